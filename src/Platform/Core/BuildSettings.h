@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::build {
+
+// Values fixed at build time (CMake cache variables). YOQUEL_API_HOST and YOQUEL_WEB_HOST override the
+// two hosts at run time. Secrets are returned, never logged.
+QString apiHost();
+QString webHost();
+QString videoHost();
+QString channelCode();
+QString clientTagFormat();   // "YQ_IPHONE %@"
+QByteArray payloadKey();
+QString keychainService();
+QString bundleVersion();
+QString bundleIdentifier();
+QString deviceName();
+QString shareAppKey();
+QString sinaAppKey();
+QString sinaAppSecret();
+QString sinaRedirectUri();
+QString tencentAppKey();
+QString tencentAppSecret();
+QString tencentRedirectUri();
+
+// Folder of the application's resources (images, layouts, templates, strings, font): YOQUEL_RESOURCES,
+// else the source tree's resources/.
+QString resourcesPath();
+
+}  // namespace platform::build

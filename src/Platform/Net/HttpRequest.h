@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class HttpRequest;
+
+// Delegate of a request. Both calls come on the main thread, at most one of them, once.
+class HttpRequestDelegate {
+public:
+    virtual ~HttpRequestDelegate() = default;
+    virtual void requestFinished(HttpRequest& request) = 0;
+    virtual void requestFailed(HttpRequest& request) { (void)request; }
+};
+
+enum class HttpError {
+    None,
+    Timeout,      // no answer within the time-out, after the allowed retries
+    Connection,   // refused, reset, host not found ...
+    Cancelled,
+    HttpStatus,   // the server answered with a status outside 2xx
+};
+
+// The platform HTTP client: a form POST (fields form-encoded in UTF-8, in the order added) or a plain GET,
+// started asynchronously, answered on the main thread through a delegate or blocks. A running request
+// keeps itself alive until it has answered or been cancelled; cancel() and clearDelegatesAndCancel()
+// guarantee that no callback runs after they return. Main thread only.
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+public:
+    enum class Method { Get, Post };
+    static constexpr double kDefaultTimeOutSeconds = 10.0;
+
+    static std::shared_ptr<HttpRequest> get(const QUrl& url);
+    static std::shared_ptr<HttpRequest> formPost(const QUrl& url);
+    ~HttpRequest();
+
+    const QUrl& url() const;
+    Method method() const;
+
+    // POST fields, in sending order. Names and values are sent percent-encoded in UTF-8; every character
+    // but A-Z a-z 0-9 - . _ ~ is escaped ('%', '&', '+', '=' included).
+    void addPostValue(const QString& name, const QString& value);
+    const QList<QPair<QString, QString>>& postValues() const;
+    void addRequestHeader(const QByteArray& name, const QByteArray& value);
+
+    void setTimeOutSeconds(double seconds);
+    double timeOutSeconds() const;
+    // Repetitions after a time-out (and only after a time-out).
+    void setNumberOfTimesToRetryOnTimeout(int times);
+    int numberOfTimesToRetryOnTimeout() const;
+    int retryCount() const;   // repetitions made so far
+
+    void setTag(int tag);
+    int tag() const;
+    void setUserInfo(const QVariant& info);
+    const QVariant& userInfo() const;
+
+    // Non-owning: the delegate must clear itself (setDelegate(nullptr) or clearDelegatesAndCancel())
+    // before it goes away.
+    void setDelegate(HttpRequestDelegate* delegate);
+    HttpRequestDelegate* delegate() const;
+    void setCompletionBlock(std::function<void(HttpRequest&)> block);
+    void setFailedBlock(std::function<void(HttpRequest&)> block);
+
+    void startAsynchronous();
+    // For reports: no callbacks; the request keeps itself alive until it ends.
+    void startFireAndForget();
+    void cancel();
+    void clearDelegatesAndCancel();
+
+    bool isExecuting() const;
+    bool isFinished() const;
+    bool isCancelled() const;
+
+    int responseStatusCode() const;
+    QByteArray responseHeader(const QByteArray& name) const;
+    const QByteArray& responseData() const;
+    QString responseString() const;   // UTF-8
+    HttpError error() const;
+    QString errorString() const;
+
+    // The exact request body of a form POST with these fields.
+    static QByteArray encodeForm(const QList<QPair<QString, QString>>& fields);
+
+private:
+    HttpRequest(Method method, const QUrl& url);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend struct Impl;
+};
+
+}  // namespace platform

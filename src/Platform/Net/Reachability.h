@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
+
+// Network reachability: Qt's network information where a backend answers, else the interfaces' state.
+// YOQUEL_NETWORK (wifi, wwan, none) or setOverride() fixes the answer. Every change of the answer posts
+// kReachabilityChangedNotification with the new NetworkStatus as object, on the main thread.
+class Reachability {
+public:
+    static constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
+
+    static Reachability& shared();
+
+    NetworkStatus currentStatus() const;
+    bool isReachable() const { return currentStatus() != NetworkStatus::NotReachable; }
+    // Whether a host name resolves through a reachable network (the platform's host reachability).
+    bool isHostReachable(const QString& host) const;
+
+    // Tests and the window's network menu. std::nullopt goes back to the real state.
+    void setOverride(std::optional<NetworkStatus> status);
+    // Starts watching the system state (idempotent).
+    void startNotifier();
+
+    static QString statusName(NetworkStatus s);   // "wifi", "wwan", "none"
+
+    Reachability();
+    ~Reachability();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace platform {
+
+class UrlConnection;
+
+// Callbacks of a streaming connection, on the main thread, in this order: one response, data chunks,
+// then either finish or fail. Nothing after cancel().
+class UrlConnectionDelegate {
+public:
+    virtual ~UrlConnectionDelegate() = default;
+    virtual void connectionDidReceiveResponse(UrlConnection& c) { (void)c; }
+    virtual void connectionDidReceiveData(UrlConnection& c, const QByteArray& data) = 0;
+    virtual void connectionDidFinishLoading(UrlConnection& c) = 0;
+    virtual void connectionDidFail(UrlConnection& c, const QString& error) = 0;
+};
+
+// A streaming GET for packages: extra headers (Range ...), identity encoding (bytes arrive as sent), no
+// local cache, response status and headers, data in chunks as they arrive, an idle time-out that fails
+// the connection when no byte arrives for that long. Main thread only.
+class UrlConnection {
+public:
+    static constexpr double kDefaultIdleTimeOutSeconds = 60.0;
+
+    UrlConnection(const QUrl& url, UrlConnectionDelegate* delegate);
+    ~UrlConnection();   // cancels
+    UrlConnection(const UrlConnection&) = delete;
+    UrlConnection& operator=(const UrlConnection&) = delete;
+
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void setIdleTimeOutSeconds(double seconds);
+    void start();
+    void cancel();
+
+    const QUrl& url() const;
+    bool isRunning() const;
+    int statusCode() const;                                    // after the response; 0 before
+    QByteArray responseHeader(const QByteArray& name) const;   // case-insensitive name
+    // The Content-Length the response announced, or -1 when it announced none.
+    qint64 expectedContentLength() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace platform

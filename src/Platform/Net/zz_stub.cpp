@@ -1,0 +1,1 @@
+namespace platform{int stub_net=0;}

@@ -1,0 +1,20 @@
+// Test entry: an offscreen QApplication, a throwaway sandbox home for the whole process (fixtures give
+// each test its own), then GoogleTest.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "Platform/Core/Sandbox.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("YOQUEL_NETWORK", qgetenv("YOQUEL_NETWORK").isEmpty() ? QByteArray("wifi") : qgetenv("YOQUEL_NETWORK"));
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    platform::sandbox::setHomePath(home.path());
+    return RUN_ALL_TESTS();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace platform::sandbox {
 
@@ -18,5 +19,8 @@ QString keychainPath();   // the keychain file itself
 // files below the home must re-read them after this.
 void setHomePath(const QString& path);
 void ensureFolders();
+
+// Counts setHomePath() calls, so services that keep files open below the home know when to re-open.
+quint64 generation();
 
 }  // namespace platform::sandbox

@@ -34,6 +34,11 @@ enum class HttpError {
 // started asynchronously, answered on the main thread through a delegate or blocks. A running request
 // keeps itself alive until it has answered or been cancelled; cancel() and clearDelegatesAndCancel()
 // guarantee that no callback runs after they return. Main thread only.
+//
+// Time-outs run from the start of each attempt to the end of its reply; only a time-out is retried. A
+// connection error fails at once; an answer with a status outside 2xx fails with HttpStatus and its body
+// stays readable. A request runs once: starting it again after it ended or was cancelled does nothing.
+// The blocks are released when the request ends, so a block may hold the request itself.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     enum class Method { Get, Post };
@@ -52,6 +57,7 @@ public:
     const QList<QPair<QString, QString>>& postValues() const;
     void addRequestHeader(const QByteArray& name, const QByteArray& value);
 
+    // 0 or less: no time-out.
     void setTimeOutSeconds(double seconds);
     double timeOutSeconds() const;
     // Repetitions after a time-out (and only after a time-out).
@@ -71,9 +77,12 @@ public:
     void setCompletionBlock(std::function<void(HttpRequest&)> block);
     void setFailedBlock(std::function<void(HttpRequest&)> block);
 
+    // Both may be called from another thread; the request then starts on the main thread.
     void startAsynchronous();
     // For reports: no callbacks; the request keeps itself alive until it ends.
     void startFireAndForget();
+    // Stops the request without reporting it to anyone (not even to a delegate that is still set); also
+    // from inside a callback, where it stops the callbacks that would follow. error() becomes Cancelled.
     void cancel();
     void clearDelegatesAndCancel();
 

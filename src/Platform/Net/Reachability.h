@@ -11,6 +11,9 @@ enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaW
 // Network reachability: Qt's network information where a backend answers, else the interfaces' state.
 // YOQUEL_NETWORK (wifi, wwan, none) or setOverride() fixes the answer. Every change of the answer posts
 // kReachabilityChangedNotification with the new NetworkStatus as object, on the main thread.
+// Without a backend, any up and running interface counts as Wi-Fi, loopback included: a sandbox or
+// container with only loopback still reaches a portal on the same machine. Only with no interface up is
+// the network not reachable. YOQUEL_NETWORK is read when the object is made.
 class Reachability {
 public:
     static constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
@@ -19,7 +22,9 @@ public:
 
     NetworkStatus currentStatus() const;
     bool isReachable() const { return currentStatus() != NetworkStatus::NotReachable; }
-    // Whether a host name resolves through a reachable network (the platform's host reachability).
+    // Whether a host name resolves through a reachable network (the platform's host reachability). A port
+    // ("host:8080", "[::1]:8080") is ignored; address literals and localhost need no lookup. Blocks while
+    // the name is looked up.
     bool isHostReachable(const QString& host) const;
 
     // Tests and the window's network menu. std::nullopt goes back to the real state.

@@ -13,7 +13,9 @@ namespace platform {
 class UrlConnection;
 
 // Callbacks of a streaming connection, on the main thread, in this order: one response, data chunks,
-// then either finish or fail. Nothing after cancel().
+// then either finish or fail. Nothing after cancel(). A callback may cancel or delete the connection.
+// An answer with any HTTP status ends in finish (the caller judges the status); a failure (refused, cut
+// short, idle time-out) may come without a response.
 class UrlConnectionDelegate {
 public:
     virtual ~UrlConnectionDelegate() = default;

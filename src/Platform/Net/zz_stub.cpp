@@ -1,1 +1,0 @@
-namespace platform{int stub_net=0;}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QThread>
+
+#include "NetSimFixture.h"
+#include "Platform/Core/Scheduler.h"
+#include "Platform/Net/HttpRequest.h"
+
+using platform::HttpError;
+using platform::HttpRequest;
+using testsupport::PortalSim;
+using testsupport::spinFor;
+using testsupport::waitUntil;
+
+namespace {
+
+// Every callback a request makes, delegate and blocks alike, in the order they came.
+class CallLog : public platform::HttpRequestDelegate {
+public:
+    void requestFinished(HttpRequest& r) override { record("delegate finished", r); }
+    void requestFailed(HttpRequest& r) override { record("delegate failed", r); }
+
+    void attachBlocks(HttpRequest& r) {
+        r.setCompletionBlock([this](HttpRequest& req) { record("block finished", req); });
+        r.setFailedBlock([this](HttpRequest& req) { record("block failed", req); });
+    }
+    void attachAll(HttpRequest& r) {
+        r.setDelegate(this);
+        attachBlocks(r);
+    }
+
+    QStringList calls;
+    std::function<void(HttpRequest&)> onDelegate;  // runs inside the delegate calls
+
+private:
+    void record(const char* what, HttpRequest& r) {
+        calls << QString::fromLatin1(what);
+        if (onDelegate && QString::fromLatin1(what).startsWith(QLatin1String("delegate"))) onDelegate(r);
+    }
+};
+
+class HttpRequestIt : public nettest::SimTest {};
+
+TEST_F(HttpRequestIt, PostSendsFieldsInOrderAndTheServerDecodesThemBack) {
+    const QList<QPair<QString, QString>> fields{
+        {"keyword", u"首页 游戏&a+b=c%d"_qs}, {"category", ""}, {"z", "1"}, {"a", "%E6%B5%8B"}};
+    auto request = HttpRequest::formPost(sim().url("/api/PV.ashx"));
+    for (const auto& [name, value] : fields) request->addPostValue(name, value);
+    CallLog log;
+    log.attachAll(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+
+    EXPECT_EQ(log.calls, (QStringList{"delegate finished", "block finished"}));
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(request->responseString(), "1");
+    EXPECT_EQ(request->error(), HttpError::None);
+
+    const QJsonArray seen = sim().requestsTo("PV.ashx");
+    ASSERT_EQ(seen.size(), 1);
+    const QJsonObject entry = seen.first().toObject();
+    EXPECT_EQ(entry.value("method").toString(), "POST");
+    EXPECT_EQ(entry.value("headers").toObject().value("Content-Type").toString(),
+              "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(PortalSim::fieldNames(entry), (QStringList{"keyword", "category", "z", "a"}));
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(PortalSim::fieldValue(entry, name), value) << name.toStdString();
+}
+
+TEST_F(HttpRequestIt, GetSendsNoBodyAndReadsTheReply) {
+    auto request = HttpRequest::get(sim().url("/api/Activity.ashx"));
+    CallLog log;
+    log.attachAll(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+
+    EXPECT_EQ(log.calls, (QStringList{"delegate finished", "block finished"}));
+    EXPECT_FALSE(request->responseData().isEmpty());
+    EXPECT_TRUE(request->isFinished());
+    const QJsonArray seen = sim().requestsTo("Activity.ashx");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().toObject().value("method").toString(), "GET");
+    EXPECT_TRUE(seen.first().toObject().value("body").toString().isEmpty());
+}
+
+// The time-out runs on the scheduler's manual clock: each attempt is let through to the sim (which holds
+// its answer far longer than the test takes) and then timed out by moving the clock.
+class HttpRequestTimeoutIt : public nettest::SimTest {
+protected:
+    void SetUp() override {
+        nettest::SimTest::SetUp();
+        useManualClock();
+    }
+    static constexpr int kTimeoutMs = 1000;
+    static constexpr int kSimDelayMs = 8000;
+
+    std::shared_ptr<HttpRequest> startReport(CallLog& log, int retries) {
+        auto request = HttpRequest::formPost(sim().url("/api/PV.ashx"));
+        request->addPostValue("AppId", "7");
+        request->setTimeOutSeconds(kTimeoutMs / 1000.0);
+        request->setNumberOfTimesToRetryOnTimeout(retries);
+        log.attachAll(*request);
+        request->startAsynchronous();
+        return request;
+    }
+};
+
+TEST_F(HttpRequestTimeoutIt, RetriesAfterTimeOutsAndSucceedsOnTheThirdAttempt) {
+    sim().setFault(QJsonObject{{"path", "PV.ashx"}, {"count", 2}, {"delayMs", kSimDelayMs}});
+    CallLog log;
+    auto request = startReport(log, 3);
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_TRUE(waitForRequests("PV.ashx", attempt));
+        platform::Scheduler::shared().advance(kTimeoutMs);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+    EXPECT_EQ(log.calls, (QStringList{"delegate finished", "block finished"}));
+    EXPECT_EQ(request->retryCount(), 2);
+    EXPECT_EQ(request->responseString(), "1");
+    EXPECT_EQ(sim().requestsTo("PV.ashx").size(), 3);
+}
+
+TEST_F(HttpRequestTimeoutIt, GivesUpWithTimeoutAfterAllRetries) {
+    sim().setFault(QJsonObject{{"path", "PV.ashx"}, {"count", 0}, {"delayMs", kSimDelayMs}});
+    CallLog log;
+    auto request = startReport(log, 3);
+
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        ASSERT_TRUE(waitForRequests("PV.ashx", attempt));
+        // Measured from the start of each attempt: just short of it, nothing happens.
+        platform::Scheduler::shared().advance(kTimeoutMs - 1);
+        spinFor(50);
+        EXPECT_EQ(sim().requestsTo("PV.ashx").size(), attempt);
+        EXPECT_TRUE(log.calls.isEmpty());
+        platform::Scheduler::shared().advance(1);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+    EXPECT_EQ(log.calls, (QStringList{"delegate failed", "block failed"}));
+    EXPECT_EQ(request->error(), HttpError::Timeout);
+    EXPECT_EQ(request->retryCount(), 3);
+    spinFor(100);
+    EXPECT_EQ(sim().requestsTo("PV.ashx").size(), 4);
+}
+
+TEST_F(HttpRequestTimeoutIt, ConnectionErrorFailsAtOnceWithoutRetry) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    auto request =
+        HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:%1/api/Activity.ashx").arg(closedPort)));
+    request->setNumberOfTimesToRetryOnTimeout(3);
+    CallLog log;
+    log.attachAll(*request);
+    request->startAsynchronous();
+    // The manual clock never moves here, so only the refusal itself can end the request.
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+    EXPECT_EQ(log.calls, (QStringList{"delegate failed", "block failed"}));
+    EXPECT_EQ(request->error(), HttpError::Connection);
+    EXPECT_EQ(request->retryCount(), 0);
+}
+
+TEST_F(HttpRequestIt, StatusOutsideTwoHundredsTakesTheFailurePathWithTheBody) {
+    sim().setFault(QJsonObject{{"path", "PV.ashx"}, {"count", 1}, {"errorStatus", 500}});
+    auto request = HttpRequest::formPost(sim().url("/api/PV.ashx"));
+    request->addPostValue("AppId", "7");
+    CallLog log;
+    log.attachAll(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+
+    EXPECT_EQ(log.calls, (QStringList{"delegate failed", "block failed"}));
+    EXPECT_EQ(request->error(), HttpError::HttpStatus);
+    EXPECT_EQ(request->responseStatusCode(), 500);
+    EXPECT_FALSE(request->responseData().isEmpty());
+    EXPECT_FALSE(request->responseHeader("content-type").isEmpty());
+}
+
+struct CancelCase {
+    const char* what;
+    int simDelayMs;       // the reply is still being prepared when the request is cancelled
+    bool clearDelegates;  // clearDelegatesAndCancel() rather than cancel()
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class HttpRequestCancelIt : public nettest::SimTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(HttpRequestCancelIt, NothingIsCalledAfterCancel) {
+    const CancelCase& c = GetParam();
+    if (c.simDelayMs > 0)
+        sim().setFault(QJsonObject{{"path", "PV.ashx"}, {"count", 1}, {"delayMs", c.simDelayMs}});
+    CallLog log;
+    std::weak_ptr<HttpRequest> weak;
+    {
+        auto request = HttpRequest::formPost(sim().url("/api/PV.ashx"));
+        request->addPostValue("AppId", "7");
+        log.attachAll(*request);
+        request->startAsynchronous();
+        weak = request;
+        ASSERT_TRUE(waitForRequests("PV.ashx", 1));
+        // Without a delay the answer is on its way: let it reach the socket without running the loop.
+        if (c.simDelayMs == 0) QThread::msleep(100);
+        if (c.clearDelegates) {
+            request->clearDelegatesAndCancel();
+        } else {
+            request->cancel();
+        }
+        EXPECT_TRUE(request->isCancelled());
+        EXPECT_EQ(request->error(), HttpError::Cancelled);
+    }
+    EXPECT_TRUE(weak.expired()) << "a cancelled request must not keep itself alive";
+    spinFor(c.simDelayMs + 200);
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestCancelIt,
+                         ::testing::Values(CancelCase{"DelayedReplyPending", 300, false},
+                                           CancelCase{"ReplyAlreadySent", 0, false},
+                                           CancelCase{"DelegatesCleared", 300, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(HttpRequestIt, CancelInsideTheDelegateStopsTheBlock) {
+    auto request = HttpRequest::get(sim().url("/api/Activity.ashx"));
+    CallLog log;
+    log.attachAll(*request);
+    log.onDelegate = [](HttpRequest& r) { r.cancel(); };
+    request->startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+    spinFor(50);
+    EXPECT_EQ(log.calls, QStringList{"delegate finished"});
+}
+
+TEST_F(HttpRequestIt, RequestDroppedByTheCallerStillAnswersItsBlockThenGoes) {
+    bool finished = false;
+    std::weak_ptr<HttpRequest> weak;
+    {
+        auto request = HttpRequest::get(sim().url("/api/Activity.ashx"));
+        // The block may hold the request itself; it is released when the request ends.
+        request->setCompletionBlock([&finished, request](HttpRequest& r) {
+            finished = &r == request.get() && !r.responseData().isEmpty();
+        });
+        weak = request;
+        request->startAsynchronous();
+    }
+    ASSERT_FALSE(weak.expired());
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_TRUE(waitUntil([&] { return weak.expired(); }, 1000));
+}
+
+TEST_F(HttpRequestIt, FireAndForgetReachesTheServerAndReleasesItself) {
+    CallLog log;
+    std::weak_ptr<HttpRequest> weak;
+    {
+        auto request = HttpRequest::formPost(sim().url("/api/PV.ashx"));
+        request->addPostValue("AppId", "9");
+        log.attachAll(*request);
+        weak = request;
+        request->startFireAndForget();
+    }
+    ASSERT_TRUE(waitForRequests("PV.ashx", 1));
+    EXPECT_TRUE(waitUntil([&] { return weak.expired(); }, 2000));
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Core/Sandbox.h"
+#ifdef YOQUEL_TEST_WEB_SCHEMES
+#include "Platform/Ui/WebSchemes.h"
+#endif
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -13,6 +16,10 @@ int main(int argc, char** argv) {
     qputenv("YOQUEL_NETWORK", qgetenv("YOQUEL_NETWORK").isEmpty() ? QByteArray("wifi") : qgetenv("YOQUEL_NETWORK"));
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef YOQUEL_TEST_WEB_SCHEMES
+    // Custom schemes (itms-services) must be known to the web engine before the application exists.
+    ui::registerWebSchemes();
+#endif
     QApplication app(argc, argv);
     QTemporaryDir home;
     platform::sandbox::setHomePath(home.path());

@@ -1,0 +1,201 @@
+#include "Service/AppGlobal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLoggingCategory>
+
+#include <SQLiteCpp/Database.h>
+
+#include <atomic>
+
+#include "Model/AppSubjects.h"
+#include "Model/Attention.h"
+#include "Model/CatalogueHooks.h"
+#include "Platform/Core/BuildSettings.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/Sandbox.h"
+#include "Service/AppDatabase.h"
+#include "Service/AppSetting.h"
+#include "Service/HintBubble.h"
+#include "Service/ServiceHooks.h"
+#include "Service/SharedFunctions.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAppGlobal, "yoquel.appglobal")
+
+std::atomic<bool> backgroundFlag{false};
+
+void registerToastImage() {
+    const QDir images(QDir(platform::build::resourcesPath()).filePath(QStringLiteral("images")));
+    QImage image;
+    if (platform::device::screenScale() >= 2)
+        image.load(images.filePath(QStringLiteral("smallButtonOrange@2x.png")));
+    if (image.isNull()) image.load(images.filePath(QStringLiteral("smallButtonOrange.png")));
+    HintBubbleSettings::getSharedSettings().setImage({image, 6, 6}, HintBubbleSettings::kTypePlain);
+}
+
+void removeDatabaseFile() {
+    const QString path = appDatabasePath();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (QFile::remove(path) || !QFileInfo::exists(path)) break;
+    }
+    // A journal left beside the old file must not be replayed into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// The local state of a new bundle version: fresh tables, default settings, no packages or partial
+// downloads. The version row goes last, so an interrupted reset runs again at the next start.
+void resetLocalState(const QString& versionKey) {
+    if (auto db = AppDatabase::open()) {
+        AppDatabase::rebuildSchema(*db);
+    }
+    AppDatabase::setValueForKey(QStringLiteral("YES"), QStringLiteral("SETTING_SHUTDOWN_SCREENLOCK"));
+    AppDatabase::setValueForKey(QStringLiteral("YES"), QStringLiteral("SETTING_AUTOINSTALL"));
+    AppDatabase::setValueForKey(QStringLiteral("NO"), QStringLiteral("SETTING_SHARE_APP"));
+
+    service_hooks::resetLeading();
+
+    // The defaults are written here whatever the settings object holds: Wi-Fi only and the badge on, the
+    // other three without a row (read as NO).
+    AppDatabase::setValueForKey(QStringLiteral("YES"), QString::fromLatin1(AppSetting::kOnlyWifiKey));
+    AppDatabase::setValueForKey(QStringLiteral("YES"), QString::fromLatin1(AppSetting::kShowDesktopBadgeKey));
+    for (const char* key : {AppSetting::kDesktopInstallKey, AppSetting::kSaveNetworkBandKey,
+                            AppSetting::kDeleteAfterInstallKey}) {
+        AppDatabase::removeValueForKey(QString::fromLatin1(key));
+    }
+    AppSetting& setting = AppSetting::sharedSetting();
+    setting.reload();
+    setting.refreshBadge();
+
+    AppGlobal::clearAllData();
+
+    AppDatabase::setValueForKey(QStringLiteral("true"), versionKey);
+}
+
+}  // namespace
+
+QString AppGlobal::versionKey() {
+    return QStringLiteral("UPDATE__%1").arg(platform::build::bundleVersion());
+}
+
+void AppGlobal::initAppEnvironment() {
+    installCatalogueHooks();
+    registerToastImage();
+    const QString key = versionKey();
+    if (QFileInfo::exists(appDatabasePath())) {
+        QString value;
+        switch (AppDatabase::readValue(key, &value)) {
+            case AppDatabase::ValueState::Present:
+                if (value == QLatin1String("true")) {
+                    service_hooks::loadAppState();
+                    return;
+                }
+                break;
+            case AppDatabase::ValueState::Unreadable:
+                // Not knowing the version is no reason to delete the user's packages: go on with what is
+                // there.
+                qCWarning(lcAppGlobal) << "database unreadable; the version reset is skipped";
+                service_hooks::loadAppState();
+                return;
+            case AppDatabase::ValueState::Missing:
+                break;
+        }
+        removeDatabaseFile();
+        clearCache();
+    }
+    resetLocalState(key);
+}
+
+void AppGlobal::installCatalogueHooks() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    CatalogueHooks& hooks = catalogueHooks();
+    hooks.isAttentioned = [](const QString& id) {
+        for (const auto& topic : getCurrentAttentions()) {
+            if (topic && topic->ID == id) return true;
+        }
+        return false;
+    };
+    hooks.isAlbumKeeped = [](const QString& id) {
+        for (const auto& album : getCurrentAlbums()) {
+            if (album && album->ID == id) return true;
+        }
+        return false;
+    };
+    hooks.updateSettingValue = [](const QString& value, const QString& key) {
+        updateSettingValueWithKey(value, key);
+    };
+}
+
+QString AppGlobal::settingValueWithKey(const QString& key) {
+    if (key.isNull()) return {};
+    return AppDatabase::valueForKey(key);
+}
+
+void AppGlobal::updateSettingValueWithKey(const QString& value, const QString& key) {
+    if (key.isNull()) return;
+    AppDatabase::setValueForKey(value, key);
+}
+
+void AppGlobal::deleteFileInDir(const QString& folder, const QString& extention) {
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return;
+    const auto entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!extention.isNull() && entry.suffix() != extention) continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+void AppGlobal::deleteFileInDirExclude(const QString& folder, const QString& exclude) {
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return;
+    const auto entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == exclude) continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+void AppGlobal::clearCacheBefore31() {
+    const QString caches = platform::sandbox::cachesPath();
+    for (const char* extension : {"ipa", "tmp", "cache"})
+        deleteFileInDir(caches, QString::fromLatin1(extension));
+}
+
+void AppGlobal::clearCache() {
+    service_hooks::clearDownloadedCache();
+    deleteFileInDir(platform::sandbox::documentsPath(), QStringLiteral("ipa"));
+}
+
+void AppGlobal::clearAllData() {
+    clearCacheBefore31();
+    const QDir documents(platform::sandbox::documentsPath());
+    const QDir caches(platform::sandbox::cachesPath());
+    deleteFileInDir(documents.path(), QStringLiteral("ipa"));
+    deleteFileInDir(caches.filePath(QStringLiteral("tempData")), QString());
+    deleteFileInDir(caches.filePath(QStringLiteral("statusCache")), QString());
+    deleteFileInDir(documents.filePath(QStringLiteral("yoqnet.installapp")), QString());
+}
+
+void AppGlobal::setBackground(bool background) {
+    backgroundFlag.store(background);
+}
+
+bool AppGlobal::getBackground() {
+    return backgroundFlag.load();
+}

@@ -1,0 +1,55 @@
+#include "Service/AppSetting.h"
+
+#include "Platform/Core/ApplicationState.h"
+#include "Platform/Core/Sandbox.h"
+#include "Service/AppDatabase.h"
+#include "Service/ServiceHooks.h"
+
+namespace {
+
+bool readFlag(const char* key) {
+    return AppDatabase::valueForKey(QString::fromLatin1(key)) == QLatin1String("YES");
+}
+
+}  // namespace
+
+AppSetting& AppSetting::sharedSetting() {
+    static AppSetting setting;
+    const quint64 generation = platform::sandbox::generation();
+    std::lock_guard lock(setting.loadMutex_);
+    if (!setting.loaded_ || setting.loadedGeneration_ != generation) {
+        setting.loaded_ = true;
+        setting.loadedGeneration_ = generation;
+        setting.load();
+    }
+    return setting;
+}
+
+void AppSetting::load() {
+    desktopInstall_ = readFlag(kDesktopInstallKey);
+    saveNetworkBand_ = readFlag(kSaveNetworkBandKey);
+    showDesktopBadge_ = readFlag(kShowDesktopBadgeKey);
+    onlyWifi_ = readFlag(kOnlyWifiKey);
+    deletePackageAfterInstall_ = readFlag(kDeleteAfterInstallKey);
+}
+
+void AppSetting::reload() {
+    std::lock_guard lock(loadMutex_);
+    load();
+}
+
+void AppSetting::store(std::atomic<bool>& value, bool on, const char* key) {
+    if (value.load() == on) return;
+    value.store(on);
+    AppDatabase::setValueForKey(on ? QStringLiteral("YES") : QStringLiteral("NO"), QString::fromLatin1(key));
+}
+
+void AppSetting::setShowDesktopBadge(bool on) {
+    store(showDesktopBadge_, on, kShowDesktopBadgeKey);
+    refreshBadge();
+}
+
+void AppSetting::refreshBadge() const {
+    platform::ApplicationState::shared().setApplicationIconBadgeNumber(
+        showDesktopBadge_.load() ? service_hooks::upgradableAppCount() : 0);
+}

@@ -1,0 +1,252 @@
+#include "Service/KVWebDataDownloader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+
+#include "Platform/Core/MainThread.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Service/KVNetworkActivityIndicator.h"
+
+namespace {
+
+QNetworkAccessManager& uploadNetwork() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+QByteArray randomBoundary() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArrayLiteral("KVFormBoundary") +
+           QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
+}
+
+// A form name or file name inside a quoted header parameter.
+QByteArray quoted(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return bytes;
+}
+
+void post(const char* name) {
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+KVWebDataDownloader::KVWebDataDownloader(const QUrl& url, KVWebDataDownloaderDelegate* delegate)
+    : url_(url), delegate_(delegate) {
+    // Observed once, from the first downloader on.
+    KVNetworkActivityIndicator::sharedActivityIndicator();
+}
+
+KVWebDataDownloader::~KVWebDataDownloader() {
+    delegate_ = nullptr;
+    if (isActivate_ || startPosted_) cancel();
+}
+
+std::shared_ptr<KVWebDataDownloader> KVWebDataDownloader::downloaderWithURL(
+    const QUrl& url, KVWebDataDownloaderDelegate* delegate, const QVariant& userInfo, bool lowPriority) {
+    std::shared_ptr<KVWebDataDownloader> d(new KVWebDataDownloader(url, delegate));
+    d->userInfo_ = userInfo;
+    d->lowPriority_ = lowPriority;
+    return d;
+}
+
+std::shared_ptr<KVWebDataDownloader> KVWebDataDownloader::uploadWithURL(const QUrl& url,
+                                                                        KVWebDataDownloaderDelegate* delegate,
+                                                                        const QVariantMap& postInfo) {
+    std::shared_ptr<KVWebDataDownloader> d(new KVWebDataDownloader(url, delegate));
+    d->userInfo_ = postInfo;
+    d->isPost_ = true;
+    d->boundary_ = randomBoundary();
+    return d;
+}
+
+QByteArray KVWebDataDownloader::generateFormData(const QVariantMap& values) const {
+    QByteArray body;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QVariant& value = it.value();
+        const QByteArray plainHeader =
+            "Content-Disposition: form-data; name=\"" + quoted(it.key()) + "\"\r\n\r\n";
+        QByteArray part;
+        switch (value.typeId()) {
+            case QMetaType::QString:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+            case QMetaType::Float:
+            case QMetaType::Bool:
+                part = plainHeader + value.toString().toUtf8();
+                break;
+            case QMetaType::QByteArray:
+                part = plainHeader + value.toByteArray();
+                break;
+            case QMetaType::QUrl: {
+                const QUrl file = value.toUrl();
+                if (!file.isLocalFile()) continue;
+                QFile f(file.toLocalFile());
+                if (!f.open(QIODevice::ReadOnly)) continue;
+                part = "Content-Disposition: form-data; name=\"" + quoted(it.key()) + "\"; filename=\"" +
+                       quoted(QFileInfo(file.toLocalFile()).fileName()) +
+                       "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + f.readAll();
+                break;
+            }
+            default:
+                continue;
+        }
+        body += "--" + boundary_ + "\r\n" + part + "\r\n";
+    }
+    body += "--" + boundary_ + "--\r\n";
+    return body;
+}
+
+void KVWebDataDownloader::start() {
+    if (isActivate_) return;
+    isActivate_ = true;
+    if (!url_.isValid() || url_.isEmpty()) {
+        isActivate_ = false;
+        if (delegate_) delegate_->dataDownloader(*this, QString());
+        return;
+    }
+    theData_ = QByteArray("");
+    expectedLength_ = -1;
+    startPosted_ = true;
+    post(KVNetworkActivityIndicator::kStartNotification);
+    auto& scheduler = platform::Scheduler::shared();
+    if (lowPriority_ && scheduler.isTracking()) {
+        // A low-priority exchange waits while a list is being dragged.
+        std::weak_ptr<KVWebDataDownloader> weak = weak_from_this();
+        deferredStart_ = scheduler.schedule(0, [weak] {
+            if (auto self = weak.lock()) {
+                self->deferredStart_ = 0;
+                if (self->isActivate_) self->isPost_ ? self->openUpload() : self->openConnection();
+            }
+        });
+        return;
+    }
+    isPost_ ? openUpload() : openConnection();
+}
+
+void KVWebDataDownloader::openConnection() {
+    connection_ = std::make_shared<platform::UrlConnection>(url_, this);
+    connection_->setIdleTimeOutSeconds(kTimeOutSeconds);
+    connection_->start();
+}
+
+void KVWebDataDownloader::openUpload() {
+    QNetworkRequest request(url_);
+    const QByteArray body = generateFormData(userInfo_.toMap());
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("multipart/form-data; boundary=" + boundary_));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, QByteArray::number(body.size()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(static_cast<int>(kTimeOutSeconds * 1000));
+    QNetworkReply* reply = uploadNetwork().post(request, body);
+    reply_ = reply;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) expectedLength_ = length.toLongLong();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] { received(reply->readAll()); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError && status == 0) {
+            failed(reply->errorString());
+        } else {
+            received(reply->readAll());
+            finished(status);
+        }
+    });
+}
+
+void KVWebDataDownloader::connectionDidReceiveResponse(platform::UrlConnection& c) {
+    expectedLength_ = c.expectedContentLength();
+}
+
+void KVWebDataDownloader::connectionDidReceiveData(platform::UrlConnection&, const QByteArray& data) {
+    received(data);
+}
+
+void KVWebDataDownloader::connectionDidFinishLoading(platform::UrlConnection& c) {
+    finished(c.statusCode());
+}
+
+void KVWebDataDownloader::connectionDidFail(platform::UrlConnection&, const QString& error) {
+    failed(error.isNull() ? QStringLiteral("") : error);
+}
+
+void KVWebDataDownloader::received(const QByteArray& data) {
+    if (data.isEmpty()) return;
+    auto keep = shared_from_this();
+    theData_.append(data);
+    if (expectedLength_ > 0 && delegate_) {
+        delegate_->dataDownloader(*this, static_cast<float>(static_cast<double>(theData_.size()) /
+                                                            static_cast<double>(expectedLength_)));
+    }
+}
+
+void KVWebDataDownloader::finished(int statusCode) {
+    auto keep = shared_from_this();
+    isActivate_ = false;
+    dropTransport();
+    postStop();
+    // An error page is not the data asked for.
+    const bool ok = statusCode == 0 || (statusCode >= 200 && statusCode < 300);
+    const QByteArray data = ok ? theData_ : QByteArray();
+    if (delegate_) delegate_->dataDownloaderDidFinish(*this);
+    if (delegate_) delegate_->dataDownloader(*this, data);
+}
+
+void KVWebDataDownloader::failed(const QString& error) {
+    auto keep = shared_from_this();
+    isActivate_ = false;
+    postStop();
+    if (delegate_) delegate_->dataDownloader(*this, error);
+    dropTransport();
+    theData_.clear();
+}
+
+void KVWebDataDownloader::cancel() {
+    isActivate_ = false;
+    if (deferredStart_) {
+        platform::Scheduler::shared().cancel(deferredStart_);
+        deferredStart_ = 0;
+    }
+    if (connection_) connection_->cancel();
+    if (reply_) {
+        QNetworkReply* reply = reply_;
+        reply_ = nullptr;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    dropTransport();
+    postStop();
+}
+
+void KVWebDataDownloader::dropTransport() {
+    if (connection_) {
+        // Not from inside the connection's own callback: release it in a later turn.
+        std::shared_ptr<platform::UrlConnection> old = std::move(connection_);
+        old->cancel();
+        platform::main_thread::post([old] {});
+    }
+    reply_ = nullptr;
+}
+
+void KVWebDataDownloader::postStop() {
+    if (!startPosted_) return;
+    startPosted_ = false;
+    post(KVNetworkActivityIndicator::kStopNotification);
+}

@@ -1,0 +1,52 @@
+#include "Service/NetworkState.h"
+
+#include "Platform/Net/Reachability.h"
+#include "Service/HintBubble.h"
+#include "Service/SandboxScoped.h"
+
+using platform::NetworkStatus;
+using platform::Reachability;
+
+NetworkState& NetworkState::sharedState() {
+    static auto* holder = new SandboxScoped<NetworkState>;  // outlives exit-time teardown
+    return holder->get([] { return std::make_shared<NetworkState>(); });
+}
+
+void NetworkState::startDeamon() {
+    if (observer_.isActive()) return;
+    observer_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(Reachability::kReachabilityChangedNotification),
+        [this](const platform::Notification&) { reachabilityChanged(); });
+    Reachability::shared().startNotifier();
+    readFlags();
+}
+
+void NetworkState::reachabilityChanged() {
+    readNetworkState();
+}
+
+void NetworkState::readFlags() {
+    wifiAvailable_ = false;
+    mobileNetworkAvailable_ = false;
+    switch (Reachability::shared().currentStatus()) {
+        case NetworkStatus::ReachableViaWWAN:
+            mobileNetworkAvailable_ = true;
+            break;
+        case NetworkStatus::ReachableViaWiFi:
+            wifiAvailable_ = true;
+            break;
+        case NetworkStatus::NotReachable:
+            break;
+    }
+}
+
+void NetworkState::readNetworkState() {
+    readFlags();
+    if (wifiAvailable_) {
+        showToast(QStringLiteral("亲，你正在使用Wifi网络..."), 2000);
+    } else if (mobileNetworkAvailable_) {
+        showToast(QStringLiteral("亲，你正在使用2G/3G网络，下载会产生流量费用..."), 2000);
+    } else {
+        showToast(QStringLiteral("亲，没有网络链接哟..."), 2000);
+    }
+}

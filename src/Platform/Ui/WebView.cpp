@@ -1,0 +1,343 @@
+#include "Platform/Ui/WebView.h"
+
+#include <QEventLoop>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QRegion>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <typeinfo>
+
+#include "Platform/Ui/WebSchemes.h"
+#include "Platform/Ui/Window.h"
+
+namespace ui {
+
+// The page of a web view: hands every navigation to the view's policy.
+class WebPage : public QWebEnginePage {
+public:
+    WebPage(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile, owner), owner_(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return owner_ ? owner_->decideNavigation(url, int(type), isMainFrame) : true;
+    }
+
+private:
+    QPointer<WebView> owner_;
+};
+
+namespace {
+
+WebViewNavigationType navigationTypeFor(int qtType) {
+    switch (QWebEnginePage::NavigationType(qtType)) {
+        case QWebEnginePage::NavigationTypeLinkClicked:
+            return WebViewNavigationType::LinkClicked;
+        case QWebEnginePage::NavigationTypeFormSubmitted:
+            return WebViewNavigationType::FormSubmitted;
+        case QWebEnginePage::NavigationTypeBackForward:
+            return WebViewNavigationType::BackForward;
+        case QWebEnginePage::NavigationTypeReload:
+            return WebViewNavigationType::Reload;
+        default:
+            return WebViewNavigationType::Other;
+    }
+}
+
+QString errorDomainName(QWebEngineLoadingInfo::ErrorDomain domain) {
+    switch (domain) {
+        case QWebEngineLoadingInfo::NoErrorDomain:
+            return QStringLiteral("NoError");
+        case QWebEngineLoadingInfo::InternalErrorDomain:
+            return QStringLiteral("Internal");
+        case QWebEngineLoadingInfo::ConnectionErrorDomain:
+            return QStringLiteral("Connection");
+        case QWebEngineLoadingInfo::CertificateErrorDomain:
+            return QStringLiteral("Certificate");
+        case QWebEngineLoadingInfo::HttpErrorDomain:
+            return QStringLiteral("Http");
+        case QWebEngineLoadingInfo::FtpErrorDomain:
+            return QStringLiteral("Ftp");
+        case QWebEngineLoadingInfo::DnsErrorDomain:
+            return QStringLiteral("Dns");
+        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+            return QStringLiteral("HttpStatusCode");
+        default:
+            return QStringLiteral("Unknown");
+    }
+}
+
+QString resultText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QLatin1String("");
+    const QString s = v.toString();
+    return s.isNull() ? QLatin1String("") : s;
+}
+
+// Whether an item above the web view hides what lies under it. Plain containers (a bare View with no
+// background, the window's overlay level) do not.
+bool coversBelow(const QGraphicsItem* item, const Window* window) {
+    if (item == window || item == window->overlayLevel()) return false;
+    if (!item->isVisible() || item->effectiveOpacity() < 0.01) return false;
+    if (const auto* v = dynamic_cast<const View*>(item)) {
+        if (typeid(*v) != typeid(View)) return true;
+        const QColor bg = v->backgroundColor();
+        return (bg.isValid() && bg.alpha() > 0) || !v->backgroundImage().isNull() ||
+               v->layer()->borderWidth() > 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+WebView::WebView(const QRectF& frame) : View(frame) {
+    setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
+    page_ = new WebPage(webProfile(), this);
+    page_->setBackgroundColor(Qt::white);
+    connect(page_, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+}
+
+WebView::~WebView() {
+    QObject::disconnect(viewportConnection_);
+    QObject::disconnect(sceneConnection_);
+    delete overlay_.data();
+    if (page_) {
+        QObject::disconnect(page_, nullptr, this, nullptr);
+        delete page_;
+        page_ = nullptr;
+    }
+}
+
+void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
+    htmlPending_ = true;
+    htmlBase_ = baseUrl;
+    page_->setHtml(html, baseUrl);
+}
+
+void WebView::loadRequest(const QUrl& url) {
+    htmlPending_ = false;
+    page_->load(url);
+}
+
+void WebView::reload() {
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+void WebView::stopLoading() {
+    page_->triggerAction(QWebEnginePage::Stop);
+}
+void WebView::goBack() {
+    page_->triggerAction(QWebEnginePage::Back);
+}
+void WebView::goForward() {
+    page_->triggerAction(QWebEnginePage::Forward);
+}
+bool WebView::canGoBack() const {
+    return page_->history()->canGoBack();
+}
+bool WebView::canGoForward() const {
+    return page_->history()->canGoForward();
+}
+QUrl WebView::url() const {
+    return page_->url();
+}
+
+bool WebView::decideNavigation(const QUrl& url, int qtType, bool isMainFrame) {
+    QUrl reported = url;
+    WebViewNavigationType type = navigationTypeFor(qtType);
+    // A page loaded from a string arrives as a data: address; the policy sees the base address.
+    if (htmlPending_ && isMainFrame && url.scheme() == QLatin1String("data")) {
+        htmlPending_ = false;
+        reported = htmlBase_.isEmpty() ? QUrl(QStringLiteral("about:blank")) : htmlBase_;
+        type = WebViewNavigationType::Other;
+    }
+    bool allowed = true;
+    if (WebViewDelegate* d = delegate_.get()) allowed = d->shouldStartLoadWithRequest(this, reported, type);
+    if (!allowed && isMainFrame) refused_.append(url);
+    return allowed;
+}
+
+void WebView::loadingChanged(const QWebEngineLoadingInfo& info) {
+    const QUrl url = info.url();
+    QPointer<WebView> self(this);
+    switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            // The engine still reports a start and a stop for a navigation the policy refused.
+            if (refused_.removeOne(url)) {
+                swallowing_.append(url);
+                return;
+            }
+            refused_.clear();
+            loading_ = true;
+            // Each page is fitted afresh.
+            if (fit_ != 1.0) {
+                fit_ = 1.0;
+                page_->setZoomFactor(zoomFactor());
+            }
+            if (WebViewDelegate* d = delegate_.get()) d->didStartLoad(this);
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
+    }
+    if (swallowing_.removeOne(url)) return;
+    loading_ = false;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        if (scalesPageToFit_) fitPage();
+        if (WebViewDelegate* d = delegate_.get()) d->didFinishLoad(this);
+        return;
+    }
+    WebError error;
+    error.url = url;
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+        error.code = WebError::kCancelled;
+        error.domain = QStringLiteral("Internal");
+        error.description = QStringLiteral("The load was cancelled.");
+    } else {
+        error.code = info.errorCode();
+        error.domain = errorDomainName(info.errorDomain());
+        error.description = info.errorString();
+    }
+    if (!self) return;
+    if (WebViewDelegate* d = delegate_.get()) d->didFailLoadWithError(this, error);
+}
+
+qreal WebView::zoomFactor() const {
+    const qreal scale = attachedWindow_ ? attachedWindow_->screenScale() : 1.0;
+    return scale * fit_;
+}
+
+void WebView::fitPage() {
+    const qreal width = bounds().width();
+    if (width <= 0) return;
+    QPointer<WebView> self(this);
+    // The page's width in CSS pixels at zoom 1; the fit keeps it within the view's width in points.
+    page_->runJavaScript(
+        QStringLiteral("document.documentElement ? document.documentElement.scrollWidth : 0"),
+        [self, width](const QVariant& v) {
+            if (!self) return;
+            const qreal pageWidth = v.toDouble();
+            self->fit_ = pageWidth > width ? width / pageWidth : 1.0;
+            self->page_->setZoomFactor(self->zoomFactor());
+        });
+}
+
+void WebView::stringByEvaluatingJavaScriptFromString(const QString& script,
+                                                     std::function<void(const QString&)> done) {
+    if (!done) {
+        page_->runJavaScript(script);
+        return;
+    }
+    page_->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(resultText(v)); });
+}
+
+std::optional<QString> WebView::evaluateJavaScriptAndWait(const QString& script, int timeoutMs) {
+    auto result = std::make_shared<std::optional<QString>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> loopRef(&loop);
+    page_->runJavaScript(script, [result, loopRef](const QVariant& v) {
+        *result = resultText(v);
+        if (loopRef) loopRef->quit();
+    });
+    if (!result->has_value()) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return *result;
+}
+
+void WebView::didMoveToWindow() {
+    attachToWindow();
+    scheduleSync();
+}
+
+QVariant WebView::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemScenePositionHasChanged || change == ItemVisibleHasChanged ||
+        change == ItemOpacityHasChanged) {
+        scheduleSync();
+    }
+    return View::itemChange(change, value);
+}
+
+void WebView::attachToWindow() {
+    Window* w = window();
+    if (w == attachedWindow_) return;
+    QObject::disconnect(viewportConnection_);
+    QObject::disconnect(sceneConnection_);
+    // The widget lives in the old window's graphics view; a new window gets a new one.
+    delete overlay_.data();
+    attachedWindow_ = w;
+    if (!w) return;
+    viewportConnection_ = connect(w, &Window::viewportChanged, this, [this] { scheduleSync(); });
+    // Anything that changes in the scene may move, cover or uncover the page.
+    sceneConnection_ =
+        connect(w->graphicsScene(), &QGraphicsScene::changed, this, [this] { scheduleSync(); });
+}
+
+void WebView::scheduleSync() {
+    if (syncScheduled_) return;
+    syncScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            syncScheduled_ = false;
+            syncOverlay();
+        },
+        Qt::QueuedConnection);
+}
+
+bool WebView::isOverlayShown() const {
+    return overlay_ && overlay_->isVisibleTo(overlay_->parentWidget());
+}
+
+void WebView::syncOverlay() {
+    attachToWindow();
+    Window* w = attachedWindow_.data();
+    const QColor bg = backgroundColor().isValid() ? backgroundColor() : QColor(Qt::white);
+    if (page_->backgroundColor() != bg) page_->setBackgroundColor(bg);
+    const bool wanted = w && isVisible() && effectiveOpacity() >= 0.01 && !bounds().isEmpty();
+    if (!wanted) {
+        if (overlay_) overlay_->hide();
+        return;
+    }
+    QGraphicsView* gv = w->graphicsView();
+    QWidget* host = gv->viewport();
+    if (!overlay_ || overlay_->parentWidget() != host) {
+        delete overlay_.data();
+        overlay_ = new QWebEngineView(host);
+        overlay_->setPage(page_);
+        overlay_->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    if (!qFuzzyCompare(page_->zoomFactor(), zoomFactor())) page_->setZoomFactor(zoomFactor());
+    // Where the view stands in the viewport, on whole device pixels.
+    const QRect rect = gv->viewportTransform().mapRect(mapRectToScene(bounds())).toAlignedRect();
+    overlay_->setGeometry(rect);
+
+    // Cut away what the views above this one cover.
+    QRegion covered;
+    const QRectF sceneRect = mapRectToScene(bounds());
+    const QList<QGraphicsItem*> items =
+        w->graphicsScene()->items(sceneRect, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+    for (QGraphicsItem* item : items) {
+        if (item == this) break;
+        if (!coversBelow(item, w)) continue;
+        covered += gv->viewportTransform().mapRect(item->sceneBoundingRect()).toAlignedRect();
+    }
+    const QRegion visible = QRegion(rect) - covered;
+    if (visible.isEmpty()) {
+        overlay_->hide();
+        return;
+    }
+    if (covered.isEmpty()) {
+        overlay_->clearMask();
+    } else {
+        overlay_->setMask(visible.translated(-rect.topLeft()));
+    }
+    overlay_->show();
+}
+
+}  // namespace ui

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Platform/Ui/View.h"
+#include "Platform/Ui/WeakDelegate.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <functional>
+#include <optional>
+
+class QWebEnginePage;
+
+class QWebEngineLoadingInfo;
+
+namespace ui {
+
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// Why a load failed. Loads that were stopped or interrupted (a new load, stopLoading(), a link the
+// page does not load itself) carry kCancelled.
+struct WebError {
+    static constexpr int kCancelled = -999;
+    int code = 0;
+    QString domain;
+    QString description;
+    QUrl url;
+};
+
+class WebViewDelegate : public DelegateTarget {
+public:
+    // Asked before every navigation: the page's own loads, links, scripts, forms, redirects and frames,
+    // whatever the scheme (registered custom schemes such as itms-services included). A page loaded from
+    // a string reports its base address (about:blank without one). Refusing stops it; a refused load
+    // reports neither start nor end.
+    virtual bool shouldStartLoadWithRequest(WebView* webView, const QUrl& url, WebViewNavigationType type) {
+        Q_UNUSED(webView);
+        Q_UNUSED(url);
+        Q_UNUSED(type);
+        return true;
+    }
+    virtual void didStartLoad(WebView* webView) { Q_UNUSED(webView); }
+    virtual void didFinishLoad(WebView* webView) { Q_UNUSED(webView); }
+    virtual void didFailLoadWithError(WebView* webView, const WebError& error) {
+        Q_UNUSED(webView);
+        Q_UNUSED(error);
+    }
+};
+
+// A web page in the phone screen. Web content cannot live in the graphics scene, so a QWebEngineView is
+// laid over the graphics view where this view stands, following its position, size, visibility and
+// window, and cut away where views above it (alerts, panels, its own subviews) cover it. A web view
+// outside any window keeps loading in its page without a visible view (hidden loads).
+//
+// Pages render at the window's scale: one CSS pixel is one point. The page's background is the view's
+// background colour (white when none is set; a clear colour lets the views below show through).
+class WebView : public View {
+    Q_OBJECT
+
+public:
+    explicit WebView(const QRectF& frame = QRectF());
+    ~WebView() override;
+
+    WebViewDelegate* delegate() const { return delegate_.get(); }
+    void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
+
+    // Loads the text as an HTML page whose relative addresses resolve against baseUrl.
+    void loadHTMLString(const QString& html, const QUrl& baseUrl);
+    void loadRequest(const QUrl& url);
+    void reload();
+    void stopLoading();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const { return loading_; }
+    // The address of the page shown (the base address for a page loaded from a string).
+    QUrl url() const;
+
+    // Runs a script in the page; done (may be empty) gets its result as text ("" for none) on the main
+    // thread once the script has run.
+    void stringByEvaluatingJavaScriptFromString(const QString& script,
+                                                std::function<void(const QString&)> done = {});
+    // Runs a script and waits for its result, running the event loop meanwhile; absent on time-out.
+    // For tests and tools, not for screens.
+    std::optional<QString> evaluateJavaScriptAndWait(const QString& script, int timeoutMs = 5000);
+
+    // Zooms a page wider than the view out until it fits, after each load.
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+
+    QWebEnginePage* page() const { return page_; }
+    // The widget over the graphics view while there is one (absent outside a window).
+    QWebEngineView* overlayWidget() const { return overlay_.data(); }
+    // Whether the page is on screen now (in a visible window position, not wholly covered).
+    bool isOverlayShown() const;
+
+protected:
+    void didMoveToWindow() override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+private:
+    friend class WebPage;
+    bool decideNavigation(const QUrl& url, int qtType, bool isMainFrame);
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void fitPage();
+    qreal zoomFactor() const;
+    void scheduleSync();
+    void syncOverlay();
+    void attachToWindow();
+
+    WeakDelegate<WebViewDelegate> delegate_;
+    QWebEnginePage* page_ = nullptr;
+    QPointer<QWebEngineView> overlay_;
+    QPointer<Window> attachedWindow_;
+    QMetaObject::Connection viewportConnection_;
+    QMetaObject::Connection sceneConnection_;
+    bool syncScheduled_ = false;
+    bool loading_ = false;
+    bool scalesPageToFit_ = false;
+    qreal fit_ = 1.0;  // scale-to-fit zoom on top of the window's scale
+    bool htmlPending_ = false;
+    QUrl htmlBase_;
+    QList<QUrl> refused_;
+    QList<QUrl> swallowing_;
+};
+
+}  // namespace ui

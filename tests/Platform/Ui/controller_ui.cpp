@@ -1,0 +1,351 @@
+// Controllers: load once, appearance calls in order across push, pop, tab switches and modal screens,
+// selection by code versus by tap, and presenting from a root installed in the same turn.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QStringList>
+
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TableView.h"
+#include "Platform/Ui/TabBarController.h"
+#include "Platform/Ui/ViewController.h"
+#include "UiCoreFixture.h"
+
+namespace {
+
+using namespace ui;
+
+class Screen : public ViewController {
+public:
+    Screen(QString name, QStringList* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+
+protected:
+    void loadView() override {
+        log_->append(name_ + QStringLiteral(".load"));
+        ViewController::loadView();
+        view()->setBackgroundColor(Qt::white);
+    }
+    void viewDidLoad() override { log_->append(name_ + QStringLiteral(".didLoad")); }
+    void viewWillAppear(bool) override { log_->append(name_ + QStringLiteral(".willAppear")); }
+    void viewDidAppear(bool) override { log_->append(name_ + QStringLiteral(".didAppear")); }
+    void viewWillDisappear(bool) override { log_->append(name_ + QStringLiteral(".willDisappear")); }
+    void viewDidDisappear(bool) override { log_->append(name_ + QStringLiteral(".didDisappear")); }
+
+private:
+    QString name_;
+    QStringList* log_;
+};
+
+class ControllerTest : public uitest::UiCoreTest {
+protected:
+    QStringList take() {
+        QStringList out = log;
+        log.clear();
+        return out;
+    }
+    // Lets animations end and deferred deletions run.
+    void settle() {
+        advance(1000);
+        testsupport::spinFor(5);
+    }
+    QStringList log;
+};
+
+TEST_F(ControllerTest, RootAppearsWhenTheWindowShowsAndLoadsOnce) {
+    Window w;
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    w.setRootViewController(a);
+    EXPECT_EQ(take(), QStringList({"A.load", "A.didLoad"}));
+    w.makeKeyAndVisible();
+    EXPECT_EQ(take(), QStringList({"A.willAppear", "A.didAppear"}));
+    EXPECT_EQ(a->view()->frame(), QRectF(0, 20, 320, 460));
+    EXPECT_TRUE(take().isEmpty());   // view() again does not load again
+    EXPECT_EQ(w.rootViewController(), a);
+}
+
+struct NavCase {
+    const char* name;
+    bool animated;
+};
+
+class NavigationTest : public ControllerTest, public ::testing::WithParamInterface<NavCase> {};
+
+TEST_P(NavigationTest, PushAndPopCallAppearanceInOrder) {
+    const bool animated = GetParam().animated;
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* nav = new NavigationController(a);
+    window->setRootViewController(nav);
+    EXPECT_EQ(take(), QStringList({"A.load", "A.didLoad", "A.willAppear", "A.didAppear"}));
+
+    auto* b = new Screen(QStringLiteral("B"), &log);
+    nav->pushViewController(b, animated);
+    // The new screen's view loads first, then the appearance calls.
+    EXPECT_EQ(take(), QStringList({"B.load", "B.didLoad", "A.willDisappear", "B.willAppear"})
+                          + (animated ? QStringList() : QStringList({"A.didDisappear", "B.didAppear"})));
+    if (animated) {
+        EXPECT_TRUE(nav->isTransitioning());
+        advance(200);
+        // Midway the new screen slides in from the right.
+        EXPECT_GT(b->view()->presentationFrame().left(), 0);
+        EXPECT_LT(b->view()->presentationFrame().left(), 320);
+        settle();
+        EXPECT_EQ(take(), QStringList({"A.didDisappear", "B.didAppear"}));
+    }
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(b->navigationController(), nav);
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), QStringLiteral("A"));
+    EXPECT_EQ(a->view()->superview(), nullptr);   // the covered screen leaves the view tree
+
+    QPointer<ViewController> popped = nav->popViewController(animated);
+    EXPECT_EQ(popped.data(), b);
+    settle();
+    EXPECT_EQ(take(), QStringList({"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    EXPECT_TRUE(popped.isNull());   // deleted in a later turn
+    EXPECT_EQ(nav->viewControllers(), QList<ViewController*>({a}));
+    EXPECT_EQ(nav->popViewController(animated), nullptr);   // the root stays
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NavigationTest,
+                         ::testing::Values(NavCase{"Animated", true}, NavCase{"Immediate", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, PopToRootTellsOnlyTheScreensOnScreen) {
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* nav = new NavigationController(a);
+    window->setRootViewController(nav);
+    nav->pushViewController(new Screen(QStringLiteral("B"), &log), false);
+    nav->pushViewController(new Screen(QStringLiteral("C"), &log), false);
+    take();
+    EXPECT_EQ(nav->popToRootViewController(true).size(), 2);
+    settle();
+    EXPECT_EQ(take(), QStringList({"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+}
+
+TEST_F(ControllerTest, TheBackButtonPops) {
+    auto* nav = new NavigationController(new Screen(QStringLiteral("A"), &log));
+    window->setRootViewController(nav);
+    nav->pushViewController(new Screen(QStringLiteral("B"), &log), false);
+    View* back = nav->navigationBar()->leftButtonView();
+    ASSERT_NE(back, nullptr);
+    window->tap(back->convertPointToView(back->bounds().center(), nullptr));
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
+TEST_F(ControllerTest, BarAtTheBottomOrHiddenGivesTheContentTheRest) {
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* nav = new NavigationController(a);
+    window->setRootViewController(nav);
+    EXPECT_EQ(a->view()->convertRectToView(a->view()->bounds(), nullptr), QRectF(0, 64, 320, 416));
+    nav->setBarAtBottom(true);
+    EXPECT_EQ(nav->navigationBar()->frame(), QRectF(0, 416, 320, 44));
+    EXPECT_EQ(a->view()->convertRectToView(a->view()->bounds(), nullptr), QRectF(0, 20, 320, 416));
+    nav->setNavigationBarHidden(true);
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(a->view()->frame().size(), QSizeF(320, 460));
+}
+
+class Tabs : public TabBarControllerDelegate {
+public:
+    QStringList calls;
+    bool allow = true;
+    bool shouldSelectViewController(TabBarController*, ViewController* vc) override {
+        calls << QStringLiteral("should:") + vc->title();
+        return allow;
+    }
+    void didSelectViewController(TabBarController*, ViewController* vc) override {
+        calls << QStringLiteral("did:") + vc->title();
+    }
+};
+
+class MasterTabs : public TabBarController {
+public:
+    QStringList* log = nullptr;
+
+protected:
+    void tabBarDidSelectItem(TabBar*, TabBarItem* item) override { log->append(QStringLiteral("item:") + item->title()); }
+};
+
+TEST_F(ControllerTest, TabsSwitchByCodeWithoutTheDelegateAndByTapWithIt) {
+    auto* tabs = new MasterTabs;
+    tabs->log = &log;
+    Tabs delegate;
+    tabs->setDelegate(&delegate);
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* b = new Screen(QStringLiteral("B"), &log);
+    tabs->setViewControllers({a, b});
+    window->setRootViewController(tabs);
+    EXPECT_EQ(take(), QStringList({"A.load", "A.didLoad", "A.willAppear", "A.didAppear"}));
+    // The view holds the content, then the bar.
+    ASSERT_EQ(tabs->view()->subviews().size(), 2);
+    EXPECT_EQ(tabs->view()->subviews().last(), tabs->tabBar());
+    EXPECT_EQ(tabs->tabBar()->frame(), QRectF(0, 460 - 49, 320, 49));
+
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(take(), QStringList({"B.load", "B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear",
+                                   "B.didAppear"}));
+    EXPECT_TRUE(delegate.calls.isEmpty());
+    EXPECT_EQ(tabs->tabBar()->selectedItem(), b->tabBarItem());
+
+    const QRectF first = tabs->tabBar()->itemRect(0);
+    window->tap(tabs->tabBar()->convertPointToView(first.center(), nullptr));
+    EXPECT_EQ(delegate.calls, QStringList({"should:A", "did:A"}));
+    EXPECT_EQ(take(), QStringList({"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear", "item:A"}));
+
+    delegate.allow = false;
+    delegate.calls.clear();
+    window->tap(tabs->tabBar()->convertPointToView(tabs->tabBar()->itemRect(1).center(), nullptr));
+    EXPECT_EQ(delegate.calls, QStringList({"should:B"}));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+}
+
+TEST_F(ControllerTest, TabItemsCarryBadgesAndTheBarHides) {
+    auto* tabs = new TabBarController;
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    tabs->setViewControllers({a, new Screen(QStringLiteral("B"), &log)});
+    window->setRootViewController(tabs);
+    a->tabBarItem()->setBadgeValue(QStringLiteral("3"));
+    EXPECT_EQ(a->tabBarItem()->badgeValue(), QStringLiteral("3"));
+    a->tabBarItem()->setBadgeValue(QString());
+    EXPECT_TRUE(a->tabBarItem()->badgeValue().isNull());
+    tabs->setTabBarHidden(true);
+    EXPECT_EQ(tabs->contentView()->frame().height(), 460);
+    EXPECT_EQ(tabs->tabBar()->frame().top(), 460);
+}
+
+struct ModalCase {
+    const char* name;
+    bool animated;
+};
+
+class ModalTest : public ControllerTest, public ::testing::WithParamInterface<ModalCase> {};
+
+TEST_P(ModalTest, PresentAndDismissCallAppearanceAndCompletions) {
+    const bool animated = GetParam().animated;
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* nav = new NavigationController(a);
+    auto* tabs = new TabBarController;
+    tabs->setViewControllers({nav});
+    window->setRootViewController(tabs);
+    take();
+
+    auto* m = new Screen(QStringLiteral("M"), &log);
+    int presented = 0, dismissed = 0;
+    a->presentViewController(m, animated, [&] { log << QStringLiteral("presented"); ++presented; });
+    if (animated) {
+        EXPECT_EQ(presented, 0);
+        settle();
+    }
+    EXPECT_EQ(take(), QStringList({"M.load", "M.didLoad", "A.willDisappear", "M.willAppear", "A.didDisappear",
+                                   "M.didAppear", "presented"}));
+    EXPECT_EQ(tabs->presentedViewController(), m);   // the outermost container presents
+    EXPECT_EQ(m->presentingViewController(), tabs);
+    EXPECT_EQ(m->view()->superview(), window.get());
+    EXPECT_EQ(m->view()->frame(), QRectF(0, 20, 320, 460));
+
+    QPointer<ViewController> gone(m);
+    m->dismissViewController(animated, [&] { log << QStringLiteral("dismissed"); ++dismissed; });
+    settle();
+    EXPECT_EQ(take(), QStringList({"A.willAppear", "M.willDisappear", "M.didDisappear", "A.didAppear", "dismissed"}));
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(tabs->view()->superview(), window.get());
+    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModalTest,
+                         ::testing::Values(ModalCase{"Animated", true}, ModalCase{"Immediate", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, PresentingFromARootInstalledThisTurnWorks) {
+    Window w;
+    auto* root = new Screen(QStringLiteral("R"), &log);
+    w.setRootViewController(root);
+    auto* launch = new Screen(QStringLiteral("L"), &log);
+    bool done = false;
+    root->presentViewController(launch, false, [&] { done = true; });
+    EXPECT_FALSE(done);   // nothing is on screen yet
+    w.makeKeyAndVisible();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(take(), QStringList({"R.load", "R.didLoad", "R.willAppear", "R.didAppear", "L.load", "L.didLoad",
+                                   "R.willDisappear", "L.willAppear", "R.didDisappear", "L.didAppear"}));
+    EXPECT_EQ(root->presentedViewController(), launch);
+    EXPECT_EQ(w.subviews().last(), launch->view());
+}
+
+TEST_F(ControllerTest, AModalOverAPushedScreenComesBackToIt) {
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* nav = new NavigationController(a);
+    window->setRootViewController(nav);
+    auto* b = new Screen(QStringLiteral("B"), &log);
+    nav->pushViewController(b, false);
+    b->presentViewController(new Screen(QStringLiteral("M"), &log), false);
+    take();
+    nav->presentedViewController()->dismissViewController(false);
+    EXPECT_EQ(take(), QStringList({"B.willAppear", "M.willDisappear", "M.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_TRUE(b->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+class ListScreen : public ViewController, public TableViewDataSource {
+public:
+    TableView* table = nullptr;
+
+protected:
+    void loadView() override {
+        table = new TableView(QRectF(0, 0, 320, 367));
+        table->setDataSource(this);
+        setView(table);
+    }
+    int numberOfSectionsInTableView(TableView*) override { return 2; }
+    int numberOfRowsInSection(TableView*, int) override { return 12; }
+    QString titleForHeaderInSection(TableView*, int s) override { return s == 0 ? QStringLiteral("推荐") : QStringLiteral("最新"); }
+    TableViewCell* cellForRowAtIndexPath(TableView* tv, const IndexPath& ip) override {
+        auto* cell = tv->dequeueReusableCell(QStringLiteral("c"));
+        if (!cell)
+            cell = new TableViewCell(TableViewCellStyle::Subtitle, QStringLiteral("c"));
+        cell->textLabel()->setText(QStringLiteral("应用 %1").arg(ip.row + 1));
+        cell->detailTextLabel()->setText(QStringLiteral("第 %1 节").arg(ip.section + 1));
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+};
+
+TEST_F(ControllerTest, AScreenWithItsBarsRendersToPng) {
+    auto* list = new ListScreen;
+    auto* nav = new NavigationController(list);
+    list->setTitle(QStringLiteral("游戏中心"));
+    list->navigationItem()->setRightBarButtonItem(
+        new BarButtonItem(QStringLiteral("更多"), BarButtonItem::Style::Bordered, [] {}));
+    auto* tabs = new TabBarController;
+    auto* other = new Screen(QStringLiteral("B"), &log);
+    tabs->setViewControllers({nav, other});
+    other->tabBarItem()->setBadgeValue(QStringLiteral("3"));
+    window->setRootViewController(tabs);
+    list->table->setContentOffset({0, 100});
+    list->table->flashScrollIndicators();
+
+    const QImage shot = window->snapshot();
+    const QString path = testsupport::outputDir(QStringLiteral("ui")) + QStringLiteral("/tabs_nav_table.png");
+    ASSERT_TRUE(shot.save(path));
+    // The badge: red near the top right of the second item.
+    const QRectF item = tabs->tabBar()->convertRectToView(tabs->tabBar()->itemRect(1), nullptr);
+    bool red = false;
+    for (int x = int(item.center().x() * 2); x < int(item.right() * 2); ++x) {
+        const QColor c(shot.pixel(x, int(item.top() * 2) + 20));
+        red = red || (c.red() > 200 && c.green() < 60 && c.blue() < 60);
+    }
+    EXPECT_TRUE(red);
+    // The floating header of section 0 sits right under the bar.
+    View* header = list->table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->convertPointToView({0, 0}, nullptr), QPointF(0, 64));
+}
+
+}  // namespace

@@ -72,9 +72,17 @@ QVariant toVariant(plist_t node) {
         }
         case PLIST_ARRAY: {
             QVariantList list;
-            const uint32_t n = plist_array_get_size(node);
-            list.reserve(static_cast<qsizetype>(n));
-            for (uint32_t i = 0; i < n; ++i) list.append(toVariant(plist_array_get_item(node, i)));
+            list.reserve(static_cast<qsizetype>(plist_array_get_size(node)));
+            // Iterated, not indexed: a parsed array has no index, so item i would be found by walking i nodes.
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            for (;;) {
+                plist_t item = nullptr;
+                plist_array_next_item(node, it, &item);
+                if (!item) break;
+                list.append(toVariant(item));
+            }
+            free(it);
             return QVariant(list);
         }
         case PLIST_DICT: {

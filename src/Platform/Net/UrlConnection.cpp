@@ -19,6 +19,7 @@ struct UrlConnection::Impl {
     UrlConnectionDelegate* delegate;
     QList<QPair<QByteArray, QByteArray>> headers;
     double idleTimeOutSeconds = kDefaultIdleTimeOutSeconds;
+    qint64 readBufferSize = 0;
 
     // Expires with this object: a handler whose delegate call deleted the connection stops at once.
     std::shared_ptr<char> life = std::make_shared<char>();
@@ -68,6 +69,7 @@ void UrlConnection::Impl::start() {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply = net::accessManager().get(request);
+    if (readBufferSize > 0) reply->setReadBufferSize(readBufferSize);
 
     const quint64 gen = generation;
     const std::weak_ptr<char> alive = life;
@@ -192,6 +194,8 @@ void UrlConnection::setHeader(const QByteArray& name, const QByteArray& value) {
 void UrlConnection::setIdleTimeOutSeconds(double seconds) {
     d->idleTimeOutSeconds = seconds;
 }
+void UrlConnection::setReadBufferSize(qint64 bytes) { d->readBufferSize = bytes; }
+
 void UrlConnection::start() {
     d->start();
 }

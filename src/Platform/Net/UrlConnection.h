@@ -39,6 +39,9 @@ public:
 
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setIdleTimeOutSeconds(double seconds);
+    // Bytes the network layer may hold that the delegate has not taken yet (0, the default: no limit). A
+    // bound makes a fast sender wait for a slower reader instead of filling memory.
+    void setReadBufferSize(qint64 bytes);
     void start();
     void cancel();
 

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "Platform/Ui/WeakDelegate.h"
+
 #include <functional>
 #include <memory>
 
@@ -25,9 +27,9 @@ enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
 enum class ApplicationState { Active, Inactive, Background };
 
 // The application's delegate: the life-cycle calls. All optional.
-class ApplicationDelegate {
+class ApplicationDelegate : public DelegateTarget {
 public:
-    virtual ~ApplicationDelegate() = default;
+    ~ApplicationDelegate() override = default;
     virtual bool didFinishLaunching(const QVariantMap& launchOptions) { Q_UNUSED(launchOptions); return true; }
     virtual void willResignActive() {}
     virtual void didEnterBackground() {}
@@ -53,7 +55,7 @@ class Application : public QObject {
 public:
     static Application& shared();
 
-    ApplicationDelegate* delegate() const { return delegate_; }
+    ApplicationDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }   // not owned
 
     // The key window (the last one made key and visible); absent before.
@@ -119,7 +121,7 @@ private:
     void onSignalPipe();
     void onStateChanged();
 
-    ApplicationDelegate* delegate_ = nullptr;
+    WeakDelegate<ApplicationDelegate> delegate_;
     QPointer<Window> keyWindow_;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     // Last seen values of the shared state, to signal only real changes.

@@ -544,6 +544,7 @@ void NavigationController::loadView() {
 
 void NavigationController::viewDidLoad() {
     layoutContent();
+    bar_->setHidden(barHidden_);
     if (ViewController* top = topViewController()) {
         View* v = top->view();
         v->setFrame(container_->bounds());

@@ -3,6 +3,7 @@
 #include "Platform/Ui/Image.h"
 #include "Platform/Ui/View.h"
 #include "Platform/Ui/ViewController.h"
+#include "Platform/Ui/WeakDelegate.h"
 
 #include <QColor>
 #include <QObject>
@@ -171,9 +172,9 @@ private:
     QList<QMetaObject::Connection> connections_;
 };
 
-class NavigationControllerDelegate {
+class NavigationControllerDelegate : public DelegateTarget {
 public:
-    virtual ~NavigationControllerDelegate() = default;
+    ~NavigationControllerDelegate() override = default;
     virtual void willShowViewController(NavigationController* nav, ViewController* vc, bool animated) {
         Q_UNUSED(nav); Q_UNUSED(vc); Q_UNUSED(animated);
     }
@@ -210,7 +211,7 @@ public:
     void setBarAtBottom(bool bottom);
     bool isTransitioning() const { return transitioning_; }
 
-    NavigationControllerDelegate* delegate() const { return delegate_; }
+    NavigationControllerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(NavigationControllerDelegate* d) { delegate_ = d; }
 
     static constexpr double kTransitionDuration = 0.35;
@@ -235,7 +236,7 @@ private:
     bool barHidden_ = false;
     bool barAtBottom_ = false;
     bool transitioning_ = false;
-    NavigationControllerDelegate* delegate_ = nullptr;
+    WeakDelegate<NavigationControllerDelegate> delegate_;
 };
 
 }  // namespace ui

@@ -301,21 +301,14 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
         vc->removeFromParentViewController();
         releaseLater(vc);
     }
-    selected_ = -1;
     const int keep = old ? int(controllers_.indexOf(old)) : -1;
-    if (old && keep < 0)
-        old = nullptr;
     selected_ = -1;
-    if (!controllers_.isEmpty()) {
-        if (keep >= 0) {
-            selected_ = keep;
-            syncItems();
-        } else {
-            select(0, false);
-        }
-    } else {
-        syncItems();
-    }
+    if (keep >= 0)
+        selected_ = keep;
+    else if (!controllers_.isEmpty())
+        select(0, false);
+    // The bar takes the new items whether the view loaded before or after the controllers came.
+    syncItems();
 }
 
 void TabBarController::setSelectedIndex(int index) {

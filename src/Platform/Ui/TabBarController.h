@@ -3,6 +3,7 @@
 #include "Platform/Ui/Image.h"
 #include "Platform/Ui/View.h"
 #include "Platform/Ui/ViewController.h"
+#include "Platform/Ui/WeakDelegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -110,9 +111,9 @@ private:
     QList<QMetaObject::Connection> connections_;
 };
 
-class TabBarControllerDelegate {
+class TabBarControllerDelegate : public DelegateTarget {
 public:
-    virtual ~TabBarControllerDelegate() = default;
+    ~TabBarControllerDelegate() override = default;
     virtual bool shouldSelectViewController(TabBarController* tabs, ViewController* vc) {
         Q_UNUSED(tabs); Q_UNUSED(vc); return true;
     }
@@ -143,7 +144,7 @@ public:
     void setTabBarHidden(bool hidden, bool animated = false);
     bool isTabBarHidden() const { return barHidden_; }
 
-    TabBarControllerDelegate* delegate() const { return delegate_; }
+    TabBarControllerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(TabBarControllerDelegate* d) { delegate_ = d; }
 
 protected:
@@ -163,7 +164,7 @@ private:
     QPointer<TabBar> bar_;
     QPointer<View> content_;
     bool barHidden_ = false;
-    TabBarControllerDelegate* delegate_ = nullptr;
+    WeakDelegate<TabBarControllerDelegate> delegate_;
 };
 
 }  // namespace ui

@@ -223,6 +223,8 @@ QRectF ViewController::modalFrame() const {
     Window* w = nullptr;
     for (const ViewController* c = this; c && !w; c = c->presenting_.data())
         w = c->view_ ? c->view_->window() : nullptr;
+    if (!w)
+        w = Application::shared().keyWindow();
     const QRectF screen = w ? w->bounds() : QRectF(QPointF(0, 0), Window::mainScreenSize());
     if (fullScreen_ || Application::shared().isStatusBarHidden())
         return screen;
@@ -355,8 +357,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     if (w && presenter->view()) {
         View* back = presenter->view();
         if (!back->superview()) {
-            back->setFrame(presenter->parent_ || presenter->presenting_ ? presenter->modalFrame()
-                                                                       : (presenter->fullScreen_ ? w->bounds() : w->applicationFrame()));
+            back->setFrame(presenter->modalFrame());
             if (topView && topView->superview() == w)
                 w->insertSubviewBelow(back, topView);
             else

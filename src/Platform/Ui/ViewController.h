@@ -21,6 +21,8 @@ class View;
 class Window;
 
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
+// On the phone every style covers the whole screen; the value is kept for those who read it.
+enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext };
 
 // A screen: owns its view (made on first use by loadView, then viewDidLoad once) and hears
 // viewWillAppear / viewDidAppear / viewWillDisappear / viewDidDisappear on every appearance: when it is
@@ -70,11 +72,17 @@ public:
 
     ModalTransitionStyle modalTransitionStyle() const { return modalStyle_; }
     void setModalTransitionStyle(ModalTransitionStyle s) { modalStyle_ = s; }
+    ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle s) { presentationStyle_ = s; }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
     void setHidesBottomBarWhenPushed(bool h) { hidesBottomBar_ = h; }
     // Lay the view out under the status strip instead of below it.
     bool wantsFullScreenLayout() const { return fullScreen_; }
     void setWantsFullScreenLayout(bool f) { fullScreen_ = f; }
+
+    // The frame the window gives this controller's view when it is the root or presented: the
+    // application frame, or the whole screen with wantsFullScreenLayout or the status bar hidden.
+    QRectF modalFrame() const;
 
     // Whether the controller's view is on screen (between did-appear and will-disappear).
     bool isVisible() const { return appearance_ == Appearance::Appeared; }
@@ -118,7 +126,6 @@ private:
 
     void runPendingPresentation();
     ViewController* presentationContext();
-    QRectF modalFrame() const;
 
     QPointer<View> view_;
     bool loading_ = false;
@@ -133,6 +140,7 @@ private:
     bool pendingAnimated_ = false;
     std::function<void()> pendingCompletion_;
     ModalTransitionStyle modalStyle_ = ModalTransitionStyle::CoverVertical;
+    ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
     bool hidesBottomBar_ = false;
     bool fullScreen_ = false;
     bool beingPresented_ = false;

@@ -352,7 +352,7 @@ void Window::setRootViewController(ViewController* controller) {
         return;
     controller->setParent(this);
     View* v = controller->view();
-    v->setFrame(controller->wantsFullScreenLayout() ? bounds() : applicationFrame());
+    v->setFrame(controller->modalFrame());
     if (d->visible)
         controller->beginAppearanceTransition(true, false);
     insertSubview(v, 0);
@@ -373,8 +373,19 @@ View* Window::overlayLevel() const { return d->overlay; }
 void Window::updateStatusStrip() {
     if (!d->strip)
         return;
-    d->strip->setVisible(!Application::shared().isStatusBarHidden());
+    const bool shown = !Application::shared().isStatusBarHidden();
+    const bool changed = d->strip->isVisible() != shown;
+    d->strip->setVisible(shown);
     d->strip->update();
+    if (!changed)
+        return;
+    // Screens the window placed (root and presented) follow the application frame, as on the device.
+    for (View* v : subviews()) {
+        ViewController* vc = v->controller_.data();
+        if (vc && (vc == d->root.data() || vc->presentingViewController()) && !vc->isBeingPresented() &&
+            !vc->isBeingDismissed())
+            v->setFrame(vc->modalFrame());
+    }
 }
 
 void Window::layoutSubviews() {

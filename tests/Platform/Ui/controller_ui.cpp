@@ -214,6 +214,23 @@ TEST_F(ControllerTest, TabItemsCarryBadgesAndTheBarHides) {
     EXPECT_EQ(tabs->tabBar()->frame().top(), 460);
 }
 
+TEST_F(ControllerTest, ControllersSetAfterTheViewLoadedReachTheBar) {
+    auto* tabs = new TabBarController;
+    window->setRootViewController(tabs);
+    ASSERT_TRUE(tabs->isViewLoaded());
+    auto* a = new Screen(QStringLiteral("A"), &log);
+    auto* b = new Screen(QStringLiteral("B"), &log);
+    tabs->setViewControllers({a, b});
+    EXPECT_EQ(tabs->tabBar()->items(), QList<TabBarItem*>({a->tabBarItem(), b->tabBarItem()}));
+    EXPECT_EQ(tabs->tabBar()->selectedItem(), a->tabBarItem());
+
+    // Replacing them keeps the bar in step, also when the selected one stays.
+    auto* c = new Screen(QStringLiteral("C"), &log);
+    tabs->setViewControllers({a, c});
+    EXPECT_EQ(tabs->tabBar()->items(), QList<TabBarItem*>({a->tabBarItem(), c->tabBarItem()}));
+    EXPECT_EQ(tabs->tabBar()->selectedItem(), a->tabBarItem());
+}
+
 struct ModalCase {
     const char* name;
     bool animated;

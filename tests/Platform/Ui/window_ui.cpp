@@ -14,6 +14,7 @@
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Ui/GestureRecognizer.h"
 #include "Platform/Ui/Image.h"
+#include "Platform/Ui/ViewController.h"
 #include "UiCoreFixture.h"
 
 namespace {
@@ -72,10 +73,14 @@ TEST_F(WindowTest, EveryTouchPassesSendEventFirstAndTheMouseIsOneFinger) {
 
 TEST_F(WindowTest, StatusStripShowsAndHidesWithTheApplicationState) {
     Application& app = Application::shared();
+    auto* root = new ViewController;
+    window->setRootViewController(root);
     EXPECT_EQ(window->applicationFrame(), QRectF(0, 20, 320, 460));
+    EXPECT_EQ(root->view()->frame(), QRectF(0, 20, 320, 460));
     const QImage shown = window->snapshot();
     app.setStatusBarHidden(true);
     EXPECT_EQ(window->applicationFrame(), QRectF(0, 0, 320, 480));
+    EXPECT_EQ(root->view()->frame(), QRectF(0, 0, 320, 480));   // screens follow the application frame
     EXPECT_TRUE(app.statusBarFrame().isEmpty());
     const QImage hidden = window->snapshot();
     // The strip's area is drawn only while it shows (the window itself is black behind it).
@@ -83,6 +88,8 @@ TEST_F(WindowTest, StatusStripShowsAndHidesWithTheApplicationState) {
     EXPECT_EQ(QColor(hidden.pixel(10, 10)), QColor(Qt::black));
 
     app.setStatusBarHidden(false);
+    EXPECT_EQ(root->view()->frame(), QRectF(0, 20, 320, 460));
+    root->view()->setBackgroundColor(Qt::white);
     app.setNetworkActivityIndicatorVisible(true);
     app.setApplicationIconBadgeNumber(3);
     app.setIdleTimerDisabled(true);

@@ -179,7 +179,13 @@ void AppGlobal::clearCacheBefore31() {
 
 void AppGlobal::clearCache() {
     service_hooks::clearDownloadedCache();
-    deleteFileInDir(platform::sandbox::documentsPath(), QStringLiteral("ipa"));
+    // The package of an installation that is queued or running stays until that installation ends.
+    const QDir documents(platform::sandbox::documentsPath());
+    const auto packages = documents.entryInfoList({QStringLiteral("*.ipa")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : packages) {
+        if (entry.suffix() == QLatin1String("ipa") && !service_hooks::isPackageInUse(entry.absoluteFilePath()))
+            QFile::remove(entry.absoluteFilePath());
+    }
 }
 
 void AppGlobal::clearAllData() {

@@ -32,6 +32,8 @@ public:
 
     std::shared_ptr<T> shared() const { return object_; }
 
+    void reset() { object_.reset(); }
+
 private:
     quint64 generation_ = 0;
     std::shared_ptr<T> object_;

@@ -21,6 +21,10 @@ void clearDownloadedCache() {
     if (serviceHooks().clearDownloadedCache) serviceHooks().clearDownloadedCache();
 }
 
+bool isPackageInUse(const QString& path) {
+    return serviceHooks().isPackageInUse && serviceHooks().isPackageInUse(path);
+}
+
 int upgradableAppCount() {
     return serviceHooks().upgradableAppCount ? serviceHooks().upgradableAppCount() : 0;
 }

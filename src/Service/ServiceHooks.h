@@ -17,6 +17,8 @@ struct ServiceHooks {
     std::function<void()> resetLeading;
     // TLocalAppManager::clearDownloadedCache: empties the downloaded-app list.
     std::function<void()> clearDownloadedCache;
+    // Whether a package file is queued for or under installation; cache clearing must leave it alone.
+    std::function<bool(const QString& path)> isPackageInUse;
     // The number of upgradable apps (TApplicationManager::appNeedUpgrade, counted).
     std::function<int()> upgradableAppCount;
     // Builds and shows the view of a toast (text, gravity, position, duration of the bubble) and returns
@@ -33,6 +35,7 @@ namespace service_hooks {
 void loadAppState();
 void resetLeading();
 void clearDownloadedCache();
+bool isPackageInUse(const QString& path);
 int upgradableAppCount();
 std::unique_ptr<HintBubbleView> presentToast(HintBubble& bubble);
 }  // namespace service_hooks

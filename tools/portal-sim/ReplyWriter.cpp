@@ -10,11 +10,12 @@ namespace portalsim {
 
 namespace {
 
-// "bytes=N-" or "bytes=N-M"; the client only ever asks an open-ended range.
-struct ByteRange {
-    qint64 first = 0;
-    qint64 last = -1;  // -1: to the end
-};
+QByteArray malformed(const QByteArray& body) {
+    // Half the document and a tail no JSON, XML or address parser takes.
+    return body.left(body.size() / 2) + QByteArray("\x01<<#!malformed", 14);
+}
+
+}  // namespace
 
 std::optional<ByteRange> parseRange(const std::string& header) {
     static const QRegularExpression re(QStringLiteral("^\\s*bytes\\s*=\\s*(\\d+)\\s*-\\s*(\\d*)\\s*$"));
@@ -26,13 +27,6 @@ std::optional<ByteRange> parseRange(const std::string& header) {
     if (r.last >= 0 && r.last < r.first) return std::nullopt;
     return r;
 }
-
-QByteArray malformed(const QByteArray& body) {
-    // Half the document and a tail no JSON, XML or address parser takes.
-    return body.left(body.size() / 2) + QByteArray("\x01<<#!malformed", 14);
-}
-
-}  // namespace
 
 bool ShutdownSignal::sleepFor(int ms) {
     std::unique_lock lock(mutex_);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "Faults.h"
 #include "Reply.h"
@@ -12,6 +16,13 @@ struct Response;
 }  // namespace httplib
 
 namespace portalsim {
+
+// "bytes=N-" or "bytes=N-M"; the client only ever asks an open-ended range.
+struct ByteRange {
+    qint64 first = 0;
+    qint64 last = -1;  // -1: to the end
+};
+std::optional<ByteRange> parseRange(const std::string& header);
 
 // Waits that end early when the server shuts down, so a long delay or a slow trickle never holds up exit.
 class ShutdownSignal {

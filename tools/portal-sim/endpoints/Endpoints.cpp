@@ -11,6 +11,8 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerActivityEndpoints(router, context);
     registerImageEndpoints(router, context);
     registerUpgradeEndpoints(router, context);
+    registerLotteryEndpoints(router, context);
+    registerManifestEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

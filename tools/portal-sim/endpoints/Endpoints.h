@@ -19,5 +19,7 @@ void registerActivityEndpoints(Router& router, const SimContext& context);   // 
 void registerImageEndpoints(Router& router, const SimContext& context);      // drawn pictures
 void registerPackageEndpoints(Router& router, const SimContext& context);    // packages
 void registerUpgradeEndpoints(Router& router, const SimContext& context);    // installed-app upgrades
+void registerLotteryEndpoints(Router& router, const SimContext& context);    // the lottery's folder
+void registerManifestEndpoints(Router& router, const SimContext& context);   // install manifests
 
 }  // namespace portalsim

@@ -15,6 +15,7 @@
 #include "Catalogue.h"
 #include "ImageStore.h"
 #include "PackageBuilder.h"
+#include "ReplyWriter.h"
 #include "endpoints/Endpoints.h"
 
 namespace portalsim {
@@ -62,22 +63,6 @@ QString initials(const QString& english) {
     return out.isEmpty() ? QStringLiteral("?") : out;
 }
 
-struct ByteRange {
-    std::int64_t first = 0;
-    std::int64_t last = -1;  // -1: to the end
-};
-
-std::optional<ByteRange> parseRange(const std::string& header) {
-    static const QRegularExpression re(QStringLiteral("^\\s*bytes\\s*=\\s*(\\d+)\\s*-\\s*(\\d*)\\s*$"));
-    const QRegularExpressionMatch m = re.match(QString::fromStdString(header));
-    if (!m.hasMatch()) return std::nullopt;
-    ByteRange r;
-    r.first = m.captured(1).toLongLong();
-    if (!m.captured(2).isEmpty()) r.last = m.captured(2).toLongLong();
-    if (r.last >= 0 && r.last < r.first) return std::nullopt;
-    return r;
-}
-
 // Writes a package reply: Range, then the body-shaping fault switches.
 void writePackage(const httplib::Request& request, httplib::Response& response, const Fault& fault,
                   ShutdownSignal& shutdown, const std::shared_ptr<const Package>& package) {
@@ -94,7 +79,7 @@ void writePackage(const httplib::Request& request, httplib::Response& response, 
                 return;
             }
             first = range->first;
-            last = range->last < 0 ? total - 1 : std::min(range->last, total - 1);
+            last = range->last < 0 ? total - 1 : std::min<std::int64_t>(range->last, total - 1);
             status = 206;
             response.set_header(
                 "Content-Range",

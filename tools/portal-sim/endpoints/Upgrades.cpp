@@ -11,14 +11,16 @@ namespace portalsim {
 
 namespace {
 
-Reply upgradeList(const Catalogue& catalogue, const QHash<QString, const AppRecord*>& byBundle, const SimRequest& r) {
+Reply upgradeList(const Catalogue& catalogue, const QHash<QString, const AppRecord*>& byBundle,
+                  const SimRequest& r) {
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Result"));
     xml.writeStartElement(QStringLiteral("AppItems"));
     // "BundleId" is "a;b;c;" — every identifier followed by ";".
-    for (const QString& id : r.field(QStringLiteral("BundleId")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& id :
+         r.field(QStringLiteral("BundleId")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const AppRecord* app = byBundle.value(id);
         if (!app) continue;
         const SubCategory* category = catalogue.category(app->categoryId);
@@ -29,7 +31,8 @@ Reply upgradeList(const Catalogue& catalogue, const QHash<QString, const AppReco
         xml.writeTextElement(QStringLiteral("EnglishName"), app->englishName);
         xml.writeTextElement(QStringLiteral("Version"), app->version);
         xml.writeTextElement(QStringLiteral("Size"), QString::number(app->sizeMb, 'f', 2));
-        xml.writeTextElement(QStringLiteral("IconUrl"), json::imageUrl(r.base, QStringLiteral("icon"), QString::number(app->id)));
+        xml.writeTextElement(QStringLiteral("IconUrl"),
+                             json::imageUrl(r.base, QStringLiteral("icon"), QString::number(app->id)));
         xml.writeTextElement(QStringLiteral("CategoryName"), category ? category->name : QString());
         xml.writeTextElement(QStringLiteral("ModifyTime"), json::timeText(app->modified));
         xml.writeEndElement();

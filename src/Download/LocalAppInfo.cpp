@@ -1,0 +1,376 @@
+#include "Download/LocalAppInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "Download/PackageAddress.h"
+#include "Model/AppDetailInfo.h"
+#include "Model/AppInfoLite.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Net/HttpRequest.h"
+#include "Service/ApiRequests.h"
+#include "Service/SharedFunctions.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLocalApp, "yoquel.download.record")
+
+// Longest file name the file systems we run on accept, in bytes.
+constexpr int kMaxFileNameBytes = 255;
+
+// A server text as part of a file name: path separators and control characters cannot name anything
+// outside the folder or break the name, so they become "_".
+QString fileNamePart(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) {
+            c = QLatin1Char('_');
+        }
+    }
+    return out;
+}
+
+// The name when it stays a plain entry of its folder, else null.
+QString checkedFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.toUtf8().size() > kMaxFileNameBytes) {
+        return {};
+    }
+    const QString folder = QStringLiteral("/folder");
+    if (QFileInfo(QDir::cleanPath(folder + QLatin1Char('/') + name)).path() != folder) return {};
+    return name;
+}
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+void bindText(SQLite::Statement& statement, int index, const QString& value) {
+    if (value.isNull()) {
+        statement.bind(index);
+    } else {
+        statement.bind(index, utf8(value));
+    }
+}
+
+QString textColumn(SQLite::Statement& row, const char* name) {
+    const SQLite::Column column = row.getColumn(name);
+    if (column.isNull()) return {};
+    return QString::fromUtf8(column.getText());
+}
+
+std::unique_ptr<SQLite::Database> openDatabase() {
+    // No schema, no rows: a missing file is not created here.
+    try {
+        auto db = std::make_unique<SQLite::Database>(utf8(appDatabasePath()), SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(2000);
+        return db;
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcLocalApp) << "cannot open the database:" << e.what();
+        return nullptr;
+    }
+}
+
+void saveRow(const LocalAppInfo& app, const char* table) {
+    auto db = openDatabase();
+    if (!db) return;
+    try {
+        SQLite::Statement statement(
+            *db,
+            std::string("Replace Into ") + table +
+                " (ID ,size ,newVersionSize ,status ,ipaUrl ,iconUrl ,bundleID ,name ,englishName ,version "
+                ",versionNew ,appPathOnDevice ,fileType ) values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        statement.bind(1, static_cast<std::int64_t>(app.ID));
+        statement.bind(2, app.size);
+        statement.bind(3, app.newVersionSize);
+        statement.bind(4, static_cast<std::uint32_t>(app.status.load()));
+        bindText(statement, 5, app.ipaUrl);
+        bindText(statement, 6, app.iconUrl);
+        bindText(statement, 7, app.bundleID);
+        bindText(statement, 8, app.name);
+        bindText(statement, 9, app.englishName);
+        bindText(statement, 10, app.version);
+        bindText(statement, 11, app.versionNew);
+        bindText(statement, 12, app.appPathOnDevice);
+        statement.bind(13, static_cast<std::uint32_t>(app.fileType));
+        statement.exec();
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcLocalApp) << "cannot save the row of" << app.bundleID << "in" << table << ":" << e.what();
+    }
+}
+
+void deleteRow(const LocalAppInfo& app, const char* table) {
+    auto db = openDatabase();
+    if (!db) return;
+    try {
+        // "IS" also matches a NULL identity, which "=" never would, so such a row can still be removed.
+        SQLite::Statement statement(*db, std::string("delete from ") + table +
+                                             " where bundleID IS ? and version IS ? and fileType=?");
+        bindText(statement, 1, app.bundleID);
+        bindText(statement, 2, app.version);
+        statement.bind(3, static_cast<std::uint32_t>(app.fileType));
+        statement.exec();
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcLocalApp) << "cannot delete the row of" << app.bundleID << "from" << table << ":"
+                              << e.what();
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::init() {
+    return std::make_shared<LocalAppInfo>();
+}
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::initWithAppInfoLite(const AppInfoLite& app) {
+    auto info = init();
+    info->ID = app.ID;
+    info->name = app.name;
+    info->englishName = app.englishName;
+    info->version = app.version;
+    info->iconUrl = app.iconUrl;
+    info->size = app.size;
+    info->bundleID = app.BundleId;
+    info->ipaUrl = app.ipaUrl;
+    return info;
+}
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::appInfoWithAppDetailInfo(const AppDetailInfo& app) {
+    auto info = init();
+    info->ID = app.ID;
+    info->name = app.Name;
+    info->englishName = app.EnglishName;
+    info->version = app.Version;
+    info->iconUrl = app.IconUrl;
+    info->bundleID = app.BundleID;
+    info->ipaUrl = app.IpaUrl;
+    return info;
+}
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::initWithAppInfo(const AppInfo& app) {
+    auto info = initWithAppInfoLite(app);
+    info->ipaUrl = QString();
+    return info;
+}
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::initWithDictionary(const QVariantMap& dictionary) {
+    auto text = [&dictionary](const char* key) {
+        const QVariant v = dictionary.value(QLatin1String(key));
+        return v.typeId() == QMetaType::QString ? v.toString() : QString();
+    };
+    auto info = init();
+    info->ID = static_cast<std::int32_t>(dictionary.value(QStringLiteral("ID")).toLongLong());
+    info->name = text("Name");
+    info->englishName = text("EnglishName");
+    info->version = text("Version");
+    info->iconUrl = text("IconUrl");
+    info->bundleID = text("BundleID");
+    return info;
+}
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::initWithRow(SQLite::Statement& row) {
+    auto info = init();
+    try {
+        info->ID = static_cast<std::int32_t>(row.getColumn("ID").getInt64());
+        info->size = row.getColumn("size").getInt64();
+        info->newVersionSize = row.getColumn("newVersionSize").getInt64();
+        info->status = row.getColumn("status").getInt();
+        info->ipaUrl = textColumn(row, "ipaUrl");
+        info->iconUrl = textColumn(row, "iconUrl");
+        info->bundleID = textColumn(row, "bundleID");
+        info->name = textColumn(row, "name");
+        info->englishName = textColumn(row, "englishName");
+        info->version = textColumn(row, "version");
+        info->versionNew = textColumn(row, "versionNew");
+        info->appPathOnDevice = textColumn(row, "appPathOnDevice");
+        info->fileType = row.getColumn("fileType").getInt();
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcLocalApp) << "cannot read a record row:" << e.what();
+    }
+    return info;
+}
+
+bool LocalAppInfo::isEqualTo(const LocalAppInfo* other) const {
+    return other && other->bundleID == bundleID && other->version == version;
+}
+
+std::shared_ptr<LocalAppInfo> LocalAppInfo::copy() const {
+    auto c = init();
+    c->ID = ID;
+    c->size = size;
+    c->newVersionSize = newVersionSize;
+    c->status = status.load();
+    c->ipaUrl = ipaUrl;
+    c->iconUrl = iconUrl;
+    c->bundleID = bundleID;
+    c->name = name;
+    c->englishName = englishName;
+    c->version = version;
+    c->versionNew = versionNew;
+    c->appPathOnDevice = appPathOnDevice;
+    c->icon = icon;
+    return c;
+}
+
+QString LocalAppInfo::getSaveFileNameEn() const {
+    QString english = englishName.isNull() ? QStringLiteral("__") : englishName;
+    english.replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString extension =
+        fileType == kFileTypeSaveData ? QStringLiteral("yqsave") : QStringLiteral("ipa");
+    const QString versionText = version.isNull() ? QStringLiteral("(null)") : version;
+    return checkedFileName(QStringLiteral("%1_%2_%3.%4")
+                               .arg(ID)
+                               .arg(fileNamePart(english), fileNamePart(versionText), extension));
+}
+
+QString LocalAppInfo::getLocalFilePath() const {
+    const QString fileName = getSaveFileNameEn();
+    if (fileName.isNull()) return {};
+    const QString path = QDir(platform::sandbox::documentsPath()).filePath(fileName);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QString LocalAppInfo::statusDescription(int status, bool packageExists) {
+    switch (status) {
+        case StatusDownloading:
+            return QStringLiteral("正在下载");
+        case StatusDownloadPaused:
+            return QStringLiteral("下载已暂停");
+        case StatusDownloadFailed:
+            return QStringLiteral("下载失败");
+        case StatusDownloadComplete:
+            return QStringLiteral("下载完成");
+        case StatusWaitingDownload:
+            return QStringLiteral("等待");
+        case StatusWaitingInstall:
+            return QStringLiteral("等待安装");
+        case StatusInstalling:
+            return QStringLiteral("正在安装");
+        case StatusInstalled:
+            return packageExists ? QStringLiteral("已安装") : QStringLiteral("已安装且安装包已删除");
+        case StatusInstallFailed:
+            return QStringLiteral("安装失败");
+        case StatusNotInstalled:
+            return QStringLiteral("未安装");
+        case StatusWaitingUninstall:
+            return QStringLiteral("等待卸载");
+        case StatusUninstalling:
+            return QStringLiteral("正在卸载");
+        case StatusUninstallFailed:
+            return QStringLiteral("卸载失败");
+        case StatusInstalledPackageDeleted:
+            return QStringLiteral("已安装且安装包已删除");
+        case StatusDownloadError:
+            return QStringLiteral("下载出错");
+        default:
+            return {};
+    }
+}
+
+QString LocalAppInfo::getStatusDescription() const {
+    const int s = status.load();
+    return statusDescription(s, s == StatusInstalled && !getLocalFilePath().isNull());
+}
+
+QString LocalAppInfo::getSizeDescription() const {
+    return formatByteSize(size);
+}
+
+QString LocalAppInfo::getDownloadId() const {
+    return ID >= 1 ? QString::number(ID) : QString();
+}
+
+QString LocalAppInfo::getMetadataFileName() const {
+    return QStringLiteral("%1__%2.plist")
+        .arg(ID)
+        .arg(fileNamePart(version.isNull() ? QStringLiteral("(null)") : version));
+}
+
+void LocalAppInfo::saveDownloadingState() {
+    saveRow(*this, "DownloadingCache");
+}
+void LocalAppInfo::downloadComplete() {
+    deleteRow(*this, "DownloadingCache");
+}
+void LocalAppInfo::saveDownloadedState() {
+    saveRow(*this, "DownloadedCache");
+}
+void LocalAppInfo::removeDownloadedState() {
+    deleteRow(*this, "DownloadedCache");
+}
+
+QUrl LocalAppInfo::getDownloadUrl() const {
+    // Only a web address is fetched; anything else (no address, another scheme) makes the transfer ask
+    // the portal for the real one.
+    return download::packageAddress(ipaUrl);
+}
+
+void LocalAppInfo::setDownloadUrl(const QString& url) {
+    ipaUrl = url;
+}
+
+void LocalAppInfo::setRemoteFileSize(std::int64_t bytes) {
+    size = bytes;
+}
+
+void LocalAppInfo::setDownloadState(int transferState) {
+    switch (transferState) {
+        case transfer_state::Waiting:
+            status = StatusWaitingDownload;
+            break;
+        case transfer_state::GettingAddress:
+        case transfer_state::Downloading:
+            status = StatusDownloading;
+            break;
+        case transfer_state::Paused:
+            status = StatusDownloadPaused;
+            break;
+        case transfer_state::Failed:
+            status = StatusInstallFailed;
+            break;
+        case transfer_state::SizeError:
+            status = StatusDownloadError;
+            break;
+        default:
+            break;
+    }
+}
+
+bool LocalAppInfo::isDownloadingMe(const TDownloadItem* item) const {
+    const auto* other = dynamic_cast<const LocalAppInfo*>(item);
+    if (!other) return false;
+    if (ID != 0 && other->ID != 0) return ID == other->ID && version == other->version;
+    return bundleID == other->bundleID && version == other->version;
+}
+
+int LocalAppInfo::getTDownloadQueueItemCorrespondingStatus() const {
+    switch (status.load()) {
+        case StatusDownloadPaused:
+        case StatusDownloadError:
+            return transfer_state::Paused;
+        case StatusInstallFailed:
+            return transfer_state::Failed;
+        default:
+            return transfer_state::Waiting;
+    }
+}
+
+std::shared_ptr<platform::HttpRequest> LocalAppInfo::getPathForDownload(
+    platform::HttpRequestDelegate* delegate) {
+    auto request = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("IphoneDownLoad.ashx")));
+    request->addPostValue(QStringLiteral("appid"), QString::number(ID));
+    request->addPostValue(QStringLiteral("p_UniqueIdentifier"), deviceUniqueIdentifier());
+    request->addPostValue(QStringLiteral("p_Partners"), partnerCode());
+    request->addPostValue(QStringLiteral("type"), QStringLiteral("2"));
+    request->setDelegate(delegate);
+    return request;
+}
+
+bool LocalAppInfo::canBeQueued() const {
+    return !bundleID.isEmpty() && !version.isEmpty() && !getSaveFileNameEn().isNull();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace download {
+
+// The partial file of a package: written at offsets, created when missing, never truncated on opening.
+class PartialFile {
+public:
+    PartialFile() = default;
+    ~PartialFile() { close(); }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    bool open(const QString& path);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+    // -1 when not open or unreadable.
+    std::int64_t size() const;
+    bool truncate(std::int64_t length);
+    // Writes every byte or reports failure (a short write is a failure).
+    bool writeAt(std::int64_t offset, const char* data, std::int64_t length);
+    // The chunks one after the other from offset, in as few calls as the system allows.
+    bool writeAt(std::int64_t offset, const QList<QByteArray>& chunks);
+
+private:
+    int fd_ = -1;
+};
+
+// The status file of one package (an XML property list with FileLength and Completed). A status that
+// claims bytes is written on a background thread after the partial file's data has reached the disk, so
+// after a crash or power loss it never claims more than the partial file holds; the main thread never
+// waits for the disk.
+class StatusFileWriter {
+public:
+    StatusFileWriter(const QString& partialPath, const QString& statusPath);
+    ~StatusFileWriter();
+    StatusFileWriter(const StatusFileWriter&) = delete;
+    StatusFileWriter& operator=(const StatusFileWriter&) = delete;
+
+    // Syncs the partial file, then writes status. A write that has not begun yet takes the newer status
+    // instead, so at most one write per package waits.
+    void submit(const QVariantMap& status);
+    // Writes a status that claims no bytes at once, dropping the writes that wait.
+    bool writeNow(const QVariantMap& status);
+    // Drops the writes that wait or run: once it returns none of them touches the status file. Before the
+    // files are deleted, moved or cut short.
+    void invalidate();
+    // The status last given since the last invalidate(): what the file holds or is about to hold.
+    std::optional<QVariantMap> latest() const;
+
+    // Blocks until every submitted status of every package is on disk. Never while holding a lock the
+    // main thread needs to go on.
+    static void waitForAll();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace download

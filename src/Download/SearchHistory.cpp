@@ -1,0 +1,72 @@
+// The search history: the SearchHistoryCache table of AppData.db, one row per searched word.
+#include <QLoggingCategory>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "Download/TApplicationManager.h"
+#include "Service/SharedFunctions.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHistory, "yoquel.download.history")
+
+// Runs one statement on the database file; a missing file or table leaves the history empty.
+template <class Work>
+void withDatabase(Work&& work) {
+    try {
+        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(2000);
+        work(db);
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcHistory) << "search history:" << e.what();
+    }
+}
+
+}  // namespace
+
+QList<QVariantMap> TApplicationManager::searchArray() {
+    QList<QVariantMap> rows;
+    withDatabase([&rows](SQLite::Database& db) {
+        SQLite::Statement select(db, "select * from SearchHistoryCache");
+        while (select.executeStep()) {
+            const SQLite::Column name = select.getColumn("name");
+            if (name.isNull()) continue;
+            QVariantMap row;
+            row.insert(QStringLiteral("name"), QString::fromUtf8(name.getText()));
+            const SQLite::Column code = select.getColumn("code");
+            if (!code.isNull()) row.insert(QStringLiteral("code"), QString::fromUtf8(code.getText()));
+            row.insert(QStringLiteral("type"), QString::number(select.getColumn("type").getInt()));
+            rows.append(row);
+        }
+    });
+    return rows;
+}
+
+void TApplicationManager::addSearchHistoryToArray(const QString& code, const QString& name, int type) {
+    withDatabase([&](SQLite::Database& db) {
+        // "Replace" deletes the row of the same word and inserts a new one, so the word moves to the end.
+        SQLite::Statement replace(db, " Replace into SearchHistoryCache(code,name,type) values(?,?,?)");
+        if (code.isNull()) {
+            replace.bind(1);
+        } else {
+            replace.bind(1, code.toStdString());
+        }
+        if (name.isNull()) {
+            replace.bind(2);
+        } else {
+            replace.bind(2, name.toStdString());
+        }
+        replace.bind(3, type);
+        replace.exec();
+    });
+}
+
+void TApplicationManager::removeSigleHistory(const QString& name) {
+    withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement remove(db, "delete from SearchHistoryCache where name=?");
+        remove.bind(1, name.toStdString());
+        remove.exec();
+    });
+}

@@ -1,0 +1,439 @@
+#include "Download/TApplicationManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <thread>
+
+#include "Download/SaveDataImporter.h"
+#include "Platform/Core/BuildSettings.h"
+#include "Platform/Core/MainThread.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Core/SerialQueue.h"
+#include "Platform/Services/InstallationService.h"
+#include "Service/AppSetting.h"
+#include "Service/ServiceHooks.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApps, "yoquel.download.apps")
+
+namespace services = platform::services;
+
+std::atomic<int> settleDelay{TApplicationManager::kDefaultSettleDelayMs};
+
+struct ManagerHolder {
+    std::mutex mutex;
+    quint64 generation = 0;
+    std::shared_ptr<TApplicationManager> manager;
+};
+
+// Never destroyed: scans and operations may still hold the manager at exit.
+ManagerHolder& holder() {
+    static auto* h = new ManagerHolder;
+    return *h;
+}
+
+// One bundle is never installed and uninstalled at the same time: the install and uninstall queues run
+// independently, so each call holds its bundle here for as long as it works on it.
+class BundleGate {
+public:
+    static BundleGate& shared() {
+        static auto* gate = new BundleGate;
+        return *gate;
+    }
+    void acquire(const QString& id) {
+        std::unique_lock lock(mutex_);
+        free_.wait(lock, [&] { return !busy_.contains(id); });
+        busy_.insert(id);
+    }
+    void release(const QString& id) {
+        {
+            std::lock_guard lock(mutex_);
+            busy_.remove(id);
+        }
+        free_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    QSet<QString> busy_;
+};
+
+class GateGuard {
+public:
+    explicit GateGuard(QString id) : id_(std::move(id)) {
+        if (!id_.isEmpty()) BundleGate::shared().acquire(id_);
+    }
+    ~GateGuard() {
+        if (!id_.isEmpty()) BundleGate::shared().release(id_);
+    }
+    GateGuard(const GateGuard&) = delete;
+    GateGuard& operator=(const GateGuard&) = delete;
+
+private:
+    QString id_;
+};
+
+void settle() {
+    const int ms = settleDelay.load();
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+QVariantMap userOptions(const std::optional<QStringList>& bundleIDs) {
+    QVariantMap options{{QStringLiteral("ApplicationType"), QStringLiteral("User")}};
+    if (bundleIDs) {
+        QVariantList ids;
+        for (const QString& id : *bundleIDs) ids.append(id);
+        options.insert(QStringLiteral("BundleIDs"), ids);
+    }
+    return options;
+}
+
+// A value of the information dictionary as text: a string itself, a number its decimal form.
+QString textForm(const QVariant& value) {
+    return value.isValid() ? value.toString() : QString();
+}
+
+// The records of a lookup answer, in the order of its keys. wantsDetails decides which apps get the home
+// screen's name and icon (the scan skips apps it lists already: their records keep what they have).
+LocalAppList recordsFromAnswer(const QVariantMap& answer,
+                               const std::function<bool(const QString&)>& wantsDetails) {
+    const QString own = platform::build::bundleIdentifier();
+    LocalAppList records;
+    records.reserve(answer.size());
+    for (auto it = answer.constBegin(); it != answer.constEnd(); ++it) {
+        const QVariantMap info = it.value().toMap();
+        const QString id = textForm(info.value(QStringLiteral("CFBundleIdentifier")));
+        if (id == own) continue;
+        if (!info.contains(QStringLiteral("CFBundleDisplayName")) &&
+            !info.contains(QStringLiteral("CFBundleName"))) {
+            continue;
+        }
+        auto record = LocalAppInfo::init();
+        record->bundleID = id;
+        const QVariant shortVersion = info.value(QStringLiteral("CFBundleShortVersionString"));
+        record->version =
+            textForm(shortVersion.isValid() ? shortVersion : info.value(QStringLiteral("CFBundleVersion")));
+        if (wantsDetails && wantsDetails(id)) {
+            record->name = TApplicationManager::appLocalizedName(id);
+            record->icon = TApplicationManager::appIcon(id);
+        }
+        record->appPathOnDevice = textForm(info.value(QStringLiteral("Path")));
+        records.append(record);
+    }
+    return records;
+}
+
+// The installed bundle's path of one app, without asking the home screen for anything.
+QString installedPath(const QString& bundleId) {
+    const std::optional<QVariantMap> answer =
+        services::installation::lookup(userOptions(QStringList{bundleId}));
+    if (!answer) return {};
+    for (const auto& record : recordsFromAnswer(*answer, {})) {
+        if (record->bundleID == bundleId) return record->appPathOnDevice;
+    }
+    return {};
+}
+
+}  // namespace
+
+// ---- Instance
+
+std::shared_ptr<TApplicationManager> TApplicationManager::sharedInstance() {
+    ManagerHolder& h = holder();
+    std::shared_ptr<TApplicationManager> previous;
+    std::shared_ptr<TApplicationManager> current;
+    bool made = false;
+    {
+        std::lock_guard lock(h.mutex);
+        const quint64 generation = platform::sandbox::generation();
+        if (!h.manager || h.generation != generation) {
+            previous = std::move(h.manager);
+            h.manager = std::make_shared<TApplicationManager>();
+            h.generation = generation;
+            made = true;
+        }
+        current = h.manager;
+    }
+    // The hooks belong to the main thread.
+    if (made && platform::main_thread::isMainThread()) installServiceHooks();
+    return current;
+}
+
+TApplicationManager& TApplicationManager::sharedManager() {
+    return *sharedInstance();
+}
+
+void TApplicationManager::installServiceHooks() {
+    serviceHooks().upgradableAppCount = [] {
+        return static_cast<int>(TApplicationManager::sharedManager().appNeedUpgrade().size());
+    };
+}
+
+void TApplicationManager::setSettleDelayMs(int ms) {
+    settleDelay.store(std::max(0, ms));
+}
+
+int TApplicationManager::settleDelayMs() {
+    return settleDelay.load();
+}
+
+// ---- Installed list
+
+LocalAppList TApplicationManager::installedApplications(bool reScan, int* readStatus) {
+    bool start = reScan;
+    LocalAppList copy;
+    {
+        std::lock_guard lock(listLock_);
+        if (!installedApps_) {
+            installedApps_.emplace();
+            start = true;
+        }
+        copy = *installedApps_;
+    }
+    if (readStatus) *readStatus = start ? 1 : 0;
+    if (start) startScan();
+    return copy;
+}
+
+std::optional<LocalAppList> TApplicationManager::installedApps() const {
+    std::lock_guard lock(listLock_);
+    return installedApps_;
+}
+
+void TApplicationManager::startScan() {
+    // A queue per scan: two scans asked for in quick succession may run side by side, serialised only by
+    // the list lock. The queue goes away with its one block.
+    auto queue = std::make_shared<platform::SerialQueue>(QString::fromLatin1(kScanQueueLabel));
+    std::weak_ptr<TApplicationManager> weak = weak_from_this();
+    queue->async([queue, weak]() mutable {
+        if (const auto self = weak.lock()) self->scan();
+        queue.reset();
+    });
+}
+
+void TApplicationManager::scan() {
+    const std::optional<QVariantMap> answer = services::installation::lookup(userOptions(std::nullopt));
+    if (answer) {
+        QSet<QString> listed;
+        {
+            std::lock_guard lock(listLock_);
+            if (installedApps_) {
+                for (const auto& entry : *installedApps_) listed.insert(entry->bundleID);
+            }
+        }
+        // Names and icons only for apps not listed yet: a rescan of an unchanged device decodes nothing.
+        mergeScan(recordsFromAnswer(*answer, [&listed](const QString& id) { return !listed.contains(id); }),
+                  listed);
+    } else {
+        // A failed lookup keeps the list as it was.
+        qCWarning(lcApps) << "the installed-app lookup gave no answer";
+    }
+    platform::main_thread::post([] {
+        platform::NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(kAppRefreshCompletedNotification));
+    });
+}
+
+void TApplicationManager::mergeScan(const LocalAppList& fresh, const QSet<QString>& withoutDetails) {
+    QHash<QString, std::shared_ptr<LocalAppInfo>> found;
+    found.reserve(fresh.size());
+    for (const auto& record : fresh) {
+        if (!found.contains(record->bundleID)) found.insert(record->bundleID, record);
+    }
+    std::lock_guard lock(listLock_);
+    if (!installedApps_) installedApps_.emplace();
+    LocalAppList kept;
+    kept.reserve(installedApps_->size());
+    QSet<QString> present;
+    for (const auto& entry : *installedApps_) {
+        const auto it = found.constFind(entry->bundleID);
+        if (it == found.constEnd()) continue;
+        // Only the version changes, so catalogue data survives rescans.
+        entry->version = (*it)->version;
+        kept.append(entry);
+        present.insert(entry->bundleID);
+    }
+    for (const auto& record : fresh) {
+        if (present.contains(record->bundleID)) continue;
+        if (withoutDetails.contains(record->bundleID)) {
+            // Listed when the scan began, gone since: it still needs what the home screen shows.
+            record->name = appLocalizedName(record->bundleID);
+            record->icon = appIcon(record->bundleID);
+        }
+        kept.append(record);
+        present.insert(record->bundleID);
+    }
+    *installedApps_ = std::move(kept);
+}
+
+std::optional<LocalAppList> TApplicationManager::IPAInstalled(const std::optional<QStringList>& bundleIDs) {
+    const std::optional<QVariantMap> answer = services::installation::lookup(userOptions(bundleIDs));
+    if (!answer) return std::nullopt;
+    return recordsFromAnswer(*answer, [](const QString&) { return true; });
+}
+
+QString TApplicationManager::appLocalizedName(const QString& bundleId) {
+    return services::homescreen::copyLocalizedApplicationName(bundleId);
+}
+
+QImage TApplicationManager::appIcon(const QString& bundleId) {
+    const QByteArray png = services::homescreen::copyIconImagePNGData(bundleId);
+    if (png.isEmpty()) return {};
+    return QImage::fromData(png, "PNG");
+}
+
+// ---- Install and uninstall
+
+int TApplicationManager::installApp(const std::shared_ptr<LocalAppInfo>& app) {
+    if (!app) return LocalAppInfo::StatusInstallFailed;
+    const QString bundleId = app->bundleID;
+    GateGuard gate(bundleId);
+
+    const QString package = app->getLocalFilePath();
+    if (package.isNull()) return LocalAppInfo::StatusInstallFailed;
+    bool readable = false;
+    const bool saveData = SaveDataImporter::hasSaveData(package, &readable);
+    if (!readable) return LocalAppInfo::StatusInstallFailed;
+
+    const bool deleteAfter = AppSetting::sharedSetting().getDeletePackageAfterInstall();
+    QString installPath = package;
+    QString copy;
+    if (!deleteAfter) {
+        // The service gets a copy and the download stays. A copy left by an earlier attempt would make the
+        // copy fail, so it goes first.
+        copy = package + QStringLiteral(".temp.ipa");
+        QFile::remove(copy);
+        if (!QFile::copy(package, copy)) {
+            QFile::remove(copy);
+            return LocalAppInfo::StatusInstallFailed;
+        }
+        installPath = copy;
+    }
+
+    const std::optional<int> result = services::installation::install(installPath, userOptions(std::nullopt));
+    if (!copy.isEmpty()) QFile::remove(copy);
+    const bool installed = result && *result == 0;
+    if (!installed) {
+        qCWarning(lcApps) << "installation of" << bundleId << "failed:" << (result ? *result : -1);
+        return LocalAppInfo::StatusInstallFailed;
+    }
+
+    if (!bundleId.isEmpty()) importDoc(package, bundleId);
+    // The download goes only after a successful installation, and never when it carries save data.
+    bool deleted = false;
+    if (deleteAfter && !saveData) deleted = QFile::remove(package);
+
+    if (!bundleId.isEmpty()) {
+        settle();
+        refreshInstalledApp(bundleId, app);
+    }
+    return deleted ? LocalAppInfo::StatusInstalledPackageDeleted : LocalAppInfo::StatusInstalled;
+}
+
+bool TApplicationManager::importDoc(const QString& packagePath, const QString& bundleId) {
+    if (packagePath.isEmpty() || !QFileInfo(packagePath).isFile() || bundleId.isEmpty()) return false;
+    // The save data goes to the app the package itself names, and only when that is the record's app.
+    const QString named = SaveDataImporter::packageBundleIdentifier(packagePath);
+    if (named != bundleId) {
+        qCWarning(lcApps) << "save data of" << named << "not imported into" << bundleId;
+        return false;
+    }
+    const QString appPath = installedPath(bundleId);
+    if (appPath.isEmpty()) return true;
+    const QString dataFolder = QFileInfo(appPath).path();
+    return SaveDataImporter::importContainer(packagePath, dataFolder);
+}
+
+bool TApplicationManager::uninstallApp(const std::shared_ptr<LocalAppInfo>& app) {
+    if (!app || app->bundleID.isEmpty()) return false;
+    const QString bundleId = app->bundleID;
+    GateGuard gate(bundleId);
+    const std::optional<int> result = services::installation::uninstall(bundleId, userOptions(std::nullopt));
+    if (!result || *result != 0) return false;
+    std::lock_guard lock(listLock_);
+    if (installedApps_) {
+        for (qsizetype i = installedApps_->size() - 1; i >= 0; --i) {
+            if (installedApps_->at(i)->bundleID == bundleId) {
+                installedApps_->removeAt(i);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void TApplicationManager::refreshInstalledApp(const QString& bundleId,
+                                              const std::shared_ptr<LocalAppInfo>& app) {
+    const std::optional<LocalAppList> found = IPAInstalled(QStringList{bundleId});
+    if (!found) return;
+    refreshInstalledApp(bundleId, app, *found);
+}
+
+void TApplicationManager::refreshInstalledApp(const QString& bundleId,
+                                              const std::shared_ptr<LocalAppInfo>& app,
+                                              const LocalAppList& byApps) {
+    (void)bundleId;
+    if (byApps.isEmpty()) return;
+    std::lock_guard lock(listLock_);
+    if (!installedApps_) return;
+    for (const auto& looked : byApps) {
+        if (!looked) continue;
+        std::shared_ptr<LocalAppInfo> entry;
+        for (const auto& listed : *installedApps_) {
+            if (listed->bundleID == looked->bundleID) {
+                entry = listed;
+                break;
+            }
+        }
+        if (entry) {
+            entry->version = looked->version;
+        } else {
+            if (looked->icon.isNull()) looked->icon = appIcon(looked->bundleID);
+            installedApps_->append(looked);
+            entry = looked;
+        }
+        if (app && entry->bundleID == app->bundleID) {
+            entry->ID = app->ID;
+            entry->ipaUrl = app->ipaUrl;
+            entry->iconUrl = app->iconUrl;
+        }
+    }
+}
+
+void TApplicationManager::updateInstalledApp(const QString& bundleId, std::int32_t appId,
+                                             const QString& ipaUrl, const QString& iconUrl) {
+    std::lock_guard lock(listLock_);
+    if (!installedApps_) return;
+    for (const auto& entry : *installedApps_) {
+        if (entry->bundleID != bundleId) continue;
+        entry->iconUrl = iconUrl;
+        entry->ID = appId;
+        entry->ipaUrl = ipaUrl;
+    }
+}
+
+bool TApplicationManager::isAppInstalled(const std::shared_ptr<LocalAppInfo>& app) const {
+    if (!app) return false;
+    std::lock_guard lock(listLock_);
+    if (!installedApps_) return false;
+    for (const auto& entry : *installedApps_) {
+        if (entry->bundleID == app->bundleID && entry->version == app->version) return true;
+    }
+    return false;
+}
+
+bool TApplicationManager::archiveApp(const QString& bundleId) {
+    const std::optional<int> result = services::installation::archive(bundleId, QVariantMap());
+    return result && *result == 0;
+}

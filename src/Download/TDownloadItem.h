@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+class HttpRequest;
+class HttpRequestDelegate;
+}  // namespace platform
+
+// States of a package transfer (TDownloadQueueItem::status) as passed to TDownloadItem::setDownloadState;
+// SizeError is passed only, never held: the transfer received more bytes than announced.
+namespace transfer_state {
+inline constexpr int Waiting = 0;
+inline constexpr int GettingAddress = 1;
+inline constexpr int Downloading = 2;
+inline constexpr int Paused = 3;
+inline constexpr int Failed = 4;
+inline constexpr int Finished = 5;
+inline constexpr int Cancelled = 6;
+inline constexpr int SizeError = 7;
+}  // namespace transfer_state
+
+// What a transfer needs of the thing it downloads. Every operation does nothing here and yields absent,
+// false or 0; LocalAppInfo is the record the engine really downloads. Main thread.
+class TDownloadItem {
+public:
+    virtual ~TDownloadItem() = default;
+
+    // 1 once the server answered the package request with the wrong content type; nothing else sets it.
+    int lastError = 0;
+
+    // The package address, or an empty URL when the portal must be asked for it first.
+    virtual QUrl getDownloadUrl() const { return {}; }
+    // A null text clears the address.
+    virtual void setDownloadUrl(const QString& url) { (void)url; }
+    virtual void setRemoteFileSize(std::int64_t size) { (void)size; }
+    virtual void setDownloadStatePaused() {}
+    // Takes a transfer_state value.
+    virtual void setDownloadState(int transferState) { (void)transferState; }
+    // The package file name, shared by the final package, the partial file and the status file; null when
+    // no safe name can be made.
+    virtual QString getSaveFileName() const { return {}; }
+    virtual bool isDownloading() const { return false; }
+    virtual bool isPaused() const { return false; }
+    // The queue's identity test.
+    virtual bool isDownloadingMe(const TDownloadItem* item) const {
+        (void)item;
+        return false;
+    }
+    // The object of every download notification (the bundle identifier).
+    virtual QString getId() const { return {}; }
+    virtual void saveDownloadingState() {}
+    virtual void downloadCanceled() {}
+    virtual void downloadComplete() {}
+    // The transfer state to restore after a restart.
+    virtual int getTDownloadQueueItemCorrespondingStatus() const { return transfer_state::Waiting; }
+    // The unstarted request that resolves the package address, answering the given delegate.
+    virtual std::shared_ptr<platform::HttpRequest> getPathForDownload(
+        platform::HttpRequestDelegate* delegate) {
+        (void)delegate;
+        return nullptr;
+    }
+    // Whether the queue may hold it: it names its package (so its rows and files are its own alone).
+    virtual bool canBeQueued() const { return false; }
+};

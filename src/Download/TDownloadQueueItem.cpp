@@ -1,0 +1,649 @@
+#include "Download/TDownloadQueueItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "Download/PackageAddress.h"
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Core/Scheduler.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTransfer, "yoquel.download.transfer")
+
+const QString kFileLengthKey = QStringLiteral("FileLength");
+const QString kCompletedKey = QStringLiteral("Completed");
+const QByteArray kPackageContentType = QByteArrayLiteral("application/iphone");
+
+double nowSeconds() {
+    return static_cast<double>(platform::Scheduler::shared().currentDateTime().toMSecsSinceEpoch()) / 1000.0;
+}
+
+QVariantMap makeStatus(std::int64_t fileLength, std::int64_t completed) {
+    return QVariantMap{{kFileLengthKey, QVariant::fromValue<qint64>(fileLength)},
+                       {kCompletedKey, QVariant::fromValue<qint64>(completed)}};
+}
+
+std::int64_t statusNumber(const QVariantMap& status, const QString& key) {
+    return std::max<std::int64_t>(0, status.value(key).toLongLong());
+}
+
+// "bytes first-last/total"; total is -1 when the server gave "*".
+struct ContentRange {
+    bool valid = false;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::int64_t total = -1;
+};
+
+ContentRange parseContentRange(const QByteArray& header) {
+    static const QRegularExpression re(QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(header));
+    ContentRange r;
+    if (!m.hasMatch()) return r;
+    bool okFirst = false, okLast = false;
+    r.first = m.captured(1).toLongLong(&okFirst);
+    r.last = m.captured(2).toLongLong(&okLast);
+    if (m.captured(3) != QLatin1String("*")) {
+        bool okTotal = false;
+        r.total = m.captured(3).toLongLong(&okTotal);
+        if (!okTotal) return r;
+    }
+    r.valid = okFirst && okLast && r.last >= r.first;
+    return r;
+}
+
+// Replaces an existing target; across file systems by a copy beside the target and a rename.
+bool moveIntoPlace(const QString& from, const QString& to) {
+    QDir().mkpath(QFileInfo(to).path());
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(source.constData(), target.constData()) == 0) return true;
+    if (errno != EXDEV) return false;
+    const QString temp = to + QStringLiteral(".moving");
+    QFile::remove(temp);
+    if (!QFile::copy(from, temp)) return false;
+    if (std::rename(QFile::encodeName(temp).constData(), target.constData()) != 0) {
+        QFile::remove(temp);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
+}
+
+}  // namespace
+
+struct TDownloadQueueItem::WriteState {
+    std::atomic<std::int64_t> writtenEnd{0};
+    std::atomic<bool> failed{false};
+    std::atomic<int> error{0};
+};
+
+std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::initWithDownloadItem(
+    std::shared_ptr<TDownloadItem> item) {
+    return std::make_shared<TDownloadQueueItem>(std::move(item));
+}
+
+TDownloadQueueItem::TDownloadQueueItem(std::shared_ptr<TDownloadItem> item)
+    : downloadItem_(std::move(item)), writeState_(std::make_shared<WriteState>()) {
+    const QString caches = platform::sandbox::cachesPath();
+    QDir().mkpath(QDir(caches).filePath(QStringLiteral("tempData")));
+    QDir().mkpath(QDir(caches).filePath(QStringLiteral("statusCache")));
+
+    const QString fileName = downloadItem_ ? downloadItem_->getSaveFileName() : QString();
+    if (!fileName.isNull()) {
+        savePath_ = QDir(platform::sandbox::documentsPath()).filePath(fileName);
+        tempSavePath_ = QDir(caches).filePath(QStringLiteral("tempData/") + fileName);
+        statusSavePath_ = QDir(caches).filePath(QStringLiteral("statusCache/") + fileName);
+        statusWriter_ = std::make_unique<download::StatusFileWriter>(tempSavePath_, statusSavePath_);
+        // A restored row shows its progress before it runs again.
+        const QFileInfo partial(tempSavePath_);
+        if (partial.exists() && QFileInfo::exists(statusSavePath_)) {
+            if (const std::optional<QVariant> v = platform::plist::readFile(statusSavePath_);
+                v && v->typeId() == QMetaType::QVariantMap) {
+                const QVariantMap status = v->toMap();
+                remoteFileSize_ = statusNumber(status, kFileLengthKey);
+                setWrittenEnd(std::min<std::int64_t>(statusNumber(status, kCompletedKey), partial.size()));
+            }
+        }
+    }
+    status_ =
+        downloadItem_ ? downloadItem_->getTDownloadQueueItemCorrespondingStatus() : transfer_state::Waiting;
+}
+
+TDownloadQueueItem::~TDownloadQueueItem() {
+    cancelAddressRequest();
+    if (connection_) connection_->cancel();
+    writer_.reset();  // waits for a write that is running
+    tempSaveHandle_->close();
+}
+
+std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::keepAlive() {
+    return weak_from_this().lock();
+}
+
+void TDownloadQueueItem::start() {
+    if (isDownloading()) return;
+    retryTimes_ = 0;
+    retry();
+}
+
+void TDownloadQueueItem::retry() {
+    const auto self = keepAlive();
+    zeroSizeTimes_ = 0;
+    if (!downloadItem_) return;
+    downloadItem_->setDownloadState(transfer_state::Downloading);
+    if (savePath_.isEmpty()) {
+        // No file name that stays inside its folder: nothing can be written.
+        qCWarning(lcTransfer) << "no safe package file name for" << downloadItem_->getId();
+        failWithoutRetry();
+        return;
+    }
+
+    const QUrl url = downloadItem_->getDownloadUrl();
+    if (url.isEmpty()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopConnection();
+            completedSizeInEachDownloadTime_ = 0;
+        }
+        cancelAddressRequest();
+        ipaUrlRequest_ = downloadItem_->getPathForDownload(this);
+        status_ = transfer_state::GettingAddress;
+        if (!ipaUrlRequest_) {
+            attemptFailed();
+            return;
+        }
+        ipaUrlRequest_->startAsynchronous();
+        return;
+    }
+
+    {
+        std::lock_guard lock(mutex_);
+        startTime_ = nowSeconds();
+        completedSizeInEachDownloadTime_ = 0;
+        completedSizeInLastCalcTime_ = 0;
+        status_ = transfer_state::Downloading;
+        tempData_.clear();
+        tempDataSize_ = 0;
+        stopConnection();
+    }
+    if (!openPartialFile()) {
+        qCWarning(lcTransfer) << "cannot open the partial file" << tempSavePath_;
+        failWithoutRetry();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        requestedOffset_ = totalCompletedSize_;
+        connection_ = std::make_unique<platform::UrlConnection>(url, this);
+        connection_->setReadBufferSize(kReadBufferBytes);
+        connection_->setHeader("Range",
+                               "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
+        connection_->start();
+    }
+    if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemStarted(*this);
+}
+
+std::optional<QVariantMap> TDownloadQueueItem::storedStatus() const {
+    if (std::optional<QVariantMap> latest = statusWriter_->latest()) return latest;
+    const std::optional<QVariant> v = platform::plist::readFile(statusSavePath_);
+    if (!v || v->typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v->toMap();
+}
+
+bool TDownloadQueueItem::openPartialFile() {
+    std::lock_guard lock(mutex_);
+    std::optional<QVariantMap> stored;
+    if (QFileInfo::exists(tempSavePath_) && QFileInfo::exists(statusSavePath_)) stored = storedStatus();
+    if (stored) {
+        statusDic_ = *stored;
+    } else {
+        statusDic_ = makeStatus(0, 0);
+        statusWriter_->writeNow(statusDic_);
+    }
+    if (!tempSaveHandle_->open(tempSavePath_)) return false;
+    if (!writer_) writer_ = std::make_unique<platform::SerialQueue>(QStringLiteral("download-writer"));
+
+    const std::int64_t onDisk = tempSaveHandle_->size();
+    const std::int64_t length = statusNumber(statusDic_, kFileLengthKey);
+    std::int64_t completed =
+        std::min(statusNumber(statusDic_, kCompletedKey), std::max<std::int64_t>(0, onDisk));
+    if (length > 0 && completed > length) completed = 0;
+    // Bytes past the claimed ones are not part of the package; a fresh start must not leave old ones behind.
+    if (onDisk != completed && !tempSaveHandle_->truncate(completed)) {
+        tempSaveHandle_->close();
+        return false;
+    }
+    if (completed != statusNumber(statusDic_, kCompletedKey)) {
+        statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(completed));
+        statusWriter_->submit(statusDic_);
+    }
+    remoteFileSize_ = length;
+    downloadItem_->setRemoteFileSize(length);
+    setWrittenEnd(completed);
+    return true;
+}
+
+void TDownloadQueueItem::restartFromZero() {
+    // The server sent the whole package: what the partial file held is replaced from byte 0.
+    statusDic_ = makeStatus(0, 0);
+    statusWriter_->writeNow(statusDic_);
+    tempSaveHandle_->truncate(0);
+    remoteFileSize_ = 0;
+    setWrittenEnd(0);
+    requestedOffset_ = 0;
+}
+
+void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c) {
+    const auto self = keepAlive();
+    Outcome outcome = Outcome::None;
+    {
+        std::lock_guard lock(mutex_);
+        if (&c != connection_.get()) return;
+        if (c.responseHeader("Content-Type") != kPackageContentType) {
+            qCWarning(lcTransfer) << "not a package:" << c.responseHeader("Content-Type") << "from"
+                                  << c.url();
+            downloadItem_->lastError = 1;
+            downloadItem_->setDownloadUrl(QString());
+            closePartialFile();
+            stopConnection();
+            completedSizeInEachDownloadTime_ = 0;
+            status_ = transfer_state::Failed;
+            downloadItem_->setDownloadState(transfer_state::Failed);
+            outcome = Outcome::Failed;
+        } else {
+            const int code = c.statusCode();
+            const ContentRange range = parseContentRange(c.responseHeader("Content-Range"));
+            bool accepted = false;
+            if (code == 206) {
+                accepted = range.valid && range.first == requestedOffset_;
+            } else if (code == 200) {
+                accepted = true;
+                if (requestedOffset_ > 0) restartFromZero();
+            }
+            if (!accepted) {
+                qCWarning(lcTransfer) << "unexpected answer" << code << c.responseHeader("Content-Range")
+                                      << "to bytes=" << requestedOffset_ << "-";
+                stopConnection();
+                outcome = Outcome::Retry;
+            } else if (remoteFileSize_ == 0) {
+                // A ranged answer states the whole length; a plain one only by its body's length.
+                std::int64_t length = 0;
+                if (code == 206 && range.total > 0) {
+                    length = range.total;
+                } else {
+                    length = std::max<std::int64_t>(0, c.expectedContentLength());
+                }
+                remoteFileSize_ = length;
+                statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
+                statusWriter_->submit(statusDic_);
+                downloadItem_->setRemoteFileSize(length);
+            }
+        }
+    }
+    if (outcome == Outcome::Failed) {
+        tellManagerFailed();
+    } else if (outcome == Outcome::Retry) {
+        attemptFailed();
+    }
+}
+
+void TDownloadQueueItem::connectionDidReceiveData(platform::UrlConnection& c, const QByteArray& data) {
+    const auto self = keepAlive();
+    bool writeFailed = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (&c != connection_.get()) return;
+        tempData_.append(data);
+        tempDataSize_ += data.size();
+        completedSizeInEachDownloadTime_ += data.size();
+        if (tempDataSize_ >= kFlushThresholdBytes) writeFailed = !writeBuffered();
+    }
+    if (writeFailed) failWithoutRetry();
+}
+
+void TDownloadQueueItem::connectionDidFinishLoading(platform::UrlConnection& c) {
+    const auto self = keepAlive();
+    {
+        std::lock_guard lock(mutex_);
+        if (&c != connection_.get()) return;
+    }
+    finish();
+}
+
+void TDownloadQueueItem::connectionDidFail(platform::UrlConnection& c, const QString& error) {
+    const auto self = keepAlive();
+    {
+        std::lock_guard lock(mutex_);
+        if (&c != connection_.get()) return;
+        qCInfo(lcTransfer) << "attempt failed:" << error << "at" << totalCompletedSize_ + tempDataSize_;
+        stopConnection();
+    }
+    attemptFailed();
+}
+
+void TDownloadQueueItem::requestFinished(platform::HttpRequest& request) {
+    const auto self = keepAlive();
+    if (&request != ipaUrlRequest_.get()) return;
+    const QString text = request.responseString();
+    ipaUrlRequest_.reset();
+    // Only a web address counts; an empty or odd reply is a failed attempt like a lost connection.
+    if (download::packageAddress(text).isEmpty()) {
+        qCWarning(lcTransfer) << "no package address in the reply for" << downloadItem_->getId();
+        attemptFailed();
+        return;
+    }
+    downloadItem_->setDownloadUrl(text.trimmed());
+    retry();
+}
+
+void TDownloadQueueItem::requestFailed(platform::HttpRequest& request) {
+    const auto self = keepAlive();
+    if (&request != ipaUrlRequest_.get()) return;
+    ipaUrlRequest_.reset();
+    attemptFailed();
+}
+
+bool TDownloadQueueItem::writeBuffered() {
+    if (tempDataSize_ > 0) {
+        if (!tempSaveHandle_->isOpen() || !writer_) {
+            tempData_.clear();
+            tempDataSize_ = 0;
+            return false;
+        }
+        const std::int64_t offset = handedEnd_;
+        const std::int64_t size = tempDataSize_;
+        handedEnd_ += size;
+        writer_->async(
+            [file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size] {
+                if (state->failed) return;  // nothing after a failed write: the file must hold no gap
+                if (file->writeAt(offset, chunks)) {
+                    state->writtenEnd = offset + size;
+                } else {
+                    state->error = errno;
+                    state->failed = true;
+                }
+            });
+        tempData_ = QList<QByteArray>();
+        tempDataSize_ = 0;
+        // A disk slower than the network: wait for it rather than hold ever more bytes.
+        if (handedEnd_ - writeState_->writtenEnd > kMaxPendingWriteBytes)
+            writer_->waitUntilAllOperationsAreFinished();
+    }
+    if (writeState_->failed) {
+        qCWarning(lcTransfer) << "cannot write" << tempSavePath_ << ":"
+                              << qt_error_string(writeState_->error);
+        return false;
+    }
+    return true;
+}
+
+void TDownloadQueueItem::drainWrites() {
+    if (writer_) writer_->waitUntilAllOperationsAreFinished();
+    totalCompletedSize_ = writeState_->writtenEnd;
+}
+
+void TDownloadQueueItem::closePartialFile() {
+    drainWrites();
+    tempSaveHandle_->close();
+}
+
+void TDownloadQueueItem::setWrittenEnd(std::int64_t offset) {
+    totalCompletedSize_ = offset;
+    handedEnd_ = offset;
+    writeState_->writtenEnd = offset;
+    writeState_->failed = false;
+}
+
+bool TDownloadQueueItem::saveCurrentStatus(bool close) {
+    const auto self = keepAlive();
+    bool ok = true;
+    {
+        std::lock_guard lock(mutex_);
+        ok = writeBuffered();
+        // Only what is on the file counts, so the tick waits for what it handed over.
+        drainWrites();
+        ok = ok && !writeState_->failed;
+        if (ok && !statusDic_.isEmpty() && statusWriter_) {
+            statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));
+            statusWriter_->submit(statusDic_);
+        }
+        if (close && tempSaveHandle_->isOpen()) {
+            closePartialFile();
+            stopConnection();
+            completedSizeInEachDownloadTime_ = 0;
+            tempData_.clear();
+            tempDataSize_ = 0;
+        }
+    }
+    if (!ok) failWithoutRetry();
+    return ok;
+}
+
+void TDownloadQueueItem::calcState() {
+    const auto self = keepAlive();
+    {
+        std::lock_guard lock(mutex_);
+        if (!connection_) {
+            speed_ = 0;
+            return;
+        }
+    }
+    if (!saveCurrentStatus(false)) return;
+
+    std::lock_guard lock(mutex_);
+    if (completedSizeInEachDownloadTime_ == completedSizeInLastCalcTime_) {
+        zeroSizeTimes_ = std::min(zeroSizeTimes_ + 1, 4u);
+    }
+    const double now = nowSeconds();
+    if (zeroSizeTimes_ < 3) {
+        const double elapsed = now - startTime_;
+        speed_ =
+            elapsed > 0
+                ? static_cast<std::uint64_t>(static_cast<double>(completedSizeInEachDownloadTime_) / elapsed)
+                : 0;
+        completedSizeInLastCalcTime_ = completedSizeInEachDownloadTime_;
+    } else {
+        // Three ticks without data since the average began: start a new average.
+        speed_ = 0;
+        completedSizeInEachDownloadTime_ = 0;
+        completedSizeInLastCalcTime_ = 0;
+        startTime_ = now;
+        zeroSizeTimes_ = 0;
+    }
+}
+
+void TDownloadQueueItem::finish() {
+    const auto self = keepAlive();
+    status_ = transfer_state::Finished;
+    if (!saveCurrentStatus(true)) return;
+
+    std::int64_t total = 0;
+    std::int64_t remote = 0;
+    {
+        std::lock_guard lock(mutex_);
+        total = totalCompletedSize_;
+        remote = remoteFileSize_;
+    }
+    if (remote > 0 && total < remote) {
+        attemptFailed();  // the rest is asked for from where it stopped
+        return;
+    }
+    if (remote == 0 || total > remote) {
+        qCWarning(lcTransfer) << "received" << total << "bytes of" << remote << "announced for"
+                              << downloadItem_->getId();
+        status_ = transfer_state::Failed;
+        downloadItem_->setDownloadState(transfer_state::SizeError);
+        statusWriter_->invalidate();
+        QFile::remove(statusSavePath_);
+        QFile::remove(tempSavePath_);
+        tellManagerFailed();
+        return;
+    }
+    statusWriter_->invalidate();
+    QFile::remove(statusSavePath_);
+    if (!moveIntoPlace(tempSavePath_, savePath_)) {
+        qCWarning(lcTransfer) << "cannot move the package to" << savePath_ << ":" << qt_error_string(errno);
+        failWithoutRetry();
+        return;
+    }
+    if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemCompleted(*this);
+}
+
+void TDownloadQueueItem::attemptFailed() {
+    const auto self = keepAlive();
+    if (retryTimes_ < kMaxRetries) {
+        ++retryTimes_;
+        // What arrived stays: the next attempt asks only for the rest.
+        if (!saveCurrentStatus(true)) return;
+        retry();
+        return;
+    }
+    retryTimes_ = 0;
+    status_ = transfer_state::Failed;
+    downloadItem_->setDownloadState(transfer_state::Failed);
+    if (!saveCurrentStatus(true)) return;
+    tellManagerFailed();
+}
+
+void TDownloadQueueItem::failWithoutRetry() {
+    const auto self = keepAlive();
+    {
+        std::lock_guard lock(mutex_);
+        tempData_.clear();
+        tempDataSize_ = 0;
+        stopConnection();
+        closePartialFile();
+        completedSizeInEachDownloadTime_ = 0;
+    }
+    cancelAddressRequest();
+    retryTimes_ = 0;
+    status_ = transfer_state::Failed;
+    if (downloadItem_) downloadItem_->setDownloadState(transfer_state::Failed);
+    tellManagerFailed();
+}
+
+void TDownloadQueueItem::tellManagerFailed() {
+    if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemFailed(*this);
+}
+
+void TDownloadQueueItem::stopConnection() {
+    if (!connection_) return;
+    std::unique_ptr<platform::UrlConnection> c = std::move(connection_);
+    c->cancel();
+}
+
+void TDownloadQueueItem::cancelAddressRequest() {
+    if (!ipaUrlRequest_) return;
+    std::shared_ptr<platform::HttpRequest> r = std::move(ipaUrlRequest_);
+    r->clearDelegatesAndCancel();
+}
+
+void TDownloadQueueItem::pause() {
+    const auto self = keepAlive();
+    if (downloadItem_) downloadItem_->setDownloadState(transfer_state::Paused);
+    if (!saveCurrentStatus(true)) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopConnection();
+    }
+    cancelAddressRequest();
+    status_ = transfer_state::Paused;
+}
+
+void TDownloadQueueItem::setWait() {
+    const auto self = keepAlive();
+    // A running attempt stops first, so a waiting transfer never holds a connection.
+    if (isDownloading()) {
+        if (!saveCurrentStatus(true)) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopConnection();
+        }
+        cancelAddressRequest();
+    }
+    status_ = transfer_state::Waiting;
+    if (downloadItem_) downloadItem_->setDownloadState(transfer_state::Waiting);
+}
+
+void TDownloadQueueItem::cancelAndDeleteFile() {
+    const auto self = keepAlive();
+    {
+        std::lock_guard lock(mutex_);
+        stopConnection();
+        status_ = transfer_state::Cancelled;
+        writeState_->failed = true;  // what waits to be written is not wanted any more
+        closePartialFile();
+        tempData_.clear();
+        tempDataSize_ = 0;
+    }
+    cancelAddressRequest();
+    if (downloadItem_) downloadItem_->downloadCanceled();
+    if (statusWriter_) statusWriter_->invalidate();
+    if (!tempSavePath_.isEmpty()) QFile::remove(tempSavePath_);
+    if (!statusSavePath_.isEmpty()) QFile::remove(statusSavePath_);
+}
+
+void TDownloadQueueItem::restoreCorrespondingStatus() {
+    if (downloadItem_) status_ = downloadItem_->getTDownloadQueueItemCorrespondingStatus();
+}
+
+bool TDownloadQueueItem::isDownloadingItem(const TDownloadItem* item) const {
+    return item && downloadItem_ && downloadItem_->isDownloadingMe(item);
+}
+
+bool TDownloadQueueItem::isDownloading() const {
+    const int s = status_.load();
+    return s == transfer_state::GettingAddress || s == transfer_state::Downloading;
+}
+
+std::uint64_t TDownloadQueueItem::speed() const {
+    std::lock_guard lock(mutex_);
+    return connection_ ? speed_.load() : 0;
+}
+
+std::int64_t TDownloadQueueItem::completeSize() const {
+    std::lock_guard lock(mutex_);
+    return totalCompletedSize_;
+}
+
+std::int64_t TDownloadQueueItem::getTotalSize() const {
+    std::lock_guard lock(mutex_);
+    return remoteFileSize_;
+}
+
+float TDownloadQueueItem::completePercent() const {
+    std::lock_guard lock(mutex_);
+    if (remoteFileSize_ == 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(totalCompletedSize_) /
+                              static_cast<double>(remoteFileSize_) * 100.0);
+}
+
+double TDownloadQueueItem::startTime() const {
+    std::lock_guard lock(mutex_);
+    return startTime_;
+}
+
+std::int64_t TDownloadQueueItem::completedSizeInEachDownloadTime() const {
+    std::lock_guard lock(mutex_);
+    return completedSizeInEachDownloadTime_;
+}
+
+std::int64_t TDownloadQueueItem::completedSizeInLastCalcTime() const {
+    std::lock_guard lock(mutex_);
+    return completedSizeInLastCalcTime_;
+}
+
+void TDownloadQueueItem::waitForStatusFiles() {
+    download::StatusFileWriter::waitForAll();
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "Download/DelegateRef.h"
+#include "Download/PartialFile.h"
+#include "Download/TDownloadItem.h"
+#include "Platform/Core/SerialQueue.h"
+#include "Platform/Net/HttpRequest.h"
+#include "Platform/Net/UrlConnection.h"
+
+class TDownloadQueueItem;
+
+// The manager of a transfer (the download queue). Main thread.
+class TDownloadQueueItemDelegate : public DelegateLife {
+public:
+    virtual ~TDownloadQueueItemDelegate() = default;
+    // A download attempt has opened its connection.
+    virtual void TDownloadQueueItemStarted(TDownloadQueueItem& item) = 0;
+    // The package arrived whole and was moved to its final place.
+    virtual void TDownloadQueueItemCompleted(TDownloadQueueItem& item) = 0;
+    // The transfer gave up (after its retries, on a wrong content type, a write error or a failed move)
+    // or received more bytes than announced.
+    virtual void TDownloadQueueItemFailed(TDownloadQueueItem& item) = 0;
+};
+
+// One package download: resolves the package address when the record has none, downloads with a byte-range
+// request into a partial file beside a status file (so it resumes where it stopped, also after a restart),
+// retries failed attempts, measures the speed, checks the length and moves the finished package into the
+// documents folder. Main thread; the response, data and flush steps take the transfer's lock, and a
+// caller holding the queue's lock takes this one second.
+class TDownloadQueueItem : public platform::UrlConnectionDelegate,
+                           public platform::HttpRequestDelegate,
+                           public std::enable_shared_from_this<TDownloadQueueItem> {
+public:
+    // Received bytes are written once they pass this much even between two ticks, so memory stays bounded.
+    static constexpr std::int64_t kFlushThresholdBytes = 2 * 1024 * 1024;
+    // What the network layer may hold for the connection before the transfer has taken it.
+    static constexpr std::int64_t kReadBufferBytes = 4 * 1024 * 1024;
+    // Bytes handed to the writer thread and not yet written, past which the main thread waits for the
+    // disk instead of holding more.
+    static constexpr std::int64_t kMaxPendingWriteBytes = 8 * 1024 * 1024;
+    // Attempts after the first that one start may make.
+    static constexpr int kMaxRetries = 3;
+
+    // initWithDownloadItem: reads the progress of an interrupted download and takes the record's restore
+    // state.
+    static std::shared_ptr<TDownloadQueueItem> initWithDownloadItem(std::shared_ptr<TDownloadItem> item);
+    ~TDownloadQueueItem() override;
+    TDownloadQueueItem(const TDownloadQueueItem&) = delete;
+    TDownloadQueueItem& operator=(const TDownloadQueueItem&) = delete;
+
+    void start();
+    void retry();
+    void pause();
+    void setWait();
+    void cancelAndDeleteFile();
+    void restoreCorrespondingStatus();
+    bool isDownloadingItem(const TDownloadItem* item) const;
+    std::shared_ptr<TDownloadItem> targetDownloadItem() const { return downloadItem_; }
+    bool isDownloading() const;
+    // Bytes per second; 0 while no connection is open.
+    std::uint64_t speed() const;
+    std::int64_t completeSize() const;
+    std::int64_t getTotalSize() const;
+    float completePercent() const;
+    // The once-a-second work: flush, speed.
+    void calcState();
+    // Writes the buffered bytes and the status file; with close also closes the partial file and the
+    // connection. False after a write error (the transfer has then failed).
+    bool saveCurrentStatus(bool close);
+
+    int status() const { return status_.load(); }
+    TDownloadQueueItemDelegate* manager() const { return manager_.get(); }
+    void setManager(TDownloadQueueItemDelegate* manager) { manager_.reset(manager); }
+
+    const QString& savePath() const { return savePath_; }
+    const QString& tempSavePath() const { return tempSavePath_; }
+    const QString& statusSavePath() const { return statusSavePath_; }
+    double startTime() const;
+    std::int64_t completedSizeInEachDownloadTime() const;
+    std::int64_t completedSizeInLastCalcTime() const;
+    int retryTimes() const { return retryTimes_; }
+    unsigned zeroSizeTimes() const { return zeroSizeTimes_; }
+    bool hasConnection() const { return static_cast<bool>(connection_); }
+
+    // Blocks until the status files of every transfer have reached the disk (tests, termination).
+    static void waitForStatusFiles();
+
+    // UrlConnectionDelegate
+    void connectionDidReceiveResponse(platform::UrlConnection& c) override;
+    void connectionDidReceiveData(platform::UrlConnection& c, const QByteArray& data) override;
+    void connectionDidFinishLoading(platform::UrlConnection& c) override;
+    void connectionDidFail(platform::UrlConnection& c, const QString& error) override;
+    // HttpRequestDelegate (the package-address request)
+    void requestFinished(platform::HttpRequest& request) override;
+    void requestFailed(platform::HttpRequest& request) override;
+
+    explicit TDownloadQueueItem(std::shared_ptr<TDownloadItem> item);
+
+private:
+    enum class Outcome { None, Failed, Retry };
+
+    std::shared_ptr<TDownloadQueueItem> keepAlive();
+    bool openPartialFile();
+    // The status the partial file's progress is read from: the latest one given, else the file's.
+    std::optional<QVariantMap> storedStatus() const;
+    // Hands tempData_ to the writer, to be written after what it already holds; false once a write failed.
+    bool writeBuffered();
+    // Waits until every byte handed over is written; totalCompletedSize_ then counts them.
+    void drainWrites();
+    void closePartialFile();
+    // The partial file holds the package up to offset: what arrives next goes there.
+    void setWrittenEnd(std::int64_t offset);
+    void stopConnection();
+    void cancelAddressRequest();
+    // The failure step: retry while retries remain, else give up. Not under the transfer's lock.
+    void attemptFailed();
+    // Gives up after a write error or a failed move: state 4, nothing more is claimed.
+    void failWithoutRetry();
+    void finish();
+    void tellManagerFailed();
+    void restartFromZero();
+
+    mutable std::recursive_mutex mutex_;
+    double startTime_ = 0;
+    std::int64_t remoteFileSize_ = 0;
+    std::int64_t completedSizeInEachDownloadTime_ = 0;
+    std::int64_t completedSizeInLastCalcTime_ = 0;
+    std::int64_t totalCompletedSize_ = 0;
+    std::atomic<std::uint64_t> speed_{0};
+    std::atomic<int> status_{transfer_state::Waiting};
+    DelegateRef<TDownloadQueueItemDelegate> manager_;
+    std::shared_ptr<TDownloadItem> downloadItem_;
+    QString savePath_;
+    QString tempSavePath_;
+    QString statusSavePath_;
+    // The partial file is written on a thread of the transfer's own, so the main thread does not wait for
+    // the disk while bytes arrive; every flush waits until what it handed over is written.
+    struct WriteState;
+    std::shared_ptr<download::PartialFile> tempSaveHandle_ = std::make_shared<download::PartialFile>();
+    std::shared_ptr<WriteState> writeState_;
+    std::unique_ptr<platform::SerialQueue> writer_;
+    std::int64_t handedEnd_ = 0;  // end of the bytes handed to the writer
+    // Received bytes not yet written, as the chunks arrived (shared, not copied).
+    QList<QByteArray> tempData_;
+    std::int64_t tempDataSize_ = 0;
+    QVariantMap statusDic_;
+    std::unique_ptr<platform::UrlConnection> connection_;
+    std::shared_ptr<platform::HttpRequest> ipaUrlRequest_;
+    int retryTimes_ = 0;
+    unsigned zeroSizeTimes_ = 0;
+    // The offset the running attempt asked for.
+    std::int64_t requestedOffset_ = 0;
+    std::unique_ptr<download::StatusFileWriter> statusWriter_;
+};

@@ -1,0 +1,339 @@
+#include "Download/TLocalAppManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <any>
+#include <vector>
+
+#include "Download/InstallOperation.h"
+#include "Download/UninstallOperation.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Core/SerialQueue.h"
+#include "Service/SandboxScoped.h"
+#include "Service/ServiceHooks.h"
+#include "Service/SharedFunctions.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStore, "yoquel.download.store")
+
+// Never destroyed: the store lives for the process.
+SandboxScoped<TLocalAppManager>& holder() {
+    static auto* h = new SandboxScoped<TLocalAppManager>;
+    return *h;
+}
+
+void post(const char* name, std::any object = {}) {
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), std::move(object));
+}
+
+template <class Op>
+std::vector<std::shared_ptr<Op>> operationsOf(const std::unique_ptr<platform::SerialQueue>& queue) {
+    std::vector<std::shared_ptr<Op>> out;
+    if (!queue) return out;
+    for (const auto& op : queue->operations()) {
+        if (auto typed = std::dynamic_pointer_cast<Op>(op)) out.push_back(std::move(typed));
+    }
+    return out;
+}
+
+bool samePackage(const std::shared_ptr<LocalAppInfo>& a, const std::shared_ptr<LocalAppInfo>& b) {
+    return a && b && a->isEqualTo(b.get());
+}
+
+// Queries answer from the first live operation of the package: 2 waiting, 1 running, 0 otherwise.
+template <class Op>
+std::shared_ptr<Op> firstLive(const std::unique_ptr<platform::SerialQueue>& queue,
+                              const std::shared_ptr<LocalAppInfo>& app) {
+    for (const auto& op : operationsOf<Op>(queue)) {
+        if (!op->isCancelled() && samePackage(op->appInfo(), app)) return op;
+    }
+    return nullptr;
+}
+
+void removeFile(const QString& path) {
+    if (!path.isNull()) QFile::remove(path);
+}
+
+}  // namespace
+
+TLocalAppManager& TLocalAppManager::sharedManager() {
+    return holder().get([] {
+        installServiceHooks();
+        return std::make_shared<TLocalAppManager>();
+    });
+}
+
+void TLocalAppManager::installServiceHooks() {
+    serviceHooks().clearDownloadedCache = [] { TLocalAppManager::sharedManager().clearDownloadedCache(); };
+    serviceHooks().isPackageInUse = [](const QString& path) {
+        return TLocalAppManager::sharedManager().isPackageInUse(path);
+    };
+}
+
+TLocalAppManager::TLocalAppManager() = default;
+
+TLocalAppManager::~TLocalAppManager() {
+    // A running operation posts to the main thread and waits for it; joining its queue here, on the main
+    // thread, could wait for ever. Such a queue is left to finish on its own thread.
+    for (std::unique_ptr<platform::SerialQueue>* queue : {&installQueue_, &uninstallQueue_}) {
+        if (!*queue) continue;
+        (*queue)->cancelAllOperations();
+        if ((*queue)->operationCount() > 0) (void)queue->release();
+    }
+}
+
+platform::SerialQueue& TLocalAppManager::installQueue() {
+    std::lock_guard lock(installQueueLock_);
+    if (!installQueue_) installQueue_ = std::make_unique<platform::SerialQueue>(QStringLiteral("install"));
+    return *installQueue_;
+}
+
+platform::SerialQueue& TLocalAppManager::uninstallQueue() {
+    std::lock_guard lock(uninstallQueueLock_);
+    if (!uninstallQueue_)
+        uninstallQueue_ = std::make_unique<platform::SerialQueue>(QStringLiteral("uninstall"));
+    return *uninstallQueue_;
+}
+
+// ---- Downloaded list
+
+std::shared_ptr<LocalAppInfo> TLocalAppManager::findListed(const std::shared_ptr<LocalAppInfo>& app) {
+    std::lock_guard lock(listLock_);
+    for (const auto& listed : downloadedAppCache_) {
+        if (samePackage(listed, app)) return listed;
+    }
+    return nullptr;
+}
+
+LocalAppList TLocalAppManager::downloadedApps() {
+    std::lock_guard lock(listLock_);
+    return downloadedAppCache_;
+}
+
+bool TLocalAppManager::isAppDownloaded(const std::shared_ptr<LocalAppInfo>& app) {
+    return findListed(app) != nullptr;
+}
+
+void TLocalAppManager::saveDownloadedApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus,
+                                         bool saveStatus) {
+    if (!app) return;
+    {
+        std::lock_guard lock(listLock_);
+        if (findListed(app)) return;
+        downloadedAppCache_.append(app);
+    }
+    if (saveStatus) app->saveDownloadedState();
+    if (postStatus) post(kQueueChangedNotification);
+}
+
+void TLocalAppManager::removeDownloadedApp(const std::shared_ptr<LocalAppInfo>& app) {
+    std::shared_ptr<LocalAppInfo> listed;
+    {
+        std::lock_guard lock(listLock_);
+        listed = findListed(app);
+        if (!listed) return;
+        // A waiting installation is cancelled here; one that has started keeps its package.
+        if (queryInstallApp(listed) == 1 || !cancelInstallApp(listed)) return;
+        downloadedAppCache_.removeOne(listed);
+    }
+    removeFile(listed->getLocalFilePath());
+    listed->removeDownloadedState();
+    post(kQueueRemovedNotification);
+}
+
+void TLocalAppManager::saveApplicationState() {
+    std::lock_guard lock(listLock_);
+    for (const auto& app : downloadedAppCache_) app->saveDownloadedState();
+}
+
+void TLocalAppManager::loadApplicationState() {
+    LocalAppList rows;
+    try {
+        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement select(db, "select * from DownloadedCache");
+        while (select.executeStep()) {
+            if (auto app = LocalAppInfo::initWithRow(select)) rows.append(app);
+        }
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcStore) << "cannot read the downloaded packages:" << e.what();
+    }
+    // Through the usual add, so a duplicate row is listed once.
+    for (const auto& app : rows) saveDownloadedApp(app, false, false);
+    post(kQueueChangedNotification);
+}
+
+void TLocalAppManager::clearDownloadedCache() {
+    clearDownloadedApp();
+    post(kCacheCleanedNotification);
+}
+
+void TLocalAppManager::clearDownloadedApp() {
+    {
+        std::lock_guard lock(listLock_);
+        for (qsizetype i = downloadedAppCache_.size() - 1; i >= 0; --i) {
+            const std::shared_ptr<LocalAppInfo> app = downloadedAppCache_.at(i);
+            // The package being installed keeps its file and row; it comes back at the next launch.
+            if (queryInstallApp(app) == 1 || !cancelInstallApp(app)) continue;
+            removeFile(app->getLocalFilePath());
+            app->removeDownloadedState();
+        }
+        downloadedAppCache_.clear();
+    }
+    post(kQueueChangedNotification);
+}
+
+// ---- Install queue
+
+void TLocalAppManager::installApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus) {
+    if (!app) return;
+    {
+        std::lock_guard lock(installQueueLock_);
+        if (firstLive<InstallOperation>(installQueue_, app)) return;
+        app->status = LocalAppInfo::StatusWaitingInstall;
+        installQueue().addOperation(
+            std::make_shared<InstallOperation>(app, TApplicationManager::sharedInstance()));
+    }
+    if (postStatus) post(kInstallStatusChangedNotification, app);
+}
+
+int TLocalAppManager::queryInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
+    std::lock_guard lock(installQueueLock_);
+    const auto op = firstLive<InstallOperation>(installQueue_, app);
+    if (!op) return 0;
+    const auto record = op->appInfo();
+    if (!record) return 0;
+    if (record->status == LocalAppInfo::StatusWaitingInstall) return 2;
+    if (record->status == LocalAppInfo::StatusInstalling) return 1;
+    return 0;
+}
+
+bool TLocalAppManager::cancelInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
+    std::lock_guard lock(installQueueLock_);
+    switch (queryInstallApp(app)) {
+        case 2: {
+            // It may have started (or ended) since the query; a started one is installing and stays.
+            const auto op = firstLive<InstallOperation>(installQueue_, app);
+            return op ? op->cancelIfWaiting() : true;
+        }
+        case 1:
+            return false;
+        default:
+            return true;
+    }
+}
+
+int TLocalAppManager::countOfInstallOperation() {
+    std::lock_guard lock(installQueueLock_);
+    int count = 0;
+    for (const auto& op : operationsOf<InstallOperation>(installQueue_)) {
+        const auto record = op->appInfo();
+        if (op->isCancelled() || !record) continue;
+        const int status = record->status;
+        if (status == LocalAppInfo::StatusWaitingInstall || status == LocalAppInfo::StatusInstalling) ++count;
+    }
+    return count;
+}
+
+// ---- Uninstall queue
+
+void TLocalAppManager::uninstallApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus) {
+    if (!app) return;
+    {
+        std::lock_guard lock(installQueueLock_);
+        for (const auto& op : operationsOf<InstallOperation>(installQueue_)) {
+            const auto record = op->appInfo();
+            if (record && record->bundleID == app->bundleID) return;
+        }
+    }
+    {
+        std::lock_guard lock(uninstallQueueLock_);
+        app->status = LocalAppInfo::StatusWaitingUninstall;
+        uninstallQueue().addOperation(
+            std::make_shared<UninstallOperation>(app, TApplicationManager::sharedInstance()));
+    }
+    if (postStatus) post(kUninstallStatusChangedNotification, app->bundleID);
+}
+
+int TLocalAppManager::queryUnInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
+    std::lock_guard lock(uninstallQueueLock_);
+    const auto op = firstLive<UninstallOperation>(uninstallQueue_, app);
+    if (!op) return 0;
+    const auto record = op->appInfo();
+    if (!record) return 0;
+    if (record->status == LocalAppInfo::StatusWaitingUninstall) return 2;
+    if (record->status == LocalAppInfo::StatusUninstalling) return 1;
+    return 0;
+}
+
+bool TLocalAppManager::cancelUnInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
+    std::lock_guard lock(uninstallQueueLock_);
+    switch (queryUnInstallApp(app)) {
+        case 2: {
+            const auto op = firstLive<UninstallOperation>(uninstallQueue_, app);
+            return op ? op->cancelIfWaiting() : true;
+        }
+        case 1:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// ---- Maintenance
+
+void TLocalAppManager::clearCache() {
+    const QString caches = platform::sandbox::cachesPath();
+    for (const char* extension : {"ipa", "tmp", "cache"})
+        deleteAllFileInDirectory(caches, QString::fromLatin1(extension));
+}
+
+void TLocalAppManager::clearDownloadedToNew() {
+    clearCacheBefore31();
+    const QDir documents(platform::sandbox::documentsPath());
+    for (const QFileInfo& entry : documents.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.suffix() != QLatin1String("ipa") || isPackageInUse(entry.absoluteFilePath())) continue;
+        QFile::remove(entry.absoluteFilePath());
+    }
+    const QDir caches(platform::sandbox::cachesPath());
+    deleteAllFileInDirectory(caches.filePath(QStringLiteral("tempData")), QString());
+    deleteAllFileInDirectory(caches.filePath(QStringLiteral("statusCache")), QString());
+}
+
+void TLocalAppManager::deleteAllFileInDirectory(const QString& folder, const QString& extension) {
+    const QDir dir(folder);
+    if (!dir.exists()) return;
+    const auto entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!extension.isNull() && entry.suffix() != extension) continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+bool TLocalAppManager::isPackageInUse(const QString& path) {
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString documents = QDir::cleanPath(platform::sandbox::documentsPath());
+    std::lock_guard lock(installQueueLock_);
+    for (const auto& op : operationsOf<InstallOperation>(installQueue_)) {
+        const auto record = op->appInfo();
+        if (op->isCancelled() || !record) continue;
+        const QString name = record->getSaveFileName();
+        if (name.isNull()) continue;
+        const QString package = documents + QLatin1Char('/') + name;
+        if (target == package || target == package + QStringLiteral(".temp.ipa")) return true;
+    }
+    return false;
+}

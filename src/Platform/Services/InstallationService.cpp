@@ -1,0 +1,201 @@
+#include "Platform/Services/InstallationService.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Services/InstallationServiceAbi.h"
+
+#ifndef YOQUEL_INSTALLATION_LIBRARY_DEFAULT
+#define YOQUEL_INSTALLATION_LIBRARY_DEFAULT ""
+#endif
+
+namespace platform::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcServices, "yoquel.platform.services")
+
+// Handles stay open for the process, one per library path: the services keep state between calls.
+struct Loader {
+    std::mutex mutex;
+    QHash<QString, void*> handles;
+};
+
+Loader& loader() {
+    static Loader* l = new Loader;  // never destroyed: the libraries outlive every caller
+    return *l;
+}
+
+void* load(const QString& path) {
+    if (path.isEmpty()) return nullptr;
+    Loader& l = loader();
+    void* handle = nullptr;
+    {
+        std::lock_guard lock(l.mutex);
+        const auto it = l.handles.constFind(path);
+        if (it != l.handles.constEnd()) {
+            handle = *it;
+        } else {
+            handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
+            if (!handle) {
+                const char* error = ::dlerror();
+                qCWarning(lcServices) << "cannot load" << path << ":" << (error ? error : "");
+                return nullptr;
+            }
+            l.handles.insert(path, handle);
+        }
+    }
+    // Our stand-in keeps the device inside the current sandbox home.
+    if (auto setRoot = reinterpret_cast<YqDeviceSetRootFn>(::dlsym(handle, "YqDeviceSetRoot"))) {
+        setRoot(QFile::encodeName(platform::sandbox::homePath() + QStringLiteral("/device")).constData());
+    }
+    return handle;
+}
+
+template <class Fn>
+Fn function(const QString& library, const char* name) {
+    void* handle = load(library);
+    if (!handle) return nullptr;
+    return reinterpret_cast<Fn>(::dlsym(handle, name));
+}
+
+template <class Fn>
+Fn installationFunction(const char* name) {
+    return function<Fn>(installationLibraryPath(), name);
+}
+
+template <class Fn>
+Fn homeScreenFunction(const char* name) {
+    return function<Fn>(homeScreenLibraryPath(), name);
+}
+
+QByteArray take(YqServiceBytes bytes) {
+    if (!bytes.data) return {};
+    QByteArray out(reinterpret_cast<const char*>(bytes.data), static_cast<qsizetype>(bytes.length));
+    std::free(bytes.data);
+    return out;
+}
+
+// The installation reports its progress; the client does not show it.
+void ignoreStatus(const unsigned char*, size_t, void*) {}
+
+}  // namespace
+
+QString installationLibraryPath() {
+    const QString env = qEnvironmentVariable("YOQUEL_INSTALLATION_LIBRARY");
+    return env.isEmpty() ? QStringLiteral(YOQUEL_INSTALLATION_LIBRARY_DEFAULT) : env;
+}
+
+QString homeScreenLibraryPath() {
+    const QString env = qEnvironmentVariable("YOQUEL_HOMESCREEN_LIBRARY");
+    return env.isEmpty() ? installationLibraryPath() : env;
+}
+
+namespace installation {
+
+std::optional<int> install(const QString& packagePath, const QVariantMap& options) {
+    const auto fn = installationFunction<YqMobileInstallationInstallFn>("MobileInstallationInstall");
+    if (!fn) return std::nullopt;
+    const QByteArray path = QFile::encodeName(packagePath);
+    const QByteArray opts = platform::plist::toBinary(options);
+    // The package path is the callback's context too, as the platform's own callers pass it.
+    return fn(path.constData(), reinterpret_cast<const unsigned char*>(opts.constData()),
+              static_cast<size_t>(opts.size()), ignoreStatus, const_cast<char*>(path.constData()));
+}
+
+std::optional<int> uninstall(const QString& bundleId, const QVariantMap& options) {
+    const auto fn = installationFunction<YqMobileInstallationUninstallFn>("MobileInstallationUninstall");
+    if (!fn) return std::nullopt;
+    const QByteArray id = bundleId.toUtf8();
+    const QByteArray opts = platform::plist::toBinary(options);
+    return fn(id.constData(), reinterpret_cast<const unsigned char*>(opts.constData()),
+              static_cast<size_t>(opts.size()), nullptr, nullptr);
+}
+
+std::optional<int> archive(const QString& bundleId, const QVariantMap& options) {
+    const auto fn = installationFunction<YqMobileInstallationArchiveFn>("MobileInstallationArchive");
+    if (!fn) return std::nullopt;
+    const QByteArray id = bundleId.toUtf8();
+    const QByteArray opts = platform::plist::toBinary(options);
+    return fn(id.constData(), reinterpret_cast<const unsigned char*>(opts.constData()),
+              static_cast<size_t>(opts.size()));
+}
+
+std::optional<QVariantMap> lookup(const QVariantMap& options) {
+    const auto fn = installationFunction<YqMobileInstallationLookupFn>("MobileInstallationLookup");
+    if (!fn) return std::nullopt;
+    const QByteArray opts = platform::plist::toBinary(options);
+    const QByteArray answer = take(fn(reinterpret_cast<const unsigned char*>(opts.constData()),
+                                      static_cast<size_t>(opts.size()), nullptr));
+    if (answer.isEmpty()) return std::nullopt;
+    const std::optional<QVariant> value = platform::plist::fromData(answer);
+    if (!value || value->typeId() != QMetaType::QVariantList) return std::nullopt;
+    QVariantMap byBundle;
+    for (const QVariant& entry : value->toList()) {
+        const QVariantMap info = entry.toMap();
+        const QVariant id = info.value(QStringLiteral("CFBundleIdentifier"));
+        if (id.typeId() == QMetaType::QString && !byBundle.contains(id.toString()))
+            byBundle.insert(id.toString(), info);
+    }
+    return byBundle;
+}
+
+}  // namespace installation
+
+namespace homescreen {
+
+QString copyLocalizedApplicationName(const QString& bundleId) {
+    const auto fn = homeScreenFunction<YqSBSCopyLocalizedApplicationNameFn>(
+        "SBSCopyLocalizedApplicationNameForDisplayIdentifier");
+    if (!fn) return {};
+    const QByteArray id = bundleId.toUtf8();
+    YqServiceBytes bytes = fn(id.constData());
+    if (!bytes.data) return {};
+    return QString::fromUtf8(take(bytes));
+}
+
+QByteArray copyIconImagePNGData(const QString& bundleId) {
+    const auto fn =
+        homeScreenFunction<YqSBSCopyIconImagePNGDataFn>("SBSCopyIconImagePNGDataForDisplayIdentifier");
+    if (!fn) return {};
+    const QByteArray id = bundleId.toUtf8();
+    return take(fn(id.constData()));
+}
+
+}  // namespace homescreen
+
+namespace standin_control {
+
+bool available() {
+    return installationFunction<YqStandinResetFn>("YqStandinReset") != nullptr;
+}
+
+void setFailure(const char* function, int code) {
+    if (const auto fn = installationFunction<YqStandinSetFailureFn>("YqStandinSetFailure"))
+        fn(function, code);
+}
+
+void hold(const char* function, bool held) {
+    if (const auto fn = installationFunction<YqStandinHoldFn>("YqStandinHold")) fn(function, held ? 1 : 0);
+}
+
+long callCount(const char* function) {
+    const auto fn = installationFunction<YqStandinCallCountFn>("YqStandinCallCount");
+    return fn ? fn(function) : 0;
+}
+
+void reset() {
+    if (const auto fn = installationFunction<YqStandinResetFn>("YqStandinReset")) fn();
+}
+
+}  // namespace standin_control
+
+}  // namespace platform::services

@@ -1,0 +1,401 @@
+#include "standin/Device.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Services/InstallationServiceAbi.h"
+#include "Platform/Services/ZipReader.h"
+
+namespace standin {
+
+namespace {
+
+using platform::services::EntryPath;
+using platform::services::splitEntryPath;
+using platform::services::ZipReader;
+
+constexpr std::uint64_t kMaxInfoPlistBytes = 1 << 20;
+constexpr std::uint64_t kMaxIconBytes = 4 << 20;
+// A phone app larger than this is not one we stand in for; the caps keep a hostile package from filling
+// the disk.
+constexpr std::uint64_t kMaxEntryBytes = 4ull << 30;
+constexpr std::uint64_t kMaxPackageBytes = 8ull << 30;
+constexpr int kMaxEntries = 100000;
+
+const QString kPayload = QStringLiteral("Payload/");
+
+struct Stamp {
+    bool regular = false;
+    qint64 mtimeNs = 0;
+    qint64 size = -1;
+};
+
+// lstat: a link is never taken for the file it points at.
+Stamp stampOf(const QString& path) {
+    struct stat st {};
+    Stamp s;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.regular = S_ISREG(st.st_mode);
+    s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.size = static_cast<qint64>(st.st_size);
+    return s;
+}
+
+bool isRealFolder(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A bundle identifier that can name a home-screen entry and never a path.
+bool isPlainIdentifier(const QString& id) {
+    return !id.isEmpty() && id.size() <= 255 && !id.contains(QLatin1Char('/')) && !id.contains(QChar(0)) &&
+           id != QLatin1String(".") && id != QLatin1String("..");
+}
+
+std::optional<QByteArray> readSmallFile(const QString& path, std::uint64_t maxBytes) {
+    const Stamp s = stampOf(path);
+    if (!s.regular || static_cast<std::uint64_t>(s.size) > maxBytes) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray data = file.read(static_cast<qint64>(maxBytes) + 1);
+    if (static_cast<std::uint64_t>(data.size()) > maxBytes) return std::nullopt;
+    return data;
+}
+
+QString textOf(const QVariantMap& info, const char* key) {
+    const QVariant v = info.value(QLatin1String(key));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+class StagingFolder {
+public:
+    explicit StagingFolder(const QString& root)
+        : path_(root + QStringLiteral("/.staging-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    ~StagingFolder() { QDir(path_).removeRecursively(); }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// Unpacks every entry below Payload/<appFolder>/ into staging. Links are skipped, never made; files are
+// created new (never through an existing name) and never executable.
+int extractApp(ZipReader& zip, const QString& appFolder, const QString& staging,
+               const Device::Progress& progress) {
+    const QString prefix = kPayload + appFolder + QLatin1Char('/');
+    std::uint64_t written = 0;
+    int index = 0;
+    for (bool more = zip.first(); more; more = zip.next()) {
+        const ZipReader::Entry& entry = zip.current();
+        ++index;
+        if (!entry.name.startsWith(prefix) || entry.symlink) continue;
+        const QString relative = entry.name.mid(prefix.size());
+        if (relative.isEmpty()) continue;
+        const std::optional<EntryPath> path = splitEntryPath(relative);
+        if (!path) return YqInstallationErrorPackage;
+        const QString target = staging + QLatin1Char('/') + appFolder + QLatin1Char('/') +
+                               path->components.join(QLatin1Char('/'));
+        if (path->folder) {
+            if (!QDir().mkpath(target)) return YqInstallationErrorIo;
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).path())) return YqInstallationErrorIo;
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return YqInstallationErrorPackage;
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        const std::uint64_t budget = std::min(kMaxEntryBytes, kMaxPackageBytes - written);
+        const ZipReader::ReadResult r = zip.readCurrent(
+            [&out](const char* data, std::size_t length) {
+                return out.write(data, static_cast<qint64>(length)) == static_cast<qint64>(length);
+            },
+            budget);
+        if (r == ZipReader::ReadResult::SinkFailed) return YqInstallationErrorIo;
+        if (r != ZipReader::ReadResult::Ok) return YqInstallationErrorPackage;
+        written += entry.declaredSize;
+        if (progress && index % 64 == 0) progress(QStringLiteral("ExtractingPackage"), 40);
+    }
+    return YqInstallationOk;
+}
+
+}  // namespace
+
+Device& Device::shared() {
+    static Device device;
+    return device;
+}
+
+void Device::setRoot(const QString& root) {
+    std::lock_guard lock(mutex_);
+    root_ = root.isEmpty() ? QString() : QDir::cleanPath(root);
+}
+
+QString Device::root() const {
+    std::lock_guard lock(mutex_);
+    return rootLocked();
+}
+
+QString Device::rootLocked() const {
+    if (!root_.isEmpty()) return root_;
+    const QString env = qEnvironmentVariable("YOQUEL_DEVICE_ROOT");
+    if (!env.isEmpty()) return QDir::cleanPath(env);
+    const QString home = qEnvironmentVariable("YOQUEL_HOME");
+    if (!home.isEmpty()) return QDir::cleanPath(home) + QStringLiteral("/device");
+    return QDir::homePath() + QStringLiteral("/.local/share/yoquel/device");
+}
+
+std::optional<Device::App> Device::readContainer(const QString& container) const {
+    const QDir dir(container);
+    const QFileInfoList bundles =
+        dir.entryInfoList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& bundle : bundles) {
+        if (bundle.isSymLink()) continue;
+        App app;
+        app.container = container;
+        app.appPath = bundle.absoluteFilePath();
+        const QString plistPath = app.appPath + QStringLiteral("/Info.plist");
+        const Stamp stamp = stampOf(plistPath);
+        const std::optional<QByteArray> bytes = readSmallFile(plistPath, kMaxInfoPlistBytes);
+        if (!bytes) continue;
+        const std::optional<QVariant> info = platform::plist::fromData(*bytes);
+        if (!info || info->typeId() != QMetaType::QVariantMap) continue;
+        app.info = info->toMap();
+        if (!isPlainIdentifier(textOf(app.info, "CFBundleIdentifier"))) continue;
+        app.plistStamp = stamp.mtimeNs;
+        app.plistSize = stamp.size;
+        return app;
+    }
+    return std::nullopt;
+}
+
+bool Device::stillValid(const App& app) const {
+    const Stamp s = stampOf(app.appPath + QStringLiteral("/Info.plist"));
+    return s.regular && s.mtimeNs == app.plistStamp && s.size == app.plistSize;
+}
+
+bool Device::rescanLocked() {
+    const QString root = rootLocked();
+    if (root != indexedRoot_) {
+        byContainer_.clear();
+        byBundle_.clear();
+        indexedRoot_ = root;
+    }
+    QHash<QString, App> containers;
+    QHash<QString, QString> bundles;
+    if (QFileInfo::exists(root)) {
+        const QDir dir(root);
+        if (!dir.isReadable()) return false;
+        // Hidden entries (the staging folders) are not containers; the order makes duplicates resolve the
+        // same way every time.
+        const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isSymLink()) continue;
+            const QString container = entry.absoluteFilePath();
+            std::optional<App> app;
+            const auto cached = byContainer_.constFind(container);
+            if (cached != byContainer_.constEnd() && stillValid(*cached)) {
+                app = *cached;
+            } else {
+                app = readContainer(container);
+            }
+            if (!app) continue;
+            const QString id = textOf(app->info, "CFBundleIdentifier");
+            if (!bundles.contains(id)) bundles.insert(id, container);
+            containers.insert(container, std::move(*app));
+        }
+    }
+    byContainer_ = std::move(containers);
+    byBundle_ = std::move(bundles);
+    return true;
+}
+
+const Device::App* Device::findLocked(const QString& bundleId) {
+    if (!isPlainIdentifier(bundleId)) return nullptr;
+    if (indexedRoot_ == rootLocked()) {
+        const auto it = byBundle_.constFind(bundleId);
+        if (it != byBundle_.constEnd()) {
+            const auto app = byContainer_.constFind(*it);
+            if (app != byContainer_.constEnd() && stillValid(*app)) return &*app;
+        }
+    }
+    if (!rescanLocked()) return nullptr;
+    const auto it = byBundle_.constFind(bundleId);
+    if (it == byBundle_.constEnd()) return nullptr;
+    const auto app = byContainer_.constFind(*it);
+    return app == byContainer_.constEnd() ? nullptr : &*app;
+}
+
+int Device::install(const QString& packagePath, const Progress& progress) {
+    if (packagePath.isEmpty()) return YqInstallationErrorArgument;
+    if (!QFileInfo(packagePath).isFile()) return YqInstallationErrorPackage;
+    ZipReader zip(packagePath);
+    if (!zip.isOpen()) return YqInstallationErrorPackage;
+    if (progress) progress(QStringLiteral("PreflightingApplication"), 5);
+
+    // The one application folder of the payload; names that could leave it refuse the package.
+    QString appFolder;
+    int entries = 0;
+    for (bool more = zip.first(); more; more = zip.next()) {
+        if (++entries > kMaxEntries) return YqInstallationErrorPackage;
+        const ZipReader::Entry& entry = zip.current();
+        if (!entry.nameValid) return YqInstallationErrorPackage;
+        if (!entry.name.startsWith(kPayload)) continue;
+        const QString relative = entry.name.mid(kPayload.size());
+        if (relative.isEmpty()) continue;
+        const std::optional<EntryPath> path = splitEntryPath(relative);
+        if (!path) return YqInstallationErrorPackage;
+        const QString top = path->components.first();
+        if (top.size() <= 4 || !top.endsWith(QLatin1String(".app"), Qt::CaseInsensitive)) continue;
+        if (appFolder.isEmpty()) {
+            appFolder = top;
+        } else if (top != appFolder) {
+            return YqInstallationErrorPackage;
+        }
+    }
+    if (appFolder.isEmpty()) return YqInstallationErrorPackage;
+
+    if (!zip.locate(kPayload + appFolder + QStringLiteral("/Info.plist")))
+        return YqInstallationErrorInfoPlist;
+    const std::optional<QByteArray> plistBytes = zip.readCurrentWhole(kMaxInfoPlistBytes);
+    if (!plistBytes) return YqInstallationErrorInfoPlist;
+    const std::optional<QVariant> info = platform::plist::fromData(*plistBytes);
+    if (!info || info->typeId() != QMetaType::QVariantMap) return YqInstallationErrorInfoPlist;
+    const QString bundleId = textOf(info->toMap(), "CFBundleIdentifier");
+    if (!isPlainIdentifier(bundleId)) return YqInstallationErrorInfoPlist;
+
+    std::lock_guard lock(mutex_);
+    const QString root = rootLocked();
+    if (!QDir().mkpath(root)) return YqInstallationErrorIo;
+    const StagingFolder staging(root);
+    if (!QDir().mkpath(staging.path())) return YqInstallationErrorIo;
+    if (progress) progress(QStringLiteral("ExtractingPackage"), 20);
+    const int extracted = extractApp(zip, appFolder, staging.path(), progress);
+    if (extracted != YqInstallationOk) return extracted;
+    const QString fresh = staging.path() + QLatin1Char('/') + appFolder;
+    if (!isRealFolder(fresh)) return YqInstallationErrorPackage;
+    if (progress) progress(QStringLiteral("InstallingApplication"), 80);
+
+    QString container;
+    if (const App* existing = findLocked(bundleId)) {
+        // An upgrade: the bundle is replaced, the data folder stays.
+        container = existing->container;
+        const QString old = existing->appPath;
+        const QString aside = staging.path() + QStringLiteral("/previous.app");
+        if (!QDir().rename(old, aside)) return YqInstallationErrorIo;
+        if (!QDir().rename(fresh, container + QLatin1Char('/') + appFolder)) {
+            QDir().rename(aside, old);
+            return YqInstallationErrorIo;
+        }
+    } else {
+        container = root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        QDir dir;
+        for (const char* sub : {"Documents", "Library", "tmp"}) {
+            if (!dir.mkpath(container + QLatin1Char('/') + QLatin1String(sub))) {
+                QDir(container).removeRecursively();
+                return YqInstallationErrorIo;
+            }
+        }
+        if (!dir.rename(fresh, container + QLatin1Char('/') + appFolder)) {
+            QDir(container).removeRecursively();
+            return YqInstallationErrorIo;
+        }
+    }
+    rescanLocked();
+    if (progress) progress(QStringLiteral("Complete"), 100);
+    return YqInstallationOk;
+}
+
+int Device::uninstall(const QString& bundleId, const Progress& progress) {
+    if (bundleId.isEmpty()) return YqInstallationErrorArgument;
+    std::lock_guard lock(mutex_);
+    const App* app = findLocked(bundleId);
+    if (!app) return YqInstallationErrorNotInstalled;
+    if (progress) progress(QStringLiteral("RemovingApplication"), 50);
+    const QString container = app->container;
+    // removeRecursively removes links themselves, never what they point at.
+    if (!QDir(container).removeRecursively()) return YqInstallationErrorIo;
+    byContainer_.remove(container);
+    byBundle_.remove(bundleId);
+    if (progress) progress(QStringLiteral("Complete"), 100);
+    return YqInstallationOk;
+}
+
+std::optional<QVariantList> Device::lookup(const QString& applicationType,
+                                           const std::optional<QStringList>& filter) {
+    std::lock_guard lock(mutex_);
+    if (!rescanLocked()) return std::nullopt;
+    QVariantList answer;
+    // Every app of this device is a user app.
+    if (applicationType == QLatin1String("System")) return answer;
+    QStringList ids;
+    if (filter) {
+        QSet<QString> seen;
+        for (const QString& id : *filter) {
+            if (byBundle_.contains(id) && !seen.contains(id)) {
+                seen.insert(id);
+                ids.append(id);
+            }
+        }
+    } else {
+        ids = byBundle_.keys();
+    }
+    ids.sort();
+    answer.reserve(ids.size());
+    for (const QString& id : ids) {
+        const auto app = byContainer_.constFind(byBundle_.value(id));
+        if (app == byContainer_.constEnd()) continue;
+        QVariantMap info = app->info;
+        info.insert(QStringLiteral("Path"), app->appPath);
+        info.insert(QStringLiteral("Container"), app->container);
+        info.insert(QStringLiteral("ApplicationType"), QStringLiteral("User"));
+        answer.append(info);
+    }
+    return answer;
+}
+
+QString Device::localizedName(const QString& bundleId) {
+    std::lock_guard lock(mutex_);
+    const App* app = findLocked(bundleId);
+    if (!app) return {};
+    const QString display = textOf(app->info, "CFBundleDisplayName");
+    if (!display.isEmpty()) return display;
+    const QString name = textOf(app->info, "CFBundleName");
+    return name.isEmpty() ? QString() : name;
+}
+
+QByteArray Device::iconPng(const QString& bundleId) {
+    std::lock_guard lock(mutex_);
+    const App* app = findLocked(bundleId);
+    if (!app) return {};
+    QStringList candidates;
+    for (const QVariant& v : app->info.value(QStringLiteral("CFBundleIconFiles")).toList()) {
+        if (v.typeId() == QMetaType::QString) candidates << v.toString();
+    }
+    QString single = textOf(app->info, "CFBundleIconFile");
+    if (!single.isEmpty()) {
+        if (QFileInfo(single).suffix().isEmpty()) single += QStringLiteral(".png");
+        candidates << single;
+    }
+    candidates << QStringLiteral("Icon@2x.png") << QStringLiteral("Icon.png");
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    for (const QString& name : candidates) {
+        // A plain name inside the bundle; Info.plist is the app's own text, not a path we follow.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") ||
+            name == QLatin1String(".")) {
+            continue;
+        }
+        const std::optional<QByteArray> data =
+            readSmallFile(app->appPath + QLatin1Char('/') + name, kMaxIconBytes);
+        if (data && data->startsWith(kPngSignature)) return *data;
+    }
+    return {};
+}
+
+}  // namespace standin

@@ -1,0 +1,338 @@
+// One package transfer against a scripted server: what each kind of reply does to the partial file, the
+// status file and the state, the speed over the ticks (manual clock), write and move failures, and the
+// package-address reply.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <unistd.h>
+
+#include "Download/TDownloadQueueItem.h"
+#include "DownloadTestSupport.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Core/Scheduler.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using downloadtest::Answer;
+using downloadtest::ScriptedServer;
+using testsupport::waitUntil;
+
+constexpr int kWaitMs = 30000;
+
+struct RecordingManager : TDownloadQueueItemDelegate {
+    void TDownloadQueueItemStarted(TDownloadQueueItem&) override { events << QStringLiteral("started"); }
+    void TDownloadQueueItemCompleted(TDownloadQueueItem&) override { events << QStringLiteral("completed"); }
+    void TDownloadQueueItemFailed(TDownloadQueueItem&) override { events << QStringLiteral("failed"); }
+    bool settled() const { return events.contains("completed") || events.contains("failed"); }
+    QStringList events;
+};
+
+qint64 rangeStart(const QByteArray& range) {
+    return range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
+}
+
+// 206 from wherever the request asked.
+Answer ranged(const QByteArray& package, const QByteArray& range) {
+    const qint64 from = rangeStart(range);
+    Answer a;
+    a.status = 206;
+    a.headers = {
+        {"Content-Range",
+         QStringLiteral("bytes %1-%2/%3").arg(from).arg(package.size() - 1).arg(package.size()).toLatin1()}};
+    a.body = package.mid(from);
+    return a;
+}
+
+class TransferTest : public testsupport::SandboxTest {
+protected:
+    std::shared_ptr<TDownloadQueueItem> transfer(const QUrl& url) {
+        app_ = downloadtest::record(1, "com.example.transfer", "1.0", url.toString());
+        auto t = TDownloadQueueItem::initWithDownloadItem(app_);
+        t->setManager(&manager_);
+        return t;
+    }
+    bool runToEnd(const std::shared_ptr<TDownloadQueueItem>& t) {
+        t->start();
+        const bool settled = waitUntil([this] { return manager_.settled(); }, kWaitMs);
+        TDownloadQueueItem::waitForStatusFiles();
+        return settled;
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static void writeStatus(const QString& path, qint64 length, qint64 completed) {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(platform::plist::writeXmlFileAtomically(
+            path, QVariantMap{{"FileLength", QVariant::fromValue<qint64>(length)},
+                              {"Completed", QVariant::fromValue<qint64>(completed)}}));
+    }
+
+    std::shared_ptr<LocalAppInfo> app_;
+    RecordingManager manager_;
+};
+
+// ---- replies
+
+enum class Partial { None, Resumed, JunkWithoutStatus, StatusClaimsTooMuch };
+enum class Reply { Ranged, Whole, RangedFromZero, ServerError };
+
+struct ReplyCase {
+    const char* name;
+    Partial partial;
+    Reply reply;
+    bool completes;
+    QList<QByteArray> ranges;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplyTest : public TransferTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+constexpr qint64 kLength = 300000;
+constexpr qint64 kResumeAt = 120000;
+constexpr qint64 kHeld = 50000;
+
+TEST_P(ReplyTest, EndsInTheStateTheReplyCallsFor) {
+    const ReplyCase& c = GetParam();
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        switch (c.reply) {
+            case Reply::Ranged:
+                return ranged(package, range);
+            case Reply::Whole: {
+                Answer a;
+                a.body = package;
+                return a;
+            }
+            case Reply::RangedFromZero:
+                return ranged(package, "bytes=0-");
+            case Reply::ServerError: {
+                Answer a;
+                a.status = 500;
+                a.body = "oops";
+                return a;
+            }
+        }
+        return Answer{};
+    });
+    auto t = transfer(server.url());
+    switch (c.partial) {
+        case Partial::None:
+            break;
+        case Partial::Resumed:
+            writeFile(t->tempSavePath(), package.left(kResumeAt));
+            writeStatus(t->statusSavePath(), kLength, kResumeAt);
+            break;
+        case Partial::JunkWithoutStatus:
+            writeFile(t->tempSavePath(), QByteArray(400000, 'j'));
+            break;
+        case Partial::StatusClaimsTooMuch:
+            writeFile(t->tempSavePath(), package.left(kHeld));
+            writeStatus(t->statusSavePath(), kLength, kResumeAt);
+            break;
+    }
+
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(server.ranges(), c.ranges);
+    if (c.completes) {
+        EXPECT_EQ(manager_.events.last(), "completed");
+        EXPECT_EQ(t->status(), 5);
+        EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package) << "byte-identical";
+        EXPECT_FALSE(QFileInfo::exists(t->tempSavePath()));
+        EXPECT_FALSE(QFileInfo::exists(t->statusSavePath()));
+        EXPECT_EQ(app_->size, kLength);
+    } else {
+        EXPECT_EQ(manager_.events.last(), "failed");
+        EXPECT_EQ(t->status(), 4);
+        EXPECT_EQ(app_->status, 9);
+        EXPECT_FALSE(QFileInfo::exists(t->savePath()));
+        // Nothing of the refused replies was taken for package bytes.
+        const qint64 kept = c.partial == Partial::Resumed ? kResumeAt : 0;
+        EXPECT_EQ(downloadtest::statusFile(t->statusSavePath()).second, kept);
+        EXPECT_TRUE(downloadtest::fileBytes(t->tempSavePath()) == package.left(kept));
+    }
+}
+
+const QByteArray kFromResume = "bytes=" + QByteArray::number(kResumeAt) + "-";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyTest,
+    ::testing::Values(
+        ReplyCase{
+            "ResumeAnswered206AppendsAtTheOffset", Partial::Resumed, Reply::Ranged, true, {kFromResume}},
+        ReplyCase{
+            "ResumeAnswered200StartsAgainFromZero", Partial::Resumed, Reply::Whole, true, {kFromResume}},
+        ReplyCase{"Resume206FromAnotherOffsetIsAFailedAttempt",
+                  Partial::Resumed,
+                  Reply::RangedFromZero,
+                  false,
+                  {kFromResume, kFromResume, kFromResume, kFromResume}},
+        ReplyCase{"OtherStatusIsAFailedAttempt",
+                  Partial::None,
+                  Reply::ServerError,
+                  false,
+                  {"bytes=0-", "bytes=0-", "bytes=0-", "bytes=0-"}},
+        ReplyCase{"FreshDownloadTakes206FromZero", Partial::None, Reply::RangedFromZero, true, {"bytes=0-"}},
+        ReplyCase{"PartialWithoutStatusStartsAtZeroWithoutOldBytes",
+                  Partial::JunkWithoutStatus,
+                  Reply::Ranged,
+                  true,
+                  {"bytes=0-"}},
+        ReplyCase{"StatusClaimingMoreThanThePartialResumesFromWhatItHolds",
+                  Partial::StatusClaimsTooMuch,
+                  Reply::Ranged,
+                  true,
+                  {"bytes=" + QByteArray::number(kHeld) + "-"}}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+// ---- speed
+
+TEST_F(TransferTest, SpeedIsTheAverageSinceItBeganAndThreeSilentTicksStartItOver) {
+    useManualClock();
+    ScriptedServer server([](int, const QByteArray&, const QByteArray&) {
+        Answer a;
+        a.status = 206;
+        a.headers = {{"Content-Range", "bytes 0-999999/1000000"}};
+        a.contentLength = 1000000;
+        a.hold = true;
+        return a;
+    });
+    auto t = transfer(server.url());
+    EXPECT_EQ(t->speed(), 0u);
+    EXPECT_EQ(t->completePercent(), 0.0f);
+    t->start();
+    ASSERT_TRUE(waitUntil([&] { return t->getTotalSize() == 1000000; }, kWaitMs));
+
+    struct Tick {
+        int bytes;            // arriving before the tick
+        std::uint64_t speed;  // after it
+    };
+    // The silent ticks need not follow each other: the third since the average began starts it over.
+    const Tick ticks[] = {{1000, 1000}, {0, 500}, {1000, 666}, {0, 500}, {0, 0}, {3000, 3000}};
+    std::int64_t sent = 0;
+    std::int64_t sinceAverageBegan = 0;
+    for (const Tick& tick : ticks) {
+        if (tick.bytes > 0) {
+            server.sendMore(QByteArray(tick.bytes, 'x'));
+            sent += tick.bytes;
+            sinceAverageBegan += tick.bytes;
+            ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == sinceAverageBegan; },
+                                  kWaitMs));
+        }
+        platform::Scheduler::shared().advance(1000);
+        t->calcState();
+        EXPECT_EQ(t->speed(), tick.speed) << "after " << sent << " bytes";
+        EXPECT_EQ(t->completeSize(), sent) << "the tick writes what arrived";
+        sinceAverageBegan = t->completedSizeInEachDownloadTime();
+    }
+    EXPECT_FLOAT_EQ(t->completePercent(), 0.5f);
+    t->pause();
+    EXPECT_EQ(t->speed(), 0u) << "no connection, no speed";
+}
+
+// ---- failures of the disk
+
+TEST_F(TransferTest, WriteErrorFailsAtOnceWithNothingClaimed) {
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server(
+        [&](int, const QByteArray&, const QByteArray& range) { return ranged(package, range); });
+    auto t = transfer(server.url());
+    QDir().mkpath(QFileInfo(t->tempSavePath()).path());
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(t->tempSavePath()).constData()), 0);
+
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events, (QStringList{"started", "failed"}));
+    EXPECT_EQ(server.ranges().size(), 1) << "a full disk is not retried";
+    EXPECT_EQ(t->status(), 4);
+    EXPECT_EQ(app_->status, 9);
+    EXPECT_EQ(downloadtest::statusFile(t->statusSavePath()), std::make_pair(kLength, qint64(0)));
+    EXPECT_FALSE(QFileInfo::exists(t->savePath()));
+}
+
+TEST_F(TransferTest, FinishedPackageReplacesAnOldOne) {
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server(
+        [&](int, const QByteArray&, const QByteArray& range) { return ranged(package, range); });
+    auto t = transfer(server.url());
+    writeFile(t->savePath(), "an older package");
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
+}
+
+TEST_F(TransferTest, FailedMoveIsReportedAsAFailure) {
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server(
+        [&](int, const QByteArray&, const QByteArray& range) { return ranged(package, range); });
+    auto t = transfer(server.url());
+    // A folder with content where the package should go cannot be replaced by a file.
+    writeFile(t->savePath() + QStringLiteral("/inside"), "x");
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events, (QStringList{"started", "failed"}));
+    EXPECT_EQ(t->status(), 4);
+    EXPECT_EQ(app_->status, 9);
+}
+
+// ---- the package address
+
+struct AddressCase {
+    const char* name;
+    QByteArray reply;  // "{url}" is the package address
+    bool completes;
+    int addressRequests;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AddressTest : public TransferTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressTest, ReplyIsTrimmedAndMustBeAWebAddress) {
+    const AddressCase& c = GetParam();
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    std::unique_ptr<ScriptedServer> server;
+    server = std::make_unique<ScriptedServer>([&](int, const QByteArray& path, const QByteArray& range) {
+        if (path.endsWith("/p.ipa")) return ranged(package, range);
+        Answer a;
+        a.contentType = "text/plain; charset=utf-8";
+        a.body = QByteArray(c.reply).replace("{url}", server->url().toEncoded());
+        return a;
+    });
+    downloadtest::ScopedEnv host("YOQUEL_API_HOST", server->host());
+    auto t = transfer(QUrl());
+    app_->ipaUrl = QString();
+
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(server->paths().count("/api/IphoneDownLoad.ashx"), c.addressRequests);
+    if (c.completes) {
+        EXPECT_EQ(manager_.events.last(), "completed");
+        EXPECT_EQ(app_->ipaUrl, server->url().toString());
+        EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
+    } else {
+        EXPECT_EQ(manager_.events, QStringList{"failed"});
+        EXPECT_EQ(app_->status, 9);
+        EXPECT_EQ(server->paths().size(), c.addressRequests) << "no package request";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, AddressTest,
+                         ::testing::Values(AddressCase{"PaddedAddress", "  {url} \r\n", true, 1},
+                                           AddressCase{"EmptyReply", "", false, 4},
+                                           AddressCase{"LocalFile", "file:///etc/passwd", false, 4},
+                                           AddressCase{"ErrorText", "<html>Server Error</html>", false, 4}),
+                         [](const ::testing::TestParamInfo<AddressCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The download queue against a scripted server: the tick, the checks before adding, two running with the
+// rest waiting, what frees a place, the delegate's rule at every start, cancel and the restore order.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "Download/TDownloadQueue.h"
+#include "DownloadTestSupport.h"
+#include "Platform/Core/Sandbox.h"
+#include "Platform/Core/Scheduler.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using downloadtest::Answer;
+using downloadtest::NotificationLog;
+using downloadtest::ScriptedServer;
+using downloadtest::StoringDelegate;
+using testsupport::waitUntil;
+
+constexpr int kWaitMs = 30000;
+constexpr qint64 kLength = 200000;
+const QString kStatusChanged = QStringLiteral("com.yoqnet.download.StatusChanged");
+
+class QueueTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        downloadtest::createDatabase();
+    }
+    void TearDown() override {
+        TDownloadQueue::discardSharedQueue();
+        SandboxTest::TearDown();
+    }
+    TDownloadQueue& queue() { return TDownloadQueue::sharedQueue(); }
+    static std::shared_ptr<LocalAppInfo> app(const QString& key, const QUrl& url) {
+        const int id = static_cast<int>(key.front().unicode());
+        return downloadtest::record(id, QStringLiteral("com.example.") + key, QStringLiteral("1.0"),
+                                    url.toString());
+    }
+    int stateOf(const std::shared_ptr<LocalAppInfo>& a) {
+        const auto t = queue().queryDownloadingItem(a);
+        return t ? t->status() : -1;
+    }
+    static void flushPosted() { QCoreApplication::processEvents(); }
+};
+
+// Held answers: the transfers run until the test ends them.
+Answer heldHalf(const QByteArray& package) {
+    Answer a;
+    a.status = 206;
+    a.headers = {{"Content-Range",
+                  QStringLiteral("bytes 0-%1/%2").arg(package.size() - 1).arg(package.size()).toLatin1()}};
+    a.contentLength = package.size();
+    a.body = package.left(package.size() / 2);
+    a.hold = true;
+    return a;
+}
+
+TEST_F(QueueTest, TicksOnceASecondAlsoWhenEmptyAndHoldsWhileTracking) {
+    useManualClock();
+    NotificationLog log;
+    queue();
+    auto& scheduler = platform::Scheduler::shared();
+    scheduler.advance(999);
+    flushPosted();
+    EXPECT_EQ(log.count(kStatusChanged), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(log.count(kStatusChanged), 0) << "delivered in a later turn of the main loop";
+    flushPosted();
+    EXPECT_EQ(log.count(kStatusChanged), 1);
+    scheduler.advance(1000);
+    flushPosted();
+    EXPECT_EQ(log.count(kStatusChanged), 2);
+
+    scheduler.beginTracking();
+    scheduler.advance(3000);
+    flushPosted();
+    EXPECT_EQ(log.count(kStatusChanged), 2) << "a default-mode timer holds while a list is dragged";
+    scheduler.endTracking();
+    scheduler.advance(0);
+    flushPosted();
+    EXPECT_EQ(log.count(kStatusChanged), 3) << "then fires once";
+}
+
+TEST_F(QueueTest, ChecksBeforeAddingAndTheirReports) {
+    StoringDelegate delegate;
+    delegate.canStart = false;  // nothing runs: the checks alone
+    queue().setDelegate(&delegate);
+    NotificationLog log;
+    const QUrl url("http://127.0.0.1:9/a.ipa");
+
+    auto a = app("a", url);
+    queue().tryAddDownloadItem(a);
+    EXPECT_EQ(delegate.calls,
+              (QStringList{"isItemDownloaded com.example.a", "willAddItemDownload com.example.a",
+                           "canStartNewDownlaod com.example.a", "addDownloadItemSucceed com.example.a"}));
+    EXPECT_EQ(log.entries().first(), "com.yoqnet.download.QueueAdded|com.example.a");
+    EXPECT_EQ(stateOf(a), 3) << "the rule said no: it waits paused";
+    EXPECT_EQ(a->status, 2);
+    EXPECT_EQ(downloadtest::rows("DownloadingCache"), QStringList{"com.example.a|1.0|2"});
+
+    struct Refusal {
+        const char* what;
+        std::shared_ptr<LocalAppInfo> item;
+        bool withoutCheck;
+        QStringList calls;
+    };
+    auto sameFile = app("a", url);
+    sameFile->bundleID = QStringLiteral("com.example.other");  // same ID, version and name: the same file
+    auto nameless = app("n", url);
+    nameless->bundleID = QString();
+    const Refusal refusals[] = {
+        {"queued again", a, false, {"addDownloadItemFailed com.example.a -1"}},
+        {"queued again without check", a, true, {"addDownloadItemFailed com.example.a -1"}},
+        {"another record of the same package file",
+         sameFile,
+         false,
+         {"addDownloadItemFailed com.example.other -1"}},
+        {"no bundle identifier", nameless, false, {"addDownloadItemFailed  -3"}},
+    };
+    for (const Refusal& r : refusals) {
+        delegate.calls.clear();
+        r.withoutCheck ? queue().tryAddDownloadItemWithOutCheck(r.item) : queue().tryAddDownloadItem(r.item);
+        EXPECT_EQ(delegate.calls, r.calls) << r.what;
+    }
+    EXPECT_EQ(queue().downloadingItems().size(), 1u);
+    EXPECT_EQ(stateOf(a), 3) << "adding a queued app does not resume it";
+
+    delegate.calls.clear();
+    delegate.downloaded = true;
+    auto b = app("b", url);
+    queue().tryAddDownloadItem(b);
+    EXPECT_EQ(delegate.calls,
+              (QStringList{"isItemDownloaded com.example.b", "addDownloadItemFailed com.example.b -2"}));
+
+    delegate.calls.clear();
+    delegate.downloaded = false;
+    delegate.willAdd = false;
+    queue().tryAddDownloadItem(b);
+    EXPECT_EQ(delegate.calls,
+              (QStringList{"isItemDownloaded com.example.b", "willAddItemDownload com.example.b"}));
+    EXPECT_EQ(queue().downloadingItems().size(), 1u) << "refused silently";
+
+    delegate.calls.clear();
+    delegate.willAdd = true;
+    delegate.downloaded = true;
+    queue().tryAddDownloadItemWithOutCheck(b);
+    EXPECT_EQ(delegate.calls,
+              (QStringList{"removeDownloadedItem com.example.b", "willAddItemDownload com.example.b",
+                           "canStartNewDownlaod com.example.b", "addDownloadItemSucceed com.example.b"}));
+    EXPECT_EQ(queue().downloadingItems().size(), 2u);
+}
+
+TEST_F(QueueTest, CancelDeletesBothFilesAndTheRow) {
+    StoringDelegate delegate;
+    delegate.canStart = false;
+    queue().setDelegate(&delegate);
+    auto a = app("a", QUrl("http://127.0.0.1:9/a.ipa"));
+    queue().tryAddDownloadItem(a);
+    const auto t = queue().queryDownloadingItem(a);
+    ASSERT_TRUE(t);
+    for (const QString& path : {t->tempSavePath(), t->statusSavePath()}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    NotificationLog log;
+    queue().cancel(app("z", QUrl()));
+    EXPECT_TRUE(log.entries().isEmpty()) << "an app that is not queued: nothing at all";
+    queue().pause(app("z", QUrl()));
+    EXPECT_EQ(log.entries(), QStringList{kStatusChanged}) << "pause still posts";
+
+    log.clear();
+    queue().cancel(a);
+    EXPECT_EQ(log.entries(), QStringList{"com.yoqnet.Download.QueueRemoved|com.example.a"});
+    EXPECT_FALSE(QFileInfo::exists(t->tempSavePath()));
+    EXPECT_FALSE(QFileInfo::exists(t->statusSavePath()));
+    EXPECT_TRUE(downloadtest::rows("DownloadingCache").isEmpty());
+    EXPECT_TRUE(queue().downloadingItems().empty());
+    EXPECT_EQ(t->status(), 6);
+}
+
+// What frees one of the two places.
+enum class Ending { Completes, Fails, WrongType, Paused, Cancelled };
+
+class TwoAtATimeTest : public QueueTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TwoAtATimeTest, ThirdWaitsUntilOneOfTheTwoEnds) {
+    const Ending ending = GetParam();
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server([&](int, const QByteArray& path, const QByteArray&) {
+        if (path == "/a.ipa" && ending == Ending::WrongType) {
+            Answer a;
+            a.contentType = "text/html";
+            a.body = "<html>error</html>";
+            return a;
+        }
+        if (path == "/a.ipa" && ending == Ending::Fails) {
+            Answer a;
+            a.status = 503;
+            a.body = "busy";
+            return a;
+        }
+        return heldHalf(package);
+    });
+    StoringDelegate delegate;
+    queue().setDelegate(&delegate);
+    auto a = app("a", server.url("/a.ipa"));
+    auto b = app("b", server.url("/b.ipa"));
+    auto c = app("c", server.url("/c.ipa"));
+    queue().tryAddDownloadItem(a);
+    queue().tryAddDownloadItem(b);
+    queue().tryAddDownloadItem(c);
+    EXPECT_EQ(queue().currentDownloadingCount(), 2);
+    EXPECT_EQ(stateOf(c), 0);
+
+    switch (ending) {
+        case Ending::Completes:
+            ASSERT_TRUE(waitUntil([&] { return server.paths().count("/a.ipa") == 1; }, kWaitMs));
+            ASSERT_TRUE(waitUntil([&] { return queue().queryDownloadingItem(a)->getTotalSize() == kLength; },
+                                  kWaitMs));
+            server.sendMore("/a.ipa", package.mid(kLength / 2));
+            server.finish("/a.ipa");
+            ASSERT_TRUE(waitUntil([&] { return !delegate.completed.empty(); }, kWaitMs));
+            EXPECT_FALSE(queue().queryDownloadingItem(a)) << "a completed transfer leaves the list";
+            break;
+        case Ending::Fails:
+        case Ending::WrongType:
+            ASSERT_TRUE(waitUntil([&] { return stateOf(a) == 4; }, kWaitMs));
+            EXPECT_EQ(a->status, 9);
+            EXPECT_EQ(server.paths().count("/a.ipa"), ending == Ending::Fails ? 4 : 1);
+            if (ending == Ending::WrongType) {
+                EXPECT_EQ(a->lastError, 1);
+                EXPECT_TRUE(a->ipaUrl.isNull()) << "the next start asks the portal first";
+            }
+            break;
+        case Ending::Paused:
+            queue().pause(a);
+            break;
+        case Ending::Cancelled:
+            queue().cancel(a);
+            break;
+    }
+    EXPECT_TRUE(stateOf(c) == 1 || stateOf(c) == 2) << "the waiting one took the free place";
+    EXPECT_EQ(c->status, 1);
+    EXPECT_EQ(queue().currentDownloadingCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return server.paths().contains("/c.ipa"); }, kWaitMs));
+}
+
+std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
+    switch (info.param) {
+        case Ending::Completes:
+            return "Completes";
+        case Ending::Fails:
+            return "Fails";
+        case Ending::WrongType:
+            return "WrongType";
+        case Ending::Paused:
+            return "Paused";
+        case Ending::Cancelled:
+            return "Cancelled";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TwoAtATimeTest,
+                         ::testing::Values(Ending::Completes, Ending::Fails, Ending::WrongType,
+                                           Ending::Paused, Ending::Cancelled),
+                         endingName);
+
+TEST_F(QueueTest, EveryStartAsksTheDelegatesRuleAndResumeWaitsForAPlace) {
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray&) { return heldHalf(package); });
+    StoringDelegate delegate;
+    queue().setDelegate(&delegate);
+    auto a = app("a", server.url("/a.ipa"));
+    auto b = app("b", server.url("/b.ipa"));
+    auto c = app("c", server.url("/c.ipa"));
+    for (const auto& item : {a, b, c}) queue().tryAddDownloadItem(item);
+    ASSERT_EQ(stateOf(c), 0);
+
+    // The device left Wi-Fi: a place frees, but the waiting app may not start.
+    delegate.canStart = false;
+    delegate.calls.clear();
+    queue().pause(a);
+    EXPECT_TRUE(delegate.calls.contains("canStartNewDownlaod com.example.c"));
+    EXPECT_EQ(stateOf(c), 3);
+    EXPECT_EQ(c->status, 2);
+    EXPECT_EQ(queue().currentDownloadingCount(), 1);
+
+    // A user's resume is no new start; with two running it waits.
+    queue().resume(c);
+    EXPECT_TRUE(stateOf(c) == 1 || stateOf(c) == 2);
+    queue().resume(a);
+    EXPECT_EQ(stateOf(a), 0);
+    EXPECT_EQ(a->status, 5);
+    queue().cancel(b);
+    EXPECT_EQ(stateOf(a), 3) << "the rule still says no";
+    delegate.canStart = true;
+    queue().resume(a);
+    EXPECT_TRUE(stateOf(a) == 1 || stateOf(a) == 2);
+}
+
+TEST_F(QueueTest, RestoreQueuesDownloadingRowsFirstAndKeepsEachRowsState) {
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray&) { return heldHalf(package); });
+    struct Row {
+        QString key;
+        int status;
+    };
+    const Row saved[] = {{"a", 5}, {"b", 1}, {"c", 2}, {"d", 9}, {"e", 16}, {"f", 1}, {"g", 5}};
+    for (const Row& r : saved) {
+        auto item = app(r.key, server.url("/" + r.key + ".ipa"));
+        item->status = r.status;
+        item->saveDownloadingState();
+    }
+    auto nameless = app("n", QUrl());
+    nameless->bundleID = QString();
+    nameless->saveDownloadingState();
+    // A paused download shows its progress before it runs again.
+    auto c = app("c", QUrl());
+    {
+        TDownloadQueueItem probe(c);
+        QFile partial(probe.tempSavePath());
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write(package.left(5000));
+        partial.close();
+        ASSERT_TRUE(platform::plist::writeXmlFileAtomically(
+            probe.statusSavePath(), QVariantMap{{"FileLength", kLength}, {"Completed", 5000}}));
+    }
+
+    StoringDelegate delegate;
+    NotificationLog log;
+    queue().loadDownloadingState();
+    EXPECT_TRUE(queue().downloadingItems().empty()) << "without a delegate the restore does nothing";
+
+    queue().setDelegate(&delegate);
+    queue().loadDownloadingState();
+    QStringList order;
+    for (const auto& t : queue().queueItems()) {
+        const auto item = std::static_pointer_cast<LocalAppInfo>(t->targetDownloadItem());
+        order << QStringLiteral("%1:%2:%3")
+                     .arg(item->bundleID.section('.', -1))
+                     .arg(t->status())
+                     .arg(item->status.load());
+    }
+    EXPECT_EQ(order, (QStringList{"b:2:1", "f:2:1", "a:0:5", "c:3:2", "d:4:9", "e:3:16", "g:0:5"}));
+    EXPECT_EQ(log.entries().last(), "com.yoqnet.download.QueueChanged");
+    EXPECT_EQ(queue().queryDownloadingItem(c)->completeSize(), 5000);
+    EXPECT_FLOAT_EQ(queue().queryDownloadingItem(c)->completePercent(), 2.5f);
+    EXPECT_FALSE(downloadtest::rows("DownloadingCache").join(',').contains("|1.0|0"))
+        << "the nameless row is gone";
+    EXPECT_EQ(downloadtest::rows("DownloadingCache").size(), 7);
+}
+
+}  // namespace

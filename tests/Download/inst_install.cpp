@@ -1,0 +1,373 @@
+// The install and uninstall queues end to end, against the stand-in installation service.
+#include <gtest/gtest.h>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "Download/inst_InstallFixture.h"
+#include "Service/AppGlobal.h"
+#include "Service/AppSetting.h"
+#include "Service/ServiceHooks.h"
+#include "Service/SharedFunctions.h"
+
+namespace {
+
+using namespace insttest;
+namespace control = platform::services::standin_control;
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int downloadedRows(const QString& bundleId) {
+    SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "select count(*) from DownloadedCache where bundleID=?");
+    q.bind(1, bundleId.toStdString());
+    q.executeStep();
+    return q.getColumn(0).getInt();
+}
+
+const char* kHero = "com.example.hero";
+
+class InstallFlowTest : public InstallTest {
+protected:
+    TLocalAppManager& store() { return TLocalAppManager::sharedManager(); }
+    TApplicationManager& apps() { return TApplicationManager::sharedManager(); }
+
+    // Installs through the queue and waits for the end.
+    int installAndWait(const std::shared_ptr<LocalAppInfo>& app) {
+        FlowRecorder flow(app);
+        store().installApp(app);
+        EXPECT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
+        return app->status;
+    }
+};
+
+TEST_F(InstallFlowTest, InstallsAPackageWithSaveDataIntoTheDeviceTree) {
+    ASSERT_TRUE(waitForScan(apps(), false));
+    const QString hero = QString::fromLatin1(kHero);
+    auto app = downloaded(hero, appEntries({hero, QStringLiteral("1.0"), QStringLiteral("英雄")}) +
+                                    saveDataEntries() +
+                                    std::vector<ZipEntry>{
+                                        {"Container/../escape.txt", "x"},
+                                        {"Container//Documents/empty.txt", "x"},
+                                        {"Container/Documents/link", "/etc/passwd", true},
+                                        {"Container/Documents/huge.bin", "tiny", false, 3ull << 30},
+                                    });
+    store().saveDownloadedApp(app, false, true);
+
+    FlowRecorder flow(app);
+    store().installApp(app);
+    EXPECT_EQ(app->status, LocalAppInfo::StatusWaitingInstall);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
+
+    // The three notifications, each with the record's status of that moment.
+    ASSERT_EQ(flow.events.size(), 3u);
+    EXPECT_EQ(flow.events[0].name, QLatin1String(TLocalAppManager::kInstallStatusChangedNotification));
+    EXPECT_EQ(flow.events[0].object, QStringLiteral("record"));
+    EXPECT_EQ(flow.events[0].status, LocalAppInfo::StatusWaitingInstall);
+    EXPECT_EQ(flow.events[1].name, QLatin1String(TLocalAppManager::kInstallStatusChangedNotification));
+    EXPECT_EQ(flow.events[1].object, QString());
+    EXPECT_EQ(flow.events[1].status, LocalAppInfo::StatusInstalling);
+    EXPECT_EQ(flow.events[2].name, QLatin1String(TLocalAppManager::kInstallCompleteNotification));
+    EXPECT_EQ(flow.events[2].object, hero);
+    EXPECT_EQ(flow.events[2].status, LocalAppInfo::StatusInstalled);
+
+    const QString container = containerOf(hero);
+    ASSERT_FALSE(container.isEmpty());
+    EXPECT_TRUE(QFileInfo(container + QStringLiteral("/Game.app/Info.plist")).isFile());
+    EXPECT_EQ(contents(container + QStringLiteral("/Documents/save.dat")), QByteArray("level=7"));
+    EXPECT_EQ(contents(container + QStringLiteral("/Library/Preferences/prefs.plist")),
+              QByteArray("<plist/>"));
+    EXPECT_TRUE(QFileInfo(container + QStringLiteral("/tmp")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(deviceRoot() + QStringLiteral("/escape.txt")));
+    EXPECT_FALSE(QFileInfo::exists(container + QStringLiteral("/Documents/empty.txt")));
+    EXPECT_FALSE(QFileInfo(container + QStringLiteral("/Documents/link")).exists());
+    EXPECT_FALSE(QFileInfo::exists(container + QStringLiteral("/Documents/huge.bin")));
+
+    // The download stays, the install copy does not.
+    EXPECT_TRUE(QFileInfo::exists(packagePath(app)));
+    EXPECT_FALSE(QFileInfo::exists(packagePath(app) + QStringLiteral(".temp.ipa")));
+
+    // The installed list holds the new app with its catalogue identity.
+    const auto installed = apps().installedApps();
+    ASSERT_TRUE(installed);
+    ASSERT_EQ(installed->size(), 1);
+    const auto& entry = installed->first();
+    EXPECT_EQ(entry->bundleID, hero);
+    EXPECT_EQ(entry->name, QStringLiteral("英雄"));
+    EXPECT_EQ(entry->ID, 42);
+    EXPECT_EQ(entry->ipaUrl, app->ipaUrl);
+    EXPECT_FALSE(entry->icon.isNull());
+    EXPECT_EQ(entry->appPathOnDevice, container + QStringLiteral("/Game.app"));
+    EXPECT_TRUE(apps().isAppInstalled(app));
+}
+
+TEST_F(InstallFlowTest, DeleteAfterInstallSetting) {
+    struct Case {
+        const char* what;
+        bool setting;
+        bool saveData;
+        bool fail;
+        int status;
+        bool packageStays;
+    };
+    const Case cases[] = {
+        {"setting off", false, false, false, LocalAppInfo::StatusInstalled, true},
+        {"setting on", true, false, false, LocalAppInfo::StatusInstalledPackageDeleted, false},
+        // Save data keeps its package, so the status must not claim it was deleted.
+        {"setting on, save data", true, true, false, LocalAppInfo::StatusInstalled, true},
+        // A failed installation never costs the download.
+        {"setting on, failure", true, false, true, LocalAppInfo::StatusInstallFailed, true},
+        {"setting off, failure", false, false, true, LocalAppInfo::StatusInstallFailed, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSetting::sharedSetting().setDeletePackageAfterInstall(c.setting);
+        control::setFailure("install", c.fail ? 6 : 0);
+        const QString id = QStringLiteral("com.example.del%1").arg(++n);
+        auto entries = appEntries({id});
+        if (c.saveData) entries = entries + saveDataEntries();
+        auto app = downloaded(id, entries, QStringLiteral("1.0"), 100 + n);
+        EXPECT_EQ(installAndWait(app), c.status);
+        EXPECT_EQ(QFileInfo::exists(packagePath(app)), c.packageStays);
+        EXPECT_FALSE(QFileInfo::exists(packagePath(app) + QStringLiteral(".temp.ipa")));
+        EXPECT_EQ(containerOf(id).isEmpty(), c.fail);
+    }
+}
+
+TEST_F(InstallFlowTest, AStaleInstallCopyDoesNotBreakTheNextInstallation) {
+    const QString hero = QString::fromLatin1(kHero);
+    auto app = downloaded(hero, appEntries({hero}));
+    QFile stale(packagePath(app) + QStringLiteral(".temp.ipa"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("left by a crash");
+    stale.close();
+    EXPECT_EQ(installAndWait(app), LocalAppInfo::StatusInstalled);
+    EXPECT_FALSE(QFileInfo::exists(stale.fileName()));
+}
+
+TEST_F(InstallFlowTest, AMissingPackageOrServiceFails) {
+    const QString hero = QString::fromLatin1(kHero);
+    auto gone = downloaded(hero, appEntries({hero}));
+    ASSERT_TRUE(QFile::remove(packagePath(gone)));
+    EXPECT_EQ(installAndWait(gone), LocalAppInfo::StatusInstallFailed);
+
+    auto app =
+        downloaded(QStringLiteral("com.example.nolib"), appEntries({QStringLiteral("com.example.nolib")}));
+    qputenv("YOQUEL_INSTALLATION_LIBRARY", QFile::encodeName(home() + QStringLiteral("/missing.so")));
+    EXPECT_EQ(installAndWait(app), LocalAppInfo::StatusInstallFailed);
+    EXPECT_FALSE(apps().uninstallApp(app));
+    EXPECT_FALSE(apps().archiveApp(app->bundleID));
+    EXPECT_FALSE(TApplicationManager::IPAInstalled(std::nullopt));
+    EXPECT_TRUE(TApplicationManager::appLocalizedName(app->bundleID).isNull());
+    EXPECT_TRUE(TApplicationManager::appIcon(app->bundleID).isNull());
+    qunsetenv("YOQUEL_INSTALLATION_LIBRARY");
+}
+
+TEST_F(InstallFlowTest, InstallingTheSamePackageTwiceQueuesOnce) {
+    control::hold("install", true);
+    const QString hero = QString::fromLatin1(kHero);
+    auto app = downloaded(hero, appEntries({hero}));
+    auto twin = LocalAppInfo::init();  // another record of the same package
+    twin->bundleID = hero;
+    twin->version = app->version;
+    int posted = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TLocalAppManager::kInstallStatusChangedNotification),
+        [&posted](const platform::Notification& n) { posted += n.hasObject() ? 1 : 0; });
+    store().installApp(app);
+    store().installApp(twin);
+    EXPECT_EQ(store().installQueue().operationCount(), 1u);
+    EXPECT_EQ(posted, 1);
+    control::hold("install", false);
+}
+
+TEST_F(InstallFlowTest, CancellingWaitsAndRunsAsTheQueueStands) {
+    control::hold("install", true);
+    auto first = downloaded(QStringLiteral("com.example.one"),
+                            appEntries({QStringLiteral("com.example.one")}), "1.0", 1);
+    auto second = downloaded(QStringLiteral("com.example.two"),
+                             appEntries({QStringLiteral("com.example.two")}), "1.0", 2);
+    FlowRecorder flow(first);
+    store().installApp(first);
+    store().installApp(second);
+    ASSERT_TRUE(testsupport::waitUntil([] { return control::callCount("install") == 1; }));
+
+    EXPECT_EQ(store().queryInstallApp(first), 1);
+    EXPECT_EQ(store().queryInstallApp(second), 2);
+    EXPECT_EQ(store().countOfInstallOperation(), 2);
+    EXPECT_FALSE(store().cancelInstallApp(first));
+    EXPECT_EQ(first->status, LocalAppInfo::StatusInstalling);
+    EXPECT_TRUE(store().cancelInstallApp(second));
+    EXPECT_EQ(second->status, LocalAppInfo::StatusNone);
+    EXPECT_EQ(store().queryInstallApp(second), 0);
+    EXPECT_EQ(store().countOfInstallOperation(), 1);
+
+    control::hold("install", false);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
+    EXPECT_EQ(first->status, LocalAppInfo::StatusInstalled);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return store().installQueue().operationCount() == 0; }));
+    EXPECT_EQ(control::callCount("install"), 1);
+    EXPECT_EQ(second->status, LocalAppInfo::StatusNone);
+}
+
+TEST_F(InstallFlowTest, UninstallIsRefusedWhileAnInstallOfTheAppIsQueued) {
+    ASSERT_TRUE(waitForScan(apps(), false));
+    control::hold("install", true);
+    const QString hero = QString::fromLatin1(kHero);
+    auto app = downloaded(hero, appEntries({hero}));
+    FlowRecorder flow(app);
+    store().installApp(app);
+    ASSERT_TRUE(testsupport::waitUntil([] { return control::callCount("install") == 1; }));
+
+    // Another version of the same app counts too.
+    auto other = LocalAppInfo::init();
+    other->bundleID = hero;
+    other->version = QStringLiteral("9.9");
+    store().uninstallApp(other);
+    store().uninstallApp(app);
+    EXPECT_EQ(store().uninstallQueue().operationCount(), 0u);
+    EXPECT_EQ(app->status, LocalAppInfo::StatusInstalling);
+    EXPECT_EQ(other->status, LocalAppInfo::StatusNone);
+
+    control::hold("install", false);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store().installQueue().operationCount() == 0; }));
+    const QString container = containerOf(hero);
+    ASSERT_FALSE(container.isEmpty());
+    ASSERT_EQ(apps().installedApps()->size(), 1);
+
+    flow.events.clear();
+    store().uninstallApp(app);
+    EXPECT_EQ(app->status, LocalAppInfo::StatusWaitingUninstall);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
+    ASSERT_EQ(flow.events.size(), 3u);
+    EXPECT_EQ(flow.events[0].name, QLatin1String(TLocalAppManager::kUninstallStatusChangedNotification));
+    EXPECT_EQ(flow.events[0].status, LocalAppInfo::StatusWaitingUninstall);
+    EXPECT_EQ(flow.events[1].name, QLatin1String(TLocalAppManager::kUninstallStatusChangedNotification));
+    EXPECT_EQ(flow.events[1].status, LocalAppInfo::StatusUninstalling);
+    EXPECT_EQ(flow.events[2].name, QLatin1String(TLocalAppManager::kUninstallCompleteNotification));
+    EXPECT_EQ(flow.events[2].object, hero);
+    EXPECT_EQ(flow.events[2].status, LocalAppInfo::StatusUninstalled);
+    EXPECT_FALSE(QFileInfo::exists(container));
+    EXPECT_TRUE(apps().installedApps()->isEmpty());
+
+    // Not installed any more: the service refuses and the record says so.
+    flow.events.clear();
+    store().uninstallApp(app);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
+    EXPECT_EQ(app->status, LocalAppInfo::StatusUninstallFailed);
+}
+
+TEST_F(InstallFlowTest, InstallationAndUninstallationOfOneBundleNeverOverlap) {
+    ASSERT_TRUE(waitForScan(apps(), false));
+    const QString hero = QString::fromLatin1(kHero);
+    auto app = downloaded(hero, appEntries({hero}));
+    ASSERT_EQ(installAndWait(app), LocalAppInfo::StatusInstalled);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store().installQueue().operationCount() == 0; }));
+
+    // The uninstallation (of the installed list's record, as the installed-app screen asks for it) is inside
+    // the service when the reinstallation is queued.
+    const auto installed = apps().installedApps();
+    ASSERT_TRUE(installed && installed->size() == 1);
+    control::hold("uninstall", true);
+    FlowRecorder flow(app);
+    store().uninstallApp(installed->first());
+    ASSERT_TRUE(testsupport::waitUntil([] { return control::callCount("uninstall") == 1; }));
+    store().installApp(app);
+    testsupport::spinFor(150);
+    EXPECT_EQ(control::callCount("install"), 1);
+
+    control::hold("uninstall", false);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
+    EXPECT_EQ(control::callCount("install"), 2);
+    EXPECT_EQ(installed->first()->status, LocalAppInfo::StatusUninstalled);
+    EXPECT_EQ(app->status, LocalAppInfo::StatusInstalled);
+    EXPECT_FALSE(containerOf(hero).isEmpty());
+}
+
+TEST_F(InstallFlowTest, DeletingAPackageSparesAnInstallationThatHasStarted) {
+    control::hold("install", true);
+    auto running = downloaded(QStringLiteral("com.example.run"),
+                              appEntries({QStringLiteral("com.example.run")}), "1.0", 1);
+    auto waiting = downloaded(QStringLiteral("com.example.wait"),
+                              appEntries({QStringLiteral("com.example.wait")}), "1.0", 2);
+    auto idle = downloaded(QStringLiteral("com.example.idle"),
+                           appEntries({QStringLiteral("com.example.idle")}), "1.0", 3);
+    for (const auto& app : {running, waiting, idle}) store().saveDownloadedApp(app);
+    FlowRecorder flow(running);
+    store().installApp(running);
+    store().installApp(waiting);
+    ASSERT_TRUE(testsupport::waitUntil([] { return control::callCount("install") == 1; }));
+
+    int removed = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TLocalAppManager::kQueueRemovedNotification),
+        [&removed](const platform::Notification&) { ++removed; });
+    store().removeDownloadedApp(running);
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(QFileInfo::exists(packagePath(running)));
+    EXPECT_TRUE(store().isAppDownloaded(running));
+
+    store().removeDownloadedApp(waiting);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(waiting->status, LocalAppInfo::StatusNone);
+    EXPECT_FALSE(QFileInfo::exists(packagePath(waiting)));
+    EXPECT_EQ(downloadedRows(waiting->bundleID), 0);
+    EXPECT_FALSE(store().isAppDownloaded(waiting));
+
+    // Clearing everything: the list empties, the running installation keeps its package and row.
+    QFile stray(platform::sandbox::documentsPath() + QStringLiteral("/stray.ipa"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    AppGlobal::clearCache();
+    EXPECT_TRUE(store().downloadedApps().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(packagePath(running)));
+    EXPECT_EQ(downloadedRows(running->bundleID), 1);
+    EXPECT_FALSE(QFileInfo::exists(packagePath(idle)));
+    EXPECT_EQ(downloadedRows(idle->bundleID), 0);
+    EXPECT_FALSE(stray.exists());
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    store().clearDownloadedToNew();
+    EXPECT_TRUE(QFileInfo::exists(packagePath(running)));
+    EXPECT_TRUE(QFileInfo::exists(packagePath(running) + QStringLiteral(".temp.ipa")));
+    EXPECT_FALSE(stray.exists());
+
+    control::hold("install", false);
+    ASSERT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
+    EXPECT_EQ(running->status, LocalAppInfo::StatusInstalled);
+
+    // It comes back at the next launch.
+    TLocalAppManager fresh;
+    fresh.loadApplicationState();
+    ASSERT_EQ(fresh.downloadedApps().size(), 1);
+    EXPECT_EQ(fresh.downloadedApps().first()->bundleID, running->bundleID);
+}
+
+TEST_F(InstallFlowTest, LoadingListsEachPackageOnce) {
+    auto app = downloaded(QString::fromLatin1(kHero), appEntries({QString::fromLatin1(kHero)}));
+    app->saveDownloadedState();
+    app->saveDownloadedState();
+    int changed = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TLocalAppManager::kQueueChangedNotification),
+        [&changed](const platform::Notification&) { ++changed; });
+    store().loadApplicationState();
+    ASSERT_EQ(store().downloadedApps().size(), 1);
+    EXPECT_EQ(changed, 1);
+    const auto copy = LocalAppInfo::init();
+    copy->bundleID = app->bundleID;
+    copy->version = app->version;
+    EXPECT_TRUE(store().isAppDownloaded(copy));
+    store().saveDownloadedApp(copy);
+    EXPECT_EQ(store().downloadedApps().size(), 1);
+    EXPECT_EQ(changed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The stand-in installation and home-screen services, reached through the client's loader.
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+
+#include "Download/inst_InstallFixture.h"
+
+namespace {
+
+using namespace insttest;
+namespace installation = platform::services::installation;
+namespace homescreen = platform::services::homescreen;
+namespace control = platform::services::standin_control;
+
+const QVariantMap kUser{{QStringLiteral("ApplicationType"), QStringLiteral("User")}};
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every path below root, relative, sorted: a hostile package must leave the tree untouched.
+QString treeOf(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+}
+
+class StandinTest : public InstallTest {};
+
+TEST_F(StandinTest, InstallBuildsTheDeviceTreeFromBinaryAndXmlInfoPlists) {
+    ASSERT_TRUE(control::available());
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML Info.plist" : "binary Info.plist");
+        AppSpec spec;
+        spec.bundleId = xml ? QStringLiteral("com.example.xml") : QStringLiteral("com.example.binary");
+        spec.displayName = QStringLiteral("显示名");
+        spec.xmlPlist = xml;
+        const QString package = home() + QStringLiteral("/p.ipa");
+        QFile::remove(package);
+        ASSERT_TRUE(writeZip(package, appEntries(spec)));
+        const QByteArray before = digest(package);
+
+        EXPECT_EQ(installation::install(package, kUser), std::optional<int>(0));
+
+        // The package is read, never consumed.
+        EXPECT_EQ(digest(package), before);
+        const QString container = containerOf(spec.bundleId);
+        ASSERT_FALSE(container.isEmpty());
+        EXPECT_EQ(QFileInfo(container).path(), deviceRoot());
+        for (const char* sub : {"Documents", "Library", "tmp", "Game.app"}) {
+            EXPECT_TRUE(QFileInfo(container + QLatin1Char('/') + QLatin1String(sub)).isDir()) << sub;
+        }
+        const QFileInfo executable(container + QStringLiteral("/Game.app/Game"));
+        EXPECT_TRUE(executable.isFile());
+        EXPECT_FALSE(executable.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+
+        const auto answer = installation::lookup(kUser);
+        ASSERT_TRUE(answer);
+        const QVariantMap info = answer->value(spec.bundleId).toMap();
+        EXPECT_EQ(info.value(QStringLiteral("Path")).toString(), container + QStringLiteral("/Game.app"));
+        EXPECT_EQ(info.value(QStringLiteral("CFBundleShortVersionString")).toString(), spec.version);
+        EXPECT_EQ(homescreen::copyLocalizedApplicationName(spec.bundleId), spec.displayName);
+        const QImage icon = QImage::fromData(homescreen::copyIconImagePNGData(spec.bundleId), "PNG");
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixelColor(0, 0), QColor(Qt::red));
+    }
+}
+
+TEST_F(StandinTest, InstallingAgainReplacesTheBundleAndKeepsTheDataFolder) {
+    AppSpec spec{QStringLiteral("com.example.up"), QStringLiteral("1.0"), QStringLiteral("Up")};
+    const QString container = installOutside(spec);
+    ASSERT_FALSE(container.isEmpty());
+    QFile save(container + QStringLiteral("/Documents/keep.dat"));
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    save.write("kept");
+    save.close();
+
+    spec.version = QStringLiteral("2.0");
+    spec.folder = QStringLiteral("Renamed");
+    EXPECT_EQ(installOutside(spec), container);
+    EXPECT_TRUE(QFileInfo::exists(container + QStringLiteral("/Documents/keep.dat")));
+    EXPECT_FALSE(QFileInfo::exists(container + QStringLiteral("/Game.app")));
+    const auto answer = installation::lookup(kUser);
+    EXPECT_EQ(answer->value(spec.bundleId).toMap().value(QStringLiteral("CFBundleVersion")).toString(),
+              QStringLiteral("2.0"));
+}
+
+TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
+    const AppSpec spec{QStringLiteral("com.example.evil")};
+    const QByteArray app = "Payload/Game.app/";
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"dot-dot out of the bundle",
+         appEntries(spec) + std::vector<ZipEntry>{{app + "../../../escape.txt", "x"}}, 2},
+        {"empty component", appEntries(spec) + std::vector<ZipEntry>{{app + "a//b.txt", "x"}}, 2},
+        {"dot component", appEntries(spec) + std::vector<ZipEntry>{{app + "./b.txt", "x"}}, 2},
+        {"backslash", appEntries(spec) + std::vector<ZipEntry>{{app + "..\\b.txt", "x"}}, 2},
+        {"two bundles", appEntries(spec) + std::vector<ZipEntry>{{"Payload/Other.app/x", "x"}}, 2},
+        {"no payload", {{"Container/Documents/save.dat", "x"}}, 2},
+        {"no Info.plist", {{"Payload/Game.app/Game", "x"}}, 3},
+        {"Info.plist without identifier",
+         {{app + "Info.plist", platform::plist::toBinary(QVariantMap{})}},
+         3},
+        {"identifier that is a path",
+         {{app + "Info.plist", platform::plist::toBinary(QVariantMap{
+                                   {QStringLiteral("CFBundleIdentifier"), QStringLiteral("../x")}})}},
+         3},
+        {"lying length", appEntries(spec) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}},
+         2},
+        {"not a zip", {}, 2},
+    };
+    ASSERT_TRUE(QDir().mkpath(deviceRoot()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = home() + QStringLiteral("/hostile.ipa");
+        QFile::remove(package);
+        if (c.entries.empty()) {
+            QFile file(package);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("PK but not really");
+        } else {
+            ASSERT_TRUE(writeZip(package, c.entries));
+        }
+        const QString before = treeOf(home());
+        EXPECT_EQ(installation::install(package, kUser), std::optional<int>(c.result));
+        EXPECT_EQ(treeOf(home()), before);
+    }
+}
+
+TEST_F(StandinTest, LinksInAPackageAreNeverMade) {
+    const AppSpec spec{QStringLiteral("com.example.links")};
+    const QString container = installOutside(
+        spec, {{"Payload/Game.app/passwd", "/etc/passwd", true}, {"Payload/Game.app/up", "../..", true}});
+    ASSERT_FALSE(container.isEmpty());
+    EXPECT_FALSE(QFileInfo(container + QStringLiteral("/Game.app/passwd")).exists());
+    EXPECT_FALSE(QFileInfo(container + QStringLiteral("/Game.app/up")).isSymLink());
+}
+
+TEST_F(StandinTest, LookupHonoursTheFilterAndTheApplicationType) {
+    for (const char* id : {"com.example.c", "com.example.a", "com.example.b"}) {
+        installOutside({QString::fromLatin1(id), QStringLiteral("1.0"), QStringLiteral("N")});
+    }
+    const auto all = installation::lookup(kUser);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->keys(), (QStringList{"com.example.a", "com.example.b", "com.example.c"}));
+
+    QVariantMap limited = kUser;
+    limited.insert(QStringLiteral("BundleIDs"),
+                   QVariantList{QStringLiteral("com.example.b"), QStringLiteral("nope")});
+    EXPECT_EQ(installation::lookup(limited)->keys(), QStringList{QStringLiteral("com.example.b")});
+
+    const auto system = installation::lookup({{QStringLiteral("ApplicationType"), QStringLiteral("System")}});
+    ASSERT_TRUE(system);
+    EXPECT_TRUE(system->isEmpty());
+}
+
+TEST_F(StandinTest, AppsAddedAndRemovedByHandAreSeen) {
+    const QString container =
+        installOutside({QStringLiteral("com.example.hand"), QStringLiteral("1.0"), QStringLiteral("H")});
+    ASSERT_FALSE(container.isEmpty());
+    EXPECT_EQ(homescreen::copyLocalizedApplicationName(QStringLiteral("com.example.hand")),
+              QStringLiteral("H"));
+
+    // Copied in by hand under another container name, with a new identifier and name.
+    const QString copy = deviceRoot() + QStringLiteral("/HANDMADE");
+    ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/Game.app")));
+    AppSpec other{QStringLiteral("com.example.copy"), QStringLiteral("3"), QStringLiteral("Copy")};
+    QFile plist(copy + QStringLiteral("/Game.app/Info.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write(infoPlist(other));
+    plist.close();
+    EXPECT_EQ(homescreen::copyLocalizedApplicationName(other.bundleId), QStringLiteral("Copy"));
+
+    ASSERT_TRUE(QDir(container).removeRecursively());
+    EXPECT_TRUE(homescreen::copyLocalizedApplicationName(QStringLiteral("com.example.hand")).isNull());
+    EXPECT_EQ(installation::lookup(kUser)->keys(), QStringList{other.bundleId});
+}
+
+TEST_F(StandinTest, UninstallRemovesTheContainer) {
+    const QString container =
+        installOutside({QStringLiteral("com.example.gone"), QStringLiteral("1.0"), QStringLiteral("G")});
+    ASSERT_FALSE(container.isEmpty());
+    EXPECT_EQ(installation::uninstall(QStringLiteral("com.example.gone"), kUser), std::optional<int>(0));
+    EXPECT_FALSE(QFileInfo::exists(container));
+    EXPECT_EQ(installation::uninstall(QStringLiteral("com.example.gone"), kUser), std::optional<int>(4));
+    EXPECT_TRUE(homescreen::copyIconImagePNGData(QStringLiteral("com.example.gone")).isEmpty());
+    EXPECT_EQ(installation::archive(QStringLiteral("com.example.gone"), {}), std::optional<int>(0));
+}
+
+TEST_F(StandinTest, FailuresCanBeAskedFor) {
+    const QString package = home() + QStringLiteral("/p.ipa");
+    ASSERT_TRUE(writeZip(package, appEntries({QStringLiteral("com.example.f")})));
+    control::setFailure("install", 6);
+    control::setFailure("lookup", 1);
+    EXPECT_EQ(installation::install(package, kUser), std::optional<int>(6));
+    EXPECT_FALSE(installation::lookup(kUser));
+    EXPECT_EQ(control::callCount("install"), 1);
+    control::reset();
+    EXPECT_EQ(installation::install(package, kUser), std::optional<int>(0));
+
+    qputenv("YOQUEL_INSTALLATION_FAIL", "uninstall,name");
+    EXPECT_EQ(installation::uninstall(QStringLiteral("com.example.f"), kUser), std::optional<int>(6));
+    EXPECT_TRUE(homescreen::copyLocalizedApplicationName(QStringLiteral("com.example.f")).isNull());
+    qunsetenv("YOQUEL_INSTALLATION_FAIL");
+    EXPECT_EQ(installation::uninstall(QStringLiteral("com.example.f"), kUser), std::optional<int>(0));
+}
+
+TEST_F(StandinTest, AMissingLibraryAnswersNothing) {
+    qputenv("YOQUEL_INSTALLATION_LIBRARY", QFile::encodeName(home() + QStringLiteral("/missing.so")));
+    const QString package = home() + QStringLiteral("/p.ipa");
+    ASSERT_TRUE(writeZip(package, appEntries({QStringLiteral("com.example.m")})));
+    EXPECT_FALSE(installation::install(package, kUser));
+    EXPECT_FALSE(installation::uninstall(QStringLiteral("com.example.m"), kUser));
+    EXPECT_FALSE(installation::archive(QStringLiteral("com.example.m"), {}));
+    EXPECT_FALSE(installation::lookup(kUser));
+    EXPECT_TRUE(homescreen::copyLocalizedApplicationName(QStringLiteral("com.example.m")).isNull());
+    EXPECT_TRUE(homescreen::copyIconImagePNGData(QStringLiteral("com.example.m")).isEmpty());
+    qunsetenv("YOQUEL_INSTALLATION_LIBRARY");
+}
+
+}  // namespace

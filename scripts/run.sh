@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, starts the stand-in portal on loopback and the client
-# against it. Ctrl-C stops both.
+# against it. Ctrl-C stops both (the client saves its download lists on the way out).
+#
+# Without a display (no DISPLAY, no WAYLAND_DISPLAY) the client runs on a virtual X display and writes
+# pictures of what it shows into YOQUEL_SCREENSHOT_DIR (default: <build>/screenshots): one every few
+# seconds and one after each change of screen; latest.png is always the newest. YOQUEL_RUN_SECONDS=N
+# stops the client after N seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -15,9 +20,36 @@ sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
 export YOQUEL_API_HOST="127.0.0.1:$port" YOQUEL_WEB_HOST="127.0.0.1:$port"
 
-if [ -x "$build/src/yoquel" ]; then
-  "$build/src/yoquel" "$@"
-else
+if [ ! -x "$build/src/yoquel" ]; then
   echo "portal-sim is serving http://127.0.0.1:$port/ (Ctrl-C stops it)"
   wait $sim
+  exit 0
+fi
+
+client=("$build/src/yoquel" "$@")
+if [ -n "${YOQUEL_RUN_SECONDS:-}" ]; then
+  client=(timeout -s TERM "$YOQUEL_RUN_SECONDS" "${client[@]}")
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export YOQUEL_SCREENSHOT_DIR=${YOQUEL_SCREENSHOT_DIR:-$build/screenshots}
+  mkdir -p "$YOQUEL_SCREENSHOT_DIR"
+  echo "No display: the client runs on a virtual display; pictures of its screen go to $YOQUEL_SCREENSHOT_DIR"
+  export QTWEBENGINE_DISABLE_SANDBOX=${QTWEBENGINE_DISABLE_SANDBOX:-1}
+  if command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1024x1280x24" "${client[@]}" || true
+  elif command -v Xvfb >/dev/null; then
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1024x1280x24 -nolisten tcp &
+    xvfb=$!
+    trap 'kill $sim $xvfb 2>/dev/null || true' EXIT INT TERM
+    sleep 1
+    DISPLAY=$display "${client[@]}" || true
+  else
+    echo "No Xvfb: running offscreen instead"
+    QT_QPA_PLATFORM=offscreen "${client[@]}" || true
+  fi
+  echo "Pictures of the run: $YOQUEL_SCREENSHOT_DIR"
+else
+  "${client[@]}"
 fi

@@ -1,0 +1,293 @@
+#include "App/AppDelegate.h"
+
+#include <QUrl>
+
+#include "App/ApplicationWindow.h"
+#include "App/LeadingHelper.h"
+#include "App/MasterViewController.h"
+#include "App/ScreenProtectView.h"
+#include "App/ShellAppearance.h"
+#include "App/ShellImages.h"
+#include "Download/LocalAppInfo.h"
+#include "Download/TApplicationManager.h"
+#include "Download/TLocalAppManager.h"
+#include "Download/VersionCompare.h"
+#include "Model/XmlDocument.h"
+#include "Platform/Core/BuildSettings.h"
+#include "Platform/Net/Reachability.h"
+#include "Platform/Services/Ui/ShareClient.h"
+#include "Service/ApiRequests.h"
+#include "Service/AppGlobal.h"
+#include "Service/AppSetting.h"
+#include "Service/HintBubble.h"
+#include "Service/NetworkState.h"
+#include "Service/SharedFunctions.h"
+#include "UI/Widgets/ToastView.h"
+#include "UI/Widgets/WidgetHooks.h"
+
+namespace {
+
+AppDelegate*& sharedSlot() {
+    static AppDelegate* delegate = nullptr;
+    return delegate;
+}
+
+std::shared_ptr<LocalAppInfo> asApp(const std::shared_ptr<TDownloadItem>& item) {
+    return std::dynamic_pointer_cast<LocalAppInfo>(item);
+}
+
+QString appName(const std::shared_ptr<TDownloadItem>& item) {
+    const auto app = asApp(item);
+    return app ? app->name : QString();
+}
+
+bool openWithSystem(const QString& link) { return ui::Application::shared().openURL(QUrl(link)); }
+
+}  // namespace
+
+AppDelegate::AppDelegate() {
+    // The database set-up reads and resets the guide flags through these.
+    LeadingHelper::installServiceHooks();
+    // Toasts are queued by the services; only the widgets can draw them.
+    installToastPresenter();
+    // List screens move the tab bar through the widgets, which cannot see the shell.
+    widgetHooks().setTabBarVisibility = [](bool visible, bool animated) {
+        if (MasterViewController* master = MasterViewController::sharedMasterViewController())
+            master->setTabBarVisibility(visible, animated);
+    };
+    // The Wi-Fi-only rule also holds for downloads already running when the network changes.
+    networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),
+        [this](const platform::Notification& n) { networkChanged(n); });
+}
+
+AppDelegate::~AppDelegate() {
+    if (upgradeRequest_) upgradeRequest_->clearDelegatesAndCancel();
+    if (sharedSlot() == this) sharedSlot() = nullptr;
+}
+
+AppDelegate* AppDelegate::sharedDelegate() { return sharedSlot(); }
+
+ApplicationWindow* AppDelegate::window() const { return ApplicationWindow::sharedWindow(); }
+
+MasterViewController* AppDelegate::viewController() const { return viewController_.data(); }
+
+// ---- launch
+
+bool AppDelegate::didFinishLaunching(const QVariantMap& launchOptions) {
+    Q_UNUSED(launchOptions);
+    ui::Application::shared().setStatusBarHidden(false);
+    sharedSlot() = this;
+    // Before the restore: the saved rows are parsed through this delegate.
+    TDownloadQueue::sharedQueue().setDelegate(this);
+    AppGlobal::initAppEnvironment();
+    TDownloadQueue::sharedQueue().loadDownloadingState();
+    TLocalAppManager::sharedManager().loadApplicationState();
+    customAppUI();
+    ApplicationWindow* window = ApplicationWindow::sharedWindow();
+    auto* loading = new LoadingViewController();
+    loading->setDelegate(this);
+    window->setRootViewController(loading);
+    window->makeKeyAndVisible();
+    NetworkState::sharedState().startDeamon();
+    return true;
+}
+
+void AppDelegate::customAppUI() {
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::BlackTranslucent, true);
+    shell_appearance::NavigationLook look;
+    look.background = packageImage(QStringLiteral("app_navigation_bg"));
+    look.titleColor = colorFromHexString(QStringLiteral("FE8900"));
+    look.buttonBackground = packageImage(QStringLiteral("app_navigation_btn_bg"));
+    shell_appearance::setNavigationLook(look);
+}
+
+void AppDelegate::systemDidLoading() {
+    // The launch screen calls this once per check; a second call must not build a second root or start
+    // the reports, the checks and the saver again.
+    if (systemLoaded_) return;
+    systemLoaded_ = true;
+
+    auto* master = new MasterViewController();
+    viewController_ = master;
+    window()->setRootViewController(master);
+
+    initWeiboKey();
+    AppGlobal::getUserInfo();
+    AppGlobal::getActivities();
+    AppGlobal::resetUseTime();
+    if (upgradeRequest_) upgradeRequest_->clearDelegatesAndCancel();
+    upgradeRequest_ = AppGlobal::checkAppUpgrade(this);
+    AppGlobal::setBackground(false);
+    TApplicationManager::sharedManager().installedApplications(true, nullptr);
+    ScreenProtectView::sharedProtectView()->startProctect();
+}
+
+void AppDelegate::initWeiboKey() {
+    using platform::services::ShareClient;
+    ShareClient& client = ShareClient::shared();
+    client.registerApp(platform::build::shareAppKey());
+    client.connectSinaWeibo(platform::build::sinaAppKey(), platform::build::sinaAppSecret(),
+                            platform::build::sinaRedirectUri());
+    client.connectTencentWeibo(platform::build::tencentAppKey(), platform::build::tencentAppSecret(),
+                               platform::build::tencentRedirectUri());
+}
+
+// ---- life cycle
+
+void AppDelegate::saveStates() {
+    TDownloadQueue::sharedQueue().saveDownloadingState();
+    TLocalAppManager::sharedManager().saveApplicationState();
+}
+
+void AppDelegate::didEnterBackground() {
+    AppGlobal::setBackground(true);
+    ScreenProtectView::sharedProtectView()->dismissProtect();
+    saveStates();
+    // The background task: when the system's grace time runs out, the states are saved once more, so
+    // downloads that kept running in the meantime are not lost when the process is suspended.
+    backgroundTask_.start(kBackgroundTaskMs, false, [this] { saveStates(); }, platform::RunLoopMode::Common);
+    AppGlobal::sendUseTime();
+}
+
+void AppDelegate::didBecomeActive() {
+    backgroundTask_.invalidate();
+    AppGlobal::setBackground(false);
+    AppGlobal::resetUseTime();
+    TApplicationManager::sharedManager().installedApplications(true, nullptr);
+}
+
+void AppDelegate::willTerminate() {
+    backgroundTask_.invalidate();
+    saveStates();
+}
+
+// ---- the download queue's questions
+
+std::shared_ptr<TDownloadItem> AppDelegate::parseDownloadItem(TDownloadQueue& queue, SQLite::Statement& row) {
+    Q_UNUSED(queue);
+    return LocalAppInfo::initWithRow(row);
+}
+
+bool AppDelegate::isItemDownloaded(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) {
+    Q_UNUSED(queue);
+    const auto app = asApp(item);
+    return app && TLocalAppManager::sharedManager().isAppDownloaded(app);
+}
+
+void AppDelegate::downloadItemComplete(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) {
+    Q_UNUSED(queue);
+    const auto app = asApp(item);
+    if (!app) return;
+    showToast(QStringLiteral("%1 下载完成...").arg(app->name), 1000);
+    app->status = LocalAppInfo::StatusNotInstalled;
+    // The downloaded row is written before the downloading row goes, so a crash in between leaves the
+    // package listed somewhere rather than nowhere.
+    TLocalAppManager::sharedManager().saveDownloadedApp(app, false, true);
+    app->downloadComplete();
+    TLocalAppManager::sharedManager().installApp(app);
+}
+
+void AppDelegate::addDownloadItemSucceed(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) {
+    Q_UNUSED(queue);
+    const auto app = asApp(item);
+    if (!app) return;
+    showToast(QStringLiteral("%1 已添加到下载队列...").arg(app->name), 1000);
+    AppGlobal::sendDownloadCount(app->ID, QString());
+    app->saveDownloadingState();
+}
+
+void AppDelegate::addDownloadItemFailed(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item,
+                                        int errorCode) {
+    Q_UNUSED(queue);
+    if (errorCode == TDownloadQueue::kErrorAlreadyDownloaded) {
+        const std::shared_ptr<TDownloadItem> keep = item;   // held until the alert is answered
+        auto* alert = new ui::AlertView(
+            QStringLiteral("Yoquel游戏中心"), QStringLiteral("%1 已下载，是否重新下载?").arg(appName(item)),
+            ui::AlertButtonItem{QStringLiteral("取消"), {}},
+            {ui::AlertButtonItem{QStringLiteral("确定"),
+                                 [keep] { TDownloadQueue::sharedQueue().tryAddDownloadItemWithOutCheck(keep); }}});
+        alert->show();
+        if (!alert->isVisible()) delete alert;
+    } else if (errorCode == TDownloadQueue::kErrorAlreadyQueued) {
+        showToast(QStringLiteral("%1 正在下载...").arg(appName(item)), 1000);
+    }
+}
+
+void AppDelegate::removeDownloadedItem(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) {
+    Q_UNUSED(queue);
+    if (const auto app = asApp(item)) TLocalAppManager::sharedManager().removeDownloadedApp(app);
+}
+
+QString AppDelegate::desktopInstallLink(std::int32_t appId) {
+    return QString::fromLatin1(kInstallLinkPrefix) + QStringLiteral("http://") + platform::build::webHost() +
+           QStringLiteral("/api/%1--iphone.plist").arg(appId);
+}
+
+QString AppDelegate::upgradeInstallLink() {
+    return QString::fromLatin1(kInstallLinkPrefix) + apiUrlStringForName(QStringLiteral("Upgrade.aspx"));
+}
+
+bool AppDelegate::willAddItemDownload(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) {
+    Q_UNUSED(queue);
+    if (!AppSetting::sharedSetting().getDesktopInstall()) return true;
+    const auto app = asApp(item);
+    // The system's installer takes it from here (and asks the user first); the queue stops.
+    if (app) openWithSystem(desktopInstallLink(app->ID));
+    return false;
+}
+
+bool AppDelegate::canStartNewDownlaod(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) {
+    Q_UNUSED(queue);
+    Q_UNUSED(item);
+    if (!AppSetting::sharedSetting().getOnlyWifi()) return true;
+    return NetworkState::sharedState().isWifiAvailable();
+}
+
+void AppDelegate::networkChanged(const platform::Notification& notification) {
+    const auto* status = notification.objectAs<platform::NetworkStatus>();
+    if (!status || *status != platform::NetworkStatus::ReachableViaWWAN) return;
+    if (!AppSetting::sharedSetting().getOnlyWifi()) return;
+    // The Wi-Fi-only rule holds for downloads already running, not only for new ones.
+    TDownloadQueue& queue = TDownloadQueue::sharedQueue();
+    for (const auto& transfer : queue.queueItems()) {
+        if (transfer->isDownloading()) queue.pause(transfer->targetDownloadItem());
+    }
+}
+
+// ---- the self-upgrade offer
+
+void AppDelegate::requestFinished(platform::HttpRequest& request) {
+    upgradeRequest_.reset();
+    const QString reply = request.responseString();
+    if (reply.isEmpty()) return;
+    const QString running = platform::build::bundleVersion();
+    const XmlDocument document = XmlDocument::fromData(request.responseData());
+    if (document.isNull()) return;
+    const auto current = document.selectNodes(QStringLiteral("//functional/AppInfo/CurrentVersion"));
+    const auto update = document.selectNodes(QStringLiteral("//functional/AppInfo/UpdateInfo"));
+    if (current.empty()) return;
+    const QString serverVersion = current.front().text();
+    if (serverVersion.isEmpty() || compareVersion(serverVersion, running) <= 0) return;
+    const QString notes = update.empty() ? QString() : update.front().text();
+    auto* alert = new ui::AlertView(QStringLiteral("ZaridivIZirir"), QStringLiteral("有新版本啦，升级吧，亲\n%1").arg(notes),
+                                    this, QStringLiteral("取消"), {QStringLiteral("更新")});
+    alert->show();
+    if (!alert->isVisible()) {
+        delete alert;
+        return;
+    }
+    upgradeAlert_ = alert;
+}
+
+void AppDelegate::requestFailed(platform::HttpRequest& request) {
+    Q_UNUSED(request);
+    upgradeRequest_.reset();
+}
+
+void AppDelegate::clickedButtonAtIndex(ui::AlertView* alertView, int buttonIndex) {
+    Q_UNUSED(alertView);
+    if (buttonIndex == 0) return;
+    // Through the system's installer, which asks before it installs anything.
+    openWithSystem(upgradeInstallLink());
+}

@@ -1,0 +1,172 @@
+#include "App/MasterViewController.h"
+
+#include "App/ShellAppearance.h"
+#include "App/ShellImages.h"
+#include "App/UIBottomNavigationController.h"
+#include "Download/TDownloadQueue.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Application.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Window.h"
+
+namespace {
+
+QPointer<MasterViewController>& sharedSlot() {
+    static QPointer<MasterViewController> controller;
+    return controller;
+}
+
+// The root of a tab whose screen has not landed yet: an empty page on the application background.
+class EmptyTabRootViewController : public ui::ViewController {
+protected:
+    void loadView() override {
+        auto* view = new ui::View(QRectF(QPointF(0, 0), ui::Window::mainScreenSize()));
+        view->setBackgroundImage(packageImage(QStringLiteral("appBackground-iphone")));
+        setView(view);
+    }
+};
+
+// The screens of the five tabs. Each tab starts with an empty root; its screen takes its place here when
+// it lands (home, categories, search, BT, management).
+ui::ViewController* makeTabScreen(int index) {
+    Q_UNUSED(index);
+    return new EmptyTabRootViewController();
+}
+
+ui::NavigationController* inNavigation(ui::ViewController* root) {
+    auto* navigation = new ui::NavigationController(root);
+    shell_appearance::styleNavigationBar(navigation->navigationBar());
+    return navigation;
+}
+
+struct TabPictures {
+    const char* selected;
+    const char* unselected;
+};
+
+constexpr TabPictures kTabPictures[] = {
+    {"best_pressed", "best"},       {"category_pressed", "category"}, {"search_pressed", "search"},
+    {"BT_pressed", "BT"},           {"mamage_pressed", "mamage"},
+};
+
+}  // namespace
+
+MasterViewController::MasterViewController() { sharedSlot() = this; }
+
+MasterViewController::~MasterViewController() {
+    queueObservers_.clear();
+    if (sharedSlot() == this) sharedSlot().clear();
+}
+
+MasterViewController* MasterViewController::sharedMasterViewController() { return sharedSlot().data(); }
+
+qreal MasterViewController::masterTabBarHeight() {
+    MasterViewController* master = sharedMasterViewController();
+    if (!master || !master->isViewLoaded()) return 0;
+    ui::TabBar* bar = master->findTabBar();
+    return bar ? bar->frame().height() : 0;
+}
+
+ui::TabBar* MasterViewController::findTabBar() const {
+    if (!isViewLoaded()) return nullptr;
+    for (ui::View* subview : const_cast<MasterViewController*>(this)->view()->subviews()) {
+        if (auto* bar = qobject_cast<ui::TabBar*>(subview)) return bar;
+    }
+    return nullptr;
+}
+
+void MasterViewController::viewDidLoad() {
+    ui::TabBarController::viewDidLoad();
+    ui::TabBar* bar = nullptr;
+    ui::View* content = nullptr;
+    for (ui::View* subview : view()->subviews()) {
+        if (auto* tabBar = qobject_cast<ui::TabBar*>(subview)) {
+            if (!bar) bar = tabBar;
+        } else {
+            content = subview;
+        }
+    }
+    if (bar && content) {
+        // Content reaches the screen bottom, so moving the bar away uncovers content, not a hole.
+        QRectF frame = content->frame();
+        frame.setHeight(frame.height() + bar->frame().height());
+        content->setFrame(frame);
+        content->setBackgroundImage(packageImage(QStringLiteral("appBackground-iphone")));
+    }
+    initContentView();
+}
+
+void MasterViewController::initContentView() {
+    ui::TabBar* bar = tabBar();
+    bar->setBackgroundImage(packageImage(QStringLiteral("masterTab_BG")));
+    bar->setBackgroundColor(QColor(0, 0, 0, int(0.3 * 255)));
+    bar->setSelectionIndicatorImage(packageImage(QStringLiteral("masterSelectBG")));
+
+    QList<ui::ViewController*> tabs;
+    for (int index = 0; index < 5; ++index) {
+        ui::ViewController* screen = makeTabScreen(index);
+        ui::ViewController* tab = index == kManagementTab ? screen : inNavigation(screen);
+        auto* item = new ui::TabBarItem(QString(), ui::Image(), 0);
+        item->setImageInsets(ui::EdgeInsets(6, 0, -6, 0));
+        item->setFinishedSelectedImage(packageImage(QString::fromLatin1(kTabPictures[index].selected)),
+                                       packageImage(QString::fromLatin1(kTabPictures[index].unselected)));
+        tab->setTabBarItem(item);
+        if (index == kManagementTab) manageBar_ = item;
+        tabs.append(tab);
+    }
+    setViewControllers(tabs);
+
+    setDownloadBadge(static_cast<int>(TDownloadQueue::sharedQueue().downloadingItems().size()));
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    queueObservers_.clear();
+    for (const char* name : {TDownloadQueue::kQueueAddedNotification, TDownloadQueue::kQueueRemovedNotification,
+                             TDownloadQueue::kQueueChangedNotification, TDownloadQueue::kQueueCompleteNotification}) {
+        queueObservers_.push_back(center.addObserver(QString::fromLatin1(name), [this](const platform::Notification&) {
+            notificationDownloadQueueChanged();
+        }));
+    }
+}
+
+void MasterViewController::viewWillAppear(bool animated) {
+    ui::TabBarController::viewWillAppear(animated);
+    ui::Application::shared().setStatusBarHidden(false);
+}
+
+void MasterViewController::setDownloadBadge(int count) {
+    if (!manageBar_) return;
+    manageBar_->setBadgeValue(count > 0 ? QString::number(count) : QString());
+}
+
+void MasterViewController::notificationDownloadQueueChanged() {
+    setDownloadBadge(static_cast<int>(TDownloadQueue::sharedQueue().downloadingItems().size()));
+}
+
+void MasterViewController::setTabBarVisibility(bool show, bool animated) {
+    if (show == tabBarShow_) return;
+    ui::TabBar* bar = findTabBar();
+    if (!bar) return;
+    QPointer<ui::TabBar> target(bar);
+    auto move = [target, show] {
+        if (!target) return;
+        QRectF frame = target->frame();
+        frame.translate(0, show ? -frame.height() : frame.height());
+        target->setFrame(frame);
+    };
+    if (animated) {
+        ui::animate(0.3, move);
+    } else {
+        move();
+    }
+    tabBarShow_ = show;
+}
+
+void MasterViewController::showDownloadManagement() {
+    setSelectedIndex(kManagementTab);
+    if (auto* page = dynamic_cast<DownloadManagementPage*>(selectedViewController())) page->showDownloadManagement();
+}
+
+void MasterViewController::tabBarDidSelectItem(ui::TabBar* bar, ui::TabBarItem* item) {
+    Q_UNUSED(bar);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kTabBarChangedNotification), item);
+}

@@ -1,0 +1,255 @@
+#include "UI/Internal/Lottery/LotteryCenter.h"
+
+#include <QJsonDocument>
+
+#include "Platform/Core/Values.h"
+#include "Platform/Net/HttpRequest.h"
+#include "Service/ApiRequests.h"
+#include "Service/SandboxScoped.h"
+#include "UI/Internal/Lottery/GameResult.h"
+#include "UI/Internal/Lottery/LotteryRequests.h"
+
+namespace {
+
+const QString kChanceKey = QStringLiteral("LotteryChanceCount");
+const QString kRankKey = QStringLiteral("ranno");
+const QString kScoreKey = QStringLiteral("GameScore");
+const QString kNameKey = QStringLiteral("PlayerName");
+const QString kPhoneKey = QStringLiteral("PhoneNo");
+const QString kQqKey = QStringLiteral("QQ");
+const QString kPctKey = QStringLiteral("Pct");
+
+// Tags of the class-level check's steps.
+constexpr int kStepStatus = 0;
+constexpr int kStepPlayer = 1;
+constexpr int kStepPrizes = 2;
+
+struct Screens {
+    LotteryCenter::PresentScreens present;
+    LotteryCenter::DismissScreens dismiss;
+};
+
+Screens& screens() {
+    static Screens s;
+    return s;
+}
+
+QJsonObject decodeObject(const QByteArray& body) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+}  // namespace
+
+LotteryCenter& LotteryCenter::instance() {
+    static auto* holder = new SandboxScoped<LotteryCenter>;  // never torn down at exit
+    return holder->get([] { return std::make_shared<LotteryCenter>(); });
+}
+
+std::recursive_mutex& LotteryCenter::classLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+LotteryCenter::LotteryCenter() {
+    hasGuided_ = platform::values::boolValue(keychainValueForKey(QString::fromLatin1(kHasGuidedKey)));
+    auto& center = platform::NotificationCenter::defaultCenter();
+    gameOverObserver_ = center.addObserver(QString::fromLatin1(kGameOverNotification), [this](const platform::Notification& n) {
+        const auto* result = n.objectAs<std::shared_ptr<GameResult>>();
+        gameoverWithReslut(result ? *result : nullptr);
+    });
+    gamePauseObserver_ = center.addObserver(QString::fromLatin1(kGamePauseNotification), [this](const platform::Notification& n) {
+        const auto* result = n.objectAs<std::shared_ptr<GameResult>>();
+        gamePauseWithResult(result ? *result : nullptr);
+    });
+}
+
+LotteryCenter::~LotteryCenter() {
+    if (classRequest_) classRequest_->clearDelegatesAndCancel();
+}
+
+// ---- game status and presentation
+
+bool LotteryCenter::gameStatus() { return instance().gameStatus_; }
+
+void LotteryCenter::setGameStatus(bool on) { instance().gameStatus_ = on; }
+
+void LotteryCenter::setLotteryScreens(PresentScreens present, DismissScreens dismiss) {
+    screens().present = std::move(present);
+    screens().dismiss = std::move(dismiss);
+}
+
+void LotteryCenter::appearLottery() {
+    LotteryCenter& center = instance();
+    if (center.didAppearLottery_ || !center.gameStatus_) return;
+    if (!screens().present) return;
+    center.didAppearLottery_ = true;
+    screens().present(center);
+}
+
+void LotteryCenter::disappearLottery(std::function<void()> completion) {
+    instance().didAppearLottery_ = false;
+    if (screens().dismiss) {
+        screens().dismiss(std::move(completion));
+    } else if (completion) {
+        completion();
+    }
+}
+
+void LotteryCenter::setHasGuided(bool guided) {
+    hasGuided_ = guided;
+    setKeychainValueForKey(guided ? QStringLiteral("YES") : QStringLiteral("NO"), QString::fromLatin1(kHasGuidedKey));
+}
+
+// ---- the player record
+
+int LotteryCenter::chanceCount() {
+    const auto& record = instance().playerInformation_;
+    return record ? platform::values::jsonInt(record->value(kChanceKey)) : 0;
+}
+
+void LotteryCenter::setChanceCount(int count) {
+    auto& record = instance().playerInformation_;
+    if (record) record->insert(kChanceKey, count);
+}
+
+int LotteryCenter::rankno() {
+    const auto& record = instance().playerInformation_;
+    return record ? platform::values::jsonInt(record->value(kRankKey)) : 0;
+}
+
+QString LotteryCenter::playerName() {
+    const auto& record = instance().playerInformation_;
+    return record ? platform::values::jsonString(record->value(kNameKey)) : QString();
+}
+
+QString LotteryCenter::playerContact() {
+    const auto& record = instance().playerInformation_;
+    return record ? platform::values::jsonString(record->value(kPhoneKey)) : QString();
+}
+
+void LotteryCenter::setPlayerName(const QString& name) {
+    auto& record = instance().playerInformation_;
+    if (!record || name.isNull()) return;
+    record->insert(kNameKey, name);
+}
+
+void LotteryCenter::setPlayerContact(const QString& contact) {
+    auto& record = instance().playerInformation_;
+    if (!record || contact.isNull()) return;
+    record->insert(kPhoneKey, contact);
+    record->insert(kQqKey, contact);
+}
+
+void LotteryCenter::setProbabilistic(const QJsonValue& pct) {
+    auto& record = instance().playerInformation_;
+    if (!record || pct.isUndefined() || pct.isNull()) return;
+    record->insert(kPctKey, pct);
+}
+
+QJsonObject LotteryCenter::recordFromReply(const QJsonObject& reply) {
+    const QJsonValue data = reply.value(QStringLiteral("data"));
+    QJsonObject record = data.isObject() ? data.toObject() : QJsonObject();
+    if (reply.contains(kRankKey)) record.insert(kRankKey, reply.value(kRankKey));
+    return record;
+}
+
+void LotteryCenter::installPlayerReply(const QJsonObject& reply) {
+    QJsonObject record = recordFromReply(reply);
+    auto best = GameResult::resultWithScore(platform::values::jsonInt(record.value(kScoreKey)));
+    const QJsonValue pct = record.value(kPctKey);
+    if (!pct.isString() || pct.toString().isEmpty()) record.insert(kPctKey, QString::fromLatin1(kDefaultPct));
+    playerInformation_ = record;
+    bestGameResult_ = best;
+    lastGameResult_ = best;
+}
+
+void LotteryCenter::decreaseChanceCount() {
+    std::lock_guard lock(classLock());
+    const int count = chanceCount();
+    if (count <= 0) return;
+    setChanceCount(count - 1);
+    lottery::spendChanceRequest()->startFireAndForget();
+}
+
+// ---- games
+
+void LotteryCenter::gameoverWithReslut(const std::shared_ptr<GameResult>& result) {
+    if (!result) return;
+    lastGameResult_ = result;
+    const int best = bestGameResult_ ? bestGameResult_->score : 0;
+    const int recorded = playerInformation_ ? platform::values::jsonInt(playerInformation_->value(kScoreKey)) : 0;
+    if (result->score > best && result->score > recorded) bestGameResult_ = result;
+    if (result->score > 0) commitGameReslut(result);
+}
+
+void LotteryCenter::gamePauseWithResult(const std::shared_ptr<GameResult>& result) { lastGameResult_ = result; }
+
+void LotteryCenter::commitGameReslut(const std::shared_ptr<GameResult>& result) {
+    std::lock_guard lock(lock_);
+    if (!result || !result->isConsistent()) return;
+    if (playerInformation_) setChanceCount(chanceCount() + result->convertToChance());
+    auto request = lottery::gameResultRequest(*result);
+    const std::weak_ptr<char> alive = life_;
+    request->setCompletionBlock([this, alive](platform::HttpRequest& r) {
+        if (alive.expired()) return;
+        const QJsonObject reply = decodeObject(r.responseData());
+        if (!isStatusSuccess(reply)) return;
+        playerInformation_ = recordFromReply(reply);
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGameRankNotification));
+    });
+    request->startAsynchronous();
+}
+
+// ---- the class-level launch check
+
+void LotteryCenter::startClassRequest(std::shared_ptr<platform::HttpRequest> request, int step) {
+    request->setTag(step);
+    const std::weak_ptr<char> alive = life_;
+    request->setCompletionBlock([alive, this](platform::HttpRequest& r) {
+        if (!alive.expired()) classCheckReply(r.tag(), r);
+    });
+    request->setFailedBlock([alive, this](platform::HttpRequest&) {
+        if (!alive.expired()) classRequest_.reset();
+    });
+    classRequest_ = request;
+    request->startAsynchronous();
+}
+
+void LotteryCenter::checkLotteryStatus() {
+    std::lock_guard lock(classLock());
+    LotteryCenter& center = instance();
+    if (center.classRequest_) return;
+    center.startClassRequest(lottery::activityStatusRequest(), kStepStatus);
+}
+
+void LotteryCenter::downloadUserInformation() {
+    std::lock_guard lock(classLock());
+    instance().startClassRequest(lottery::playerInformationRequest(), kStepPlayer);
+}
+
+void LotteryCenter::downloadPrizeList() {
+    std::lock_guard lock(classLock());
+    instance().startClassRequest(lottery::prizeListRequest(), kStepPrizes);
+}
+
+void LotteryCenter::classCheckReply(int step, platform::HttpRequest& request) {
+    classRequest_.reset();
+    const QJsonObject reply = decodeObject(request.responseData());
+    if (!isStatusSuccess(reply)) return;
+    switch (step) {
+        case kStepStatus:
+            if (platform::values::jsonInt(reply.value(QStringLiteral("data"))) == 1) downloadUserInformation();
+            break;
+        case kStepPlayer:
+            installPlayerReply(reply);
+            downloadPrizeList();
+            break;
+        case kStepPrizes:
+            prizeList_ = reply.value(QStringLiteral("data"));
+            appearLottery();
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,6 @@
+#include "UI/Widgets/WidgetHooks.h"
+
+WidgetHooks& widgetHooks() {
+    static WidgetHooks hooks;
+    return hooks;
+}

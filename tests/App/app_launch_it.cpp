@@ -1,0 +1,181 @@
+// Start-up against the stand-in portal: what the launch does before the check, the check's two ways
+// (without and with the lottery) and its failures, and what systemDidLoading starts, once.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "App/AppDelegate.h"
+#include "App/LoadingViewController.h"
+#include "App/MasterViewController.h"
+#include "Platform/Services/Ui/ShareClient.h"
+#include "ShellTestSupport.h"
+#include "UI/Internal/Lottery/GameResult.h"
+#include "support/PortalSim.h"
+
+namespace {
+
+using namespace shelltest;
+using testsupport::PortalSim;
+using testsupport::waitUntil;
+
+class CountingDelegate : public AppDelegate {
+public:
+    void systemDidLoading() override {
+        ++calls;
+        AppDelegate::systemDidLoading();
+    }
+    int calls = 0;
+};
+
+class LaunchIt : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(sim.isRunning());
+        platform::services::ShareClient::shared().reset();
+        LotteryCenter::setLotteryScreens([this](LotteryCenter&) {
+            ++presented;
+            presentedAfterLoading = delegate.hasSystemLoaded() &&
+                                    ApplicationWindow::sharedWindow()->rootViewController() == delegate.viewController();
+        }, {});
+    }
+    void TearDown() override {
+        ui::Application::shared().setDelegate(nullptr);
+        ShellTest::TearDown();
+    }
+    void launch() {
+        ui::Application::shared().setDelegate(&delegate);
+        ui::Application::shared().launch();
+    }
+    bool loaded() { return waitUntil([&] { return delegate.calls > 0; }, 20000); }
+    // Index of the first logged request to an endpoint; -1 when there is none.
+    int firstRequest(const QString& endpoint) {
+        const QJsonArray log = sim.requestLog();
+        for (int i = 0; i < log.size(); ++i) {
+            if (log[i].toObject().value(QStringLiteral("endpoint")).toString().compare(endpoint, Qt::CaseInsensitive) == 0) return i;
+        }
+        return -1;
+    }
+
+    PortalSim sim;
+    CountingDelegate delegate;
+    int presented = 0;
+    bool presentedAfterLoading = false;
+};
+
+TEST_F(LaunchIt, LaunchRestoresTheQueueThenShowsTheLaunchScreenUntilTheCheckEnds) {
+    prepareDatabase();
+    auto saved = app(5, QStringLiteral("http://127.0.0.1:9/5.ipa"));
+    saved->status = LocalAppInfo::StatusDownloadPaused;
+    saved->saveDownloadingState();
+    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral("GetActStatus.ashx")}, {QStringLiteral("delayMs"), 1500}});
+
+    launch();
+    // The delegate was in place before the restore: the saved row is back in the queue.
+    ASSERT_EQ(TDownloadQueue::sharedQueue().downloadingItems().size(), 1u);
+    EXPECT_EQ(TDownloadQueue::sharedQueue().delegate(), &delegate);
+    ApplicationWindow* window = ApplicationWindow::sharedWindow();
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_NE(qobject_cast<LoadingViewController*>(window->rootViewController()), nullptr);
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden()) << "the launch screen hides it";
+    EXPECT_FALSE(ScreenProtectView::sharedProtectView()->isStarted());
+
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(window->rootViewController(), delegate.viewController());
+    EXPECT_NE(MasterViewController::sharedMasterViewController(), nullptr);
+    EXPECT_TRUE(ScreenProtectView::sharedProtectView()->isStarted());
+    EXPECT_TRUE(platform::services::ShareClient::shared().isConnected(platform::services::ShareClient::SinaWeibo));
+    EXPECT_TRUE(platform::services::ShareClient::shared().isConnected(platform::services::ShareClient::TencentWeibo));
+    EXPECT_FALSE(AppGlobal::getBackground());
+    // Reports, activities and the upgrade check go out only after the check.
+    ASSERT_TRUE(waitUntil([&] { return firstRequest(QStringLiteral("functional.aspx")) >= 0 &&
+                                       firstRequest(QStringLiteral("Activity.ashx")) >= 0; }));
+    const int check = firstRequest(QStringLiteral("GetActStatus.ashx"));
+    EXPECT_EQ(check, 0);
+    EXPECT_GT(firstRequest(QStringLiteral("functional.aspx")), check);
+    EXPECT_GT(firstRequest(QStringLiteral("Activity.ashx")), check);
+}
+
+TEST_F(LaunchIt, LotteryOffStartsWithoutIt) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    launch();
+    ASSERT_TRUE(loaded());
+    testsupport::spinFor(300);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_FALSE(LotteryCenter::gameStatus());
+    EXPECT_EQ(presented, 0);
+    EXPECT_TRUE(sim.requestsTo(QStringLiteral("PlayerRelate.ashx")).isEmpty());
+}
+
+TEST_F(LaunchIt, LotteryOnLoadsThePlayerThenPresentsAfterTheRootStands) {
+    launch();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(waitUntil([&] { return presented > 0; }));
+    testsupport::spinFor(300);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_EQ(presented, 1);
+    EXPECT_TRUE(presentedAfterLoading);
+    EXPECT_TRUE(LotteryCenter::gameStatus());
+    EXPECT_EQ(LotteryCenter::chanceCount(), 3);
+    EXPECT_EQ(LotteryCenter::rankno(), 42);
+    EXPECT_EQ(LotteryCenter::instance().bestGameResult()->score, 1200);
+    const QJsonArray player = sim.requestsTo(QStringLiteral("PlayerRelate.ashx"));
+    ASSERT_EQ(player.size(), 1);
+    EXPECT_EQ(player.first().toObject().value(QStringLiteral("target")).toString().section(QLatin1Char('?'), 1),
+              QStringLiteral("type=0"));
+}
+
+TEST_F(LaunchIt, FailedChecksStartWithoutTheLottery) {
+    struct Case {
+        const char* what;
+        QJsonObject fault;
+        QJsonObject state;
+    };
+    const Case cases[] = {
+        {"status reply not successful", {}, QJsonObject{{QStringLiteral("lotteryStatus"), 0}}},
+        {"status reply not JSON",
+         QJsonObject{{QStringLiteral("path"), QStringLiteral("GetActStatus.ashx")}, {QStringLiteral("malformedBody"), true}}, {}},
+        {"status request failed",
+         QJsonObject{{QStringLiteral("path"), QStringLiteral("GetActStatus.ashx")}, {QStringLiteral("errorStatus"), 500}}, {}},
+        {"player request failed",
+         QJsonObject{{QStringLiteral("path"), QStringLiteral("PlayerRelate.ashx")}, {QStringLiteral("errorStatus"), 503}}, {}},
+    };
+    for (const Case& c : cases) {
+        sim.clearFaults();
+        sim.setState(QJsonObject{{QStringLiteral("lotteryStatus"), 1}});
+        if (!c.fault.isEmpty()) sim.setFault(c.fault);
+        if (!c.state.isEmpty()) sim.setState(c.state);
+        delegate.calls = 0;
+        presented = 0;
+        LotteryCenter::setGameStatus(true);
+        LoadingViewController loading;
+        loading.setDelegate(&delegate);
+        loading.checkLotteryStatus();
+        loading.checkLotteryStatus();   // a second appearance while in flight starts nothing
+        ASSERT_TRUE(waitUntil([&] { return delegate.calls > 0; }, 20000)) << c.what;
+        testsupport::spinFor(200);
+        EXPECT_EQ(delegate.calls, 1) << c.what;
+        EXPECT_FALSE(LotteryCenter::gameStatus()) << c.what;
+        EXPECT_EQ(presented, 0) << c.what;
+    }
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("GetActStatus.ashx")).size(), 4);
+}
+
+TEST_F(LaunchIt, SystemDidLoadingRunsOnceWhateverCallsItTwice) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    launch();
+    ASSERT_TRUE(loaded());
+    MasterViewController* master = delegate.viewController();
+    delegate.systemDidLoading();
+    EXPECT_EQ(ApplicationWindow::sharedWindow()->rootViewController(), master);
+    // Wait for the first run's requests (slow under load), then give a second run time to show itself.
+    ASSERT_TRUE(waitUntil([&] {
+        return !sim.requestsTo(QStringLiteral("functional.aspx")).isEmpty() &&
+               !sim.requestsTo(QStringLiteral("Activity.ashx")).isEmpty();
+    }, 20000));
+    testsupport::spinFor(500);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("functional.aspx")).size(), 1);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("Activity.ashx")).size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The lottery centre's exchanges with the portal: spending a chance and committing a finished game.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "Platform/Core/NotificationCenter.h"
+#include "Service/ApiRequests.h"
+#include "UI/Internal/Lottery/GameResult.h"
+#include "UI/Internal/Lottery/LotteryCenter.h"
+#include "UI/Internal/Lottery/LotteryRequests.h"
+#include "support/PortalSim.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::PortalSim;
+using testsupport::waitUntil;
+
+std::shared_ptr<GameResult> played(std::int32_t score, std::int32_t foods) {
+    auto r = GameResult::resultWithScore(score);
+    r->count = GameResult::encryptoCount(foods);
+    r->strStartTime = QStringLiteral("2013-06-01 12:00:00");
+    r->strEndTime = QStringLiteral("2013-06-01 12:03:00");
+    return r;
+}
+
+class LotteryIt : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        ASSERT_TRUE(sim.isRunning());
+    }
+    void giveChances(int n) {
+        LotteryCenter::instance().installPlayerReply(
+            QJsonObject{{QStringLiteral("status"), 1},
+                        {QStringLiteral("data"), QJsonObject{{QStringLiteral("LotteryChanceCount"), n},
+                                                             {QStringLiteral("GameScore"), 900}}}});
+    }
+    QJsonArray requests(const QString& endpoint) { return sim.requestsTo(endpoint); }
+
+    PortalSim sim;
+};
+
+TEST_F(LotteryIt, SpendingAChanceTellsThePortalOnlyWhenThereIsOne) {
+    giveChances(0);
+    LotteryCenter::decreaseChanceCount();
+    giveChances(1);
+    LotteryCenter::decreaseChanceCount();
+    EXPECT_EQ(LotteryCenter::chanceCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !requests(QStringLiteral("GetResult.ashx")).isEmpty(); }));
+    testsupport::spinFor(200);
+    const QJsonArray sent = requests(QStringLiteral("GetResult.ashx"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject entry = sent.first().toObject();
+    EXPECT_EQ(PortalSim::fieldNames(entry), (QStringList{QStringLiteral("DeviceGUID"), QStringLiteral("type")}));
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("type")), QStringLiteral("1"));
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("DeviceGUID")), deviceUniqueIdentifier());
+}
+
+TEST_F(LotteryIt, AFinishedGameAddsItsChancesAndTakesTheNewRecord) {
+    giveChances(1);
+    int rankPosts = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(LotteryCenter::kGameRankNotification), [&](const platform::Notification&) { ++rankPosts; });
+
+    const auto result = played(2300, 23);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification), result);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 3) << "added at once, before the reply";
+    EXPECT_EQ(LotteryCenter::instance().bestGameResult(), result) << "beats the recorded 900";
+
+    ASSERT_TRUE(waitUntil([&] { return rankPosts == 1; }));
+    const QJsonArray sent = sim.requestsTo(QStringLiteral("PlayerRelate.ashx"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject entry = sent.first().toObject();
+    EXPECT_EQ(entry.value(QStringLiteral("target")).toString().section(QLatin1Char('?'), 1), QStringLiteral("type=2"));
+    EXPECT_EQ(PortalSim::fieldNames(entry), QStringList{QStringLiteral("info")});
+    EXPECT_FALSE(PortalSim::fieldValue(entry, QStringLiteral("info")).isEmpty());
+    EXPECT_FALSE(PortalSim::fieldValue(entry, QStringLiteral("info")).contains(QStringLiteral("GameScore")))
+        << "the result travels enciphered";
+    // The portal's record replaces the local one, with its rank.
+    EXPECT_EQ(LotteryCenter::rankno(), 42);
+    EXPECT_TRUE(LotteryCenter::instance().playerInformation()->contains(QStringLiteral("Pct")));
+}
+
+TEST_F(LotteryIt, ATamperedResultIsDroppedWithoutTrace) {
+    giveChances(1);
+    auto tampered = played(2300, 23);
+    tampered->score = 8000;
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification), tampered);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 1);
+    testsupport::spinFor(300);
+    EXPECT_TRUE(sim.requestsTo(QStringLiteral("PlayerRelate.ashx")).isEmpty());
+}
+
+TEST_F(LotteryIt, RequestsCarryTheirFieldsInOrder) {
+    struct Case {
+        std::shared_ptr<platform::HttpRequest> request;
+        QString endpoint;
+        QString method;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {lottery::activityStatusRequest(), QStringLiteral("GetActStatus.ashx"), QStringLiteral("POST"), {QStringLiteral("DeviceGUID")}},
+        {lottery::drawRequest(), QStringLiteral("GetResult.ashx"), QStringLiteral("POST"), {QStringLiteral("DeviceGUID"), QStringLiteral("type")}},
+        {lottery::rankListRequest(), QStringLiteral("GetRankList.ashx"), QStringLiteral("POST"), {QStringLiteral("top"), QStringLiteral("DeviceGUID")}},
+        {lottery::applicationRequest(QStringLiteral("张三"), QStringLiteral("138")), QStringLiteral("PlayerRelate.ashx"),
+         QStringLiteral("POST"), {QStringLiteral("info")}},
+        {lottery::prizeConfirmRequest(QStringLiteral("张三"), QStringLiteral("138"), QStringLiteral("YQ1")),
+         QStringLiteral("PrizeComfirm.ashx"), QStringLiteral("POST"), {QStringLiteral("info")}},
+        {lottery::winnersInfoRequest(), QStringLiteral("GetInfo.ashx"), QStringLiteral("GET"), {}},
+        {lottery::prizeListRequest(), QStringLiteral("GetPrizeList.ashx"), QStringLiteral("GET"), {}},
+    };
+    for (const Case& c : cases) {
+        sim.clearLog();
+        bool answered = false;
+        QByteArray body;
+        c.request->setCompletionBlock([&](platform::HttpRequest& r) {
+            answered = true;
+            body = r.responseData();
+        });
+        c.request->setFailedBlock([&](platform::HttpRequest&) { answered = true; });
+        c.request->startAsynchronous();
+        ASSERT_TRUE(waitUntil([&] { return answered; })) << c.endpoint.toStdString();
+        EXPECT_TRUE(isStatusSuccess(QJsonDocument::fromJson(body).object())) << c.endpoint.toStdString();
+        const QJsonArray sent = sim.requestsTo(c.endpoint);
+        ASSERT_EQ(sent.size(), 1) << c.endpoint.toStdString();
+        EXPECT_EQ(sent.first().toObject().value(QStringLiteral("method")).toString(), c.method);
+        EXPECT_EQ(PortalSim::fieldNames(sent.first().toObject()), c.fields) << c.endpoint.toStdString();
+    }
+    // The prize claim sends its JSON as it is, with the form type named.
+    const QJsonObject claim = [&] {
+        sim.clearLog();
+        auto request = lottery::prizeConfirmRequest(QStringLiteral("张三"), QStringLiteral("138"), QStringLiteral("YQ7"));
+        bool done = false;
+        request->setCompletionBlock([&](platform::HttpRequest&) { done = true; });
+        request->startAsynchronous();
+        waitUntil([&] { return done; });
+        return sim.requestsTo(QStringLiteral("PrizeComfirm.ashx")).first().toObject();
+    }();
+    const QJsonObject info = QJsonDocument::fromJson(PortalSim::fieldValue(claim, QStringLiteral("info")).toUtf8()).object();
+    EXPECT_EQ(info.value(QStringLiteral("ExchangeCode")).toString(), QStringLiteral("YQ7"));
+    EXPECT_EQ(info.value(QStringLiteral("QQ")).toString(), QStringLiteral("138"));
+    EXPECT_EQ(info.value(QStringLiteral("Partners")).toString(), QStringLiteral("EG_WGZHQH_5351"));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+// One picture of the widget kit: its name under resources/images, its size in points and how it is drawn
+// (in points; the caller scales the painter for @2x).
+struct Picture {
+    QString name;
+    QSizeF size;
+    std::function<void(QPainter&, const QSizeF&)> draw;
+};
+
+QList<Picture> widgetPictures();

@@ -80,12 +80,12 @@ protected:
     }
 
     // Installs through the service directly, as a user would outside the client.
-    QString installOutside(const AppSpec& spec, const std::vector<ZipEntry>& extra = {}) {
-        const QString path = home() + QStringLiteral("/outside-") + spec.bundleId + QStringLiteral(".ipa");
-        EXPECT_TRUE(writeZip(path, appEntries(spec) + extra));
+    QString installOutside(const AppShape& shape, const std::vector<ZipEntry>& extra = {}) {
+        const QString path = home() + QStringLiteral("/outside-") + shape.bundleId + QStringLiteral(".ipa");
+        EXPECT_TRUE(writeZip(path, appEntries(shape) + extra));
         const auto result = platform::services::installation::install(path, {});
         EXPECT_EQ(result, std::optional<int>(0));
-        return containerOf(spec.bundleId);
+        return containerOf(shape.bundleId);
     }
 
     // Asks for the installed list and waits for the scan that starts (if one does).

@@ -70,7 +70,7 @@ inline QByteArray pngIcon(const QColor& color, int side = 8) {
     return png;
 }
 
-struct AppSpec {
+struct AppShape {
     QString bundleId;
     QString version = QStringLiteral("1.0");
     QString displayName;                      // CFBundleDisplayName (left out when null)
@@ -79,28 +79,28 @@ struct AppSpec {
     QColor iconColor = Qt::red;
 };
 
-inline QByteArray infoPlist(const AppSpec& spec) {
+inline QByteArray infoPlist(const AppShape& shape) {
     QVariantMap info{
-        {QStringLiteral("CFBundleIdentifier"), spec.bundleId},
-        {QStringLiteral("CFBundleShortVersionString"), spec.version},
-        {QStringLiteral("CFBundleVersion"), spec.version},
-        {QStringLiteral("CFBundleName"), spec.folder},
-        {QStringLiteral("CFBundleExecutable"), spec.folder},
+        {QStringLiteral("CFBundleIdentifier"), shape.bundleId},
+        {QStringLiteral("CFBundleShortVersionString"), shape.version},
+        {QStringLiteral("CFBundleVersion"), shape.version},
+        {QStringLiteral("CFBundleName"), shape.folder},
+        {QStringLiteral("CFBundleExecutable"), shape.folder},
         {QStringLiteral("CFBundleIconFiles"), QVariantList{QStringLiteral("Icon.png")}},
     };
-    if (!spec.displayName.isNull()) info.insert(QStringLiteral("CFBundleDisplayName"), spec.displayName);
-    return spec.xmlPlist ? platform::plist::toXml(info) : platform::plist::toBinary(info);
+    if (!shape.displayName.isNull()) info.insert(QStringLiteral("CFBundleDisplayName"), shape.displayName);
+    return shape.xmlPlist ? platform::plist::toXml(info) : platform::plist::toBinary(info);
 }
 
 // Payload/, Payload/<folder>.app/ with Info.plist, the icon and an executable.
-inline std::vector<ZipEntry> appEntries(const AppSpec& spec) {
-    const QByteArray app = "Payload/" + spec.folder.toUtf8() + ".app/";
+inline std::vector<ZipEntry> appEntries(const AppShape& shape) {
+    const QByteArray app = "Payload/" + shape.folder.toUtf8() + ".app/";
     return {
         {"Payload/", {}},
         {app, {}},
-        {app + "Info.plist", infoPlist(spec)},
-        {app + "Icon.png", pngIcon(spec.iconColor)},
-        {app + spec.folder.toUtf8(), QByteArray("\xCE\xFA\xED\xFE", 4) + QByteArray(256, 'x')},
+        {app + "Info.plist", infoPlist(shape)},
+        {app + "Icon.png", pngIcon(shape.iconColor)},
+        {app + shape.folder.toUtf8(), QByteArray("\xCE\xFA\xED\xFE", 4) + QByteArray(256, 'x')},
     };
 }
 

@@ -129,7 +129,7 @@ TEST_F(SaveDataTest, SizesAreCappedAndHeadersAreNotTrusted) {
 }
 
 TEST_F(SaveDataTest, ImportGoesOnlyToTheAppThePackageNames) {
-    const AppSpec installed{QStringLiteral("com.example.owner"), QStringLiteral("1.0"),
+    const AppShape installed{QStringLiteral("com.example.owner"), QStringLiteral("1.0"),
                             QStringLiteral("Owner")};
     const QString container = installOutside(installed);
     ASSERT_FALSE(container.isEmpty());

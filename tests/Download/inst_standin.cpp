@@ -38,20 +38,20 @@ TEST_F(StandinTest, InstallBuildsTheDeviceTreeFromBinaryAndXmlInfoPlists) {
     ASSERT_TRUE(control::available());
     for (const bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "XML Info.plist" : "binary Info.plist");
-        AppSpec spec;
-        spec.bundleId = xml ? QStringLiteral("com.example.xml") : QStringLiteral("com.example.binary");
-        spec.displayName = QStringLiteral("显示名");
-        spec.xmlPlist = xml;
+        AppShape shape;
+        shape.bundleId = xml ? QStringLiteral("com.example.xml") : QStringLiteral("com.example.binary");
+        shape.displayName = QStringLiteral("显示名");
+        shape.xmlPlist = xml;
         const QString package = home() + QStringLiteral("/p.ipa");
         QFile::remove(package);
-        ASSERT_TRUE(writeZip(package, appEntries(spec)));
+        ASSERT_TRUE(writeZip(package, appEntries(shape)));
         const QByteArray before = digest(package);
 
         EXPECT_EQ(installation::install(package, kUser), std::optional<int>(0));
 
         // The package is read, never consumed.
         EXPECT_EQ(digest(package), before);
-        const QString container = containerOf(spec.bundleId);
+        const QString container = containerOf(shape.bundleId);
         ASSERT_FALSE(container.isEmpty());
         EXPECT_EQ(QFileInfo(container).path(), deviceRoot());
         for (const char* sub : {"Documents", "Library", "tmp", "Game.app"}) {
@@ -63,37 +63,37 @@ TEST_F(StandinTest, InstallBuildsTheDeviceTreeFromBinaryAndXmlInfoPlists) {
 
         const auto answer = installation::lookup(kUser);
         ASSERT_TRUE(answer);
-        const QVariantMap info = answer->value(spec.bundleId).toMap();
+        const QVariantMap info = answer->value(shape.bundleId).toMap();
         EXPECT_EQ(info.value(QStringLiteral("Path")).toString(), container + QStringLiteral("/Game.app"));
-        EXPECT_EQ(info.value(QStringLiteral("CFBundleShortVersionString")).toString(), spec.version);
-        EXPECT_EQ(homescreen::copyLocalizedApplicationName(spec.bundleId), spec.displayName);
-        const QImage icon = QImage::fromData(homescreen::copyIconImagePNGData(spec.bundleId), "PNG");
+        EXPECT_EQ(info.value(QStringLiteral("CFBundleShortVersionString")).toString(), shape.version);
+        EXPECT_EQ(homescreen::copyLocalizedApplicationName(shape.bundleId), shape.displayName);
+        const QImage icon = QImage::fromData(homescreen::copyIconImagePNGData(shape.bundleId), "PNG");
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.pixelColor(0, 0), QColor(Qt::red));
     }
 }
 
 TEST_F(StandinTest, InstallingAgainReplacesTheBundleAndKeepsTheDataFolder) {
-    AppSpec spec{QStringLiteral("com.example.up"), QStringLiteral("1.0"), QStringLiteral("Up")};
-    const QString container = installOutside(spec);
+    AppShape shape{QStringLiteral("com.example.up"), QStringLiteral("1.0"), QStringLiteral("Up")};
+    const QString container = installOutside(shape);
     ASSERT_FALSE(container.isEmpty());
     QFile save(container + QStringLiteral("/Documents/keep.dat"));
     ASSERT_TRUE(save.open(QIODevice::WriteOnly));
     save.write("kept");
     save.close();
 
-    spec.version = QStringLiteral("2.0");
-    spec.folder = QStringLiteral("Renamed");
-    EXPECT_EQ(installOutside(spec), container);
+    shape.version = QStringLiteral("2.0");
+    shape.folder = QStringLiteral("Renamed");
+    EXPECT_EQ(installOutside(shape), container);
     EXPECT_TRUE(QFileInfo::exists(container + QStringLiteral("/Documents/keep.dat")));
     EXPECT_FALSE(QFileInfo::exists(container + QStringLiteral("/Game.app")));
     const auto answer = installation::lookup(kUser);
-    EXPECT_EQ(answer->value(spec.bundleId).toMap().value(QStringLiteral("CFBundleVersion")).toString(),
+    EXPECT_EQ(answer->value(shape.bundleId).toMap().value(QStringLiteral("CFBundleVersion")).toString(),
               QStringLiteral("2.0"));
 }
 
 TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
-    const AppSpec spec{QStringLiteral("com.example.evil")};
+    const AppShape shape{QStringLiteral("com.example.evil")};
     const QByteArray app = "Payload/Game.app/";
     struct Case {
         const char* what;
@@ -102,11 +102,11 @@ TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
     };
     const std::vector<Case> cases = {
         {"dot-dot out of the bundle",
-         appEntries(spec) + std::vector<ZipEntry>{{app + "../../../escape.txt", "x"}}, 2},
-        {"empty component", appEntries(spec) + std::vector<ZipEntry>{{app + "a//b.txt", "x"}}, 2},
-        {"dot component", appEntries(spec) + std::vector<ZipEntry>{{app + "./b.txt", "x"}}, 2},
-        {"backslash", appEntries(spec) + std::vector<ZipEntry>{{app + "..\\b.txt", "x"}}, 2},
-        {"two bundles", appEntries(spec) + std::vector<ZipEntry>{{"Payload/Other.app/x", "x"}}, 2},
+         appEntries(shape) + std::vector<ZipEntry>{{app + "../../../escape.txt", "x"}}, 2},
+        {"empty component", appEntries(shape) + std::vector<ZipEntry>{{app + "a//b.txt", "x"}}, 2},
+        {"dot component", appEntries(shape) + std::vector<ZipEntry>{{app + "./b.txt", "x"}}, 2},
+        {"backslash", appEntries(shape) + std::vector<ZipEntry>{{app + "..\\b.txt", "x"}}, 2},
+        {"two bundles", appEntries(shape) + std::vector<ZipEntry>{{"Payload/Other.app/x", "x"}}, 2},
         {"no payload", {{"Container/Documents/save.dat", "x"}}, 2},
         {"no Info.plist", {{"Payload/Game.app/Game", "x"}}, 3},
         {"Info.plist without identifier",
@@ -116,7 +116,7 @@ TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
          {{app + "Info.plist", platform::plist::toBinary(QVariantMap{
                                    {QStringLiteral("CFBundleIdentifier"), QStringLiteral("../x")}})}},
          3},
-        {"lying length", appEntries(spec) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}},
+        {"lying length", appEntries(shape) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}},
          2},
         {"not a zip", {}, 2},
     };
@@ -139,9 +139,9 @@ TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
 }
 
 TEST_F(StandinTest, LinksInAPackageAreNeverMade) {
-    const AppSpec spec{QStringLiteral("com.example.links")};
+    const AppShape shape{QStringLiteral("com.example.links")};
     const QString container = installOutside(
-        spec, {{"Payload/Game.app/passwd", "/etc/passwd", true}, {"Payload/Game.app/up", "../..", true}});
+        shape, {{"Payload/Game.app/passwd", "/etc/passwd", true}, {"Payload/Game.app/up", "../..", true}});
     ASSERT_FALSE(container.isEmpty());
     EXPECT_FALSE(QFileInfo(container + QStringLiteral("/Game.app/passwd")).exists());
     EXPECT_FALSE(QFileInfo(container + QStringLiteral("/Game.app/up")).isSymLink());
@@ -175,7 +175,7 @@ TEST_F(StandinTest, AppsAddedAndRemovedByHandAreSeen) {
     // Copied in by hand under another container name, with a new identifier and name.
     const QString copy = deviceRoot() + QStringLiteral("/HANDMADE");
     ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/Game.app")));
-    AppSpec other{QStringLiteral("com.example.copy"), QStringLiteral("3"), QStringLiteral("Copy")};
+    AppShape other{QStringLiteral("com.example.copy"), QStringLiteral("3"), QStringLiteral("Copy")};
     QFile plist(copy + QStringLiteral("/Game.app/Info.plist"));
     ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
     plist.write(infoPlist(other));

@@ -10,7 +10,7 @@
 namespace portalsim {
 
 // What one generated package holds.
-struct PackageSpec {
+struct PackageShape {
     QString bundleId;
     QString version;
     QString displayName;    // CFBundleDisplayName
@@ -27,7 +27,7 @@ struct PackageSpec {
 // demand at any offset, so a package of any size streams in constant memory. Immutable once built.
 class Package {
 public:
-    static std::shared_ptr<const Package> build(const PackageSpec& spec);
+    static std::shared_ptr<const Package> build(const PackageShape& shape);
 
     std::int64_t size() const { return size_; }
     // Copies the bytes at [offset, offset + length) into out; the range must lie inside the package.

@@ -62,14 +62,14 @@ Reply upgradeManifest(const SimContext& context, const SimRequest& r) {
 
 Reply clientPackage(const SimContext& context, const SimRequest& r) {
     if (r.path.compare(QLatin1String("/client/Yoquel.ipa"), Qt::CaseInsensitive) != 0) return Reply::notFound(r.path);
-    PackageSpec spec;
-    spec.bundleId = clientBundle(context.state);
-    spec.version = context.state.text(QStringLiteral("clientVersion"));
-    spec.displayName = QStringLiteral("Yoquel游戏中心");
-    spec.englishName = QStringLiteral("Yoquel");
-    spec.seed = mixSeed(context.catalogue.seed(), 0x59514c);
-    spec.size = kClientPackageSize;
-    const std::shared_ptr<const Package> package = Package::build(spec);
+    PackageShape shape;
+    shape.bundleId = clientBundle(context.state);
+    shape.version = context.state.text(QStringLiteral("clientVersion"));
+    shape.displayName = QStringLiteral("Yoquel游戏中心");
+    shape.englishName = QStringLiteral("Yoquel");
+    shape.seed = mixSeed(context.catalogue.seed(), 0x59514c);
+    shape.size = kClientPackageSize;
+    const std::shared_ptr<const Package> package = Package::build(shape);
     QByteArray body(static_cast<qsizetype>(package->size()), '\0');
     package->read(0, body.data(), package->size());
     Reply reply;

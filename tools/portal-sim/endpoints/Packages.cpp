@@ -32,13 +32,13 @@ class PackageCache {
 public:
     using Key = std::tuple<int, int, std::int64_t>;
 
-    std::shared_ptr<const Package> get(const Key& key, const std::function<PackageSpec()>& spec) {
+    std::shared_ptr<const Package> get(const Key& key, const std::function<PackageShape()>& shape) {
         {
             std::lock_guard lock(mutex_);
             const auto it = packages_.find(key);
             if (it != packages_.end()) return it->second;
         }
-        std::shared_ptr<const Package> built = Package::build(spec());
+        std::shared_ptr<const Package> built = Package::build(shape());
         std::lock_guard lock(mutex_);
         if (packages_.size() >= kCachedPackages) packages_.clear();
         return packages_.emplace(key, built).first->second;
@@ -148,19 +148,19 @@ Reply packageReply(const SimContext& context, const SimRequest& r) {
     const Catalogue& catalogue = context.catalogue;
     ImageStore& images = context.images;
     const std::shared_ptr<const Package> package = cache().get({app->id, variant, size}, [&] {
-        PackageSpec spec;
-        spec.bundleId = app->bundleId;
-        spec.version = app->version;
-        spec.displayName = app->name;
-        spec.englishName = app->englishName;
-        spec.iconPng =
+        PackageShape shape;
+        shape.bundleId = app->bundleId;
+        shape.version = app->version;
+        shape.displayName = app->name;
+        shape.englishName = app->englishName;
+        shape.iconPng =
             images.png(QStringLiteral("icon"), QString::number(app->id), initials(app->englishName))
                 .value_or(QByteArray());
-        spec.saveData = app->id % 3 == 0;
-        spec.seed = mixSeed(catalogue.seed(), static_cast<std::uint64_t>(app->id),
+        shape.saveData = app->id % 3 == 0;
+        shape.seed = mixSeed(catalogue.seed(), static_cast<std::uint64_t>(app->id),
                             static_cast<std::uint64_t>(variant) + 0x9ac);
-        spec.size = size;
-        return spec;
+        shape.size = size;
+        return shape;
     });
 
     Reply reply;

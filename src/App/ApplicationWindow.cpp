@@ -1,6 +1,7 @@
 #include "App/ApplicationWindow.h"
 
 #include "App/ScreenProtectView.h"
+#include "Platform/Media/MoviePlayer.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/ViewController.h"
 
@@ -98,4 +99,35 @@ QList<ui::View*> ApplicationWindow::pushedViews() const {
         if (v) out.append(v.data());
     }
     return out;
+}
+
+void ApplicationWindow::playVideo(const QString& address) {
+    if (address.isEmpty()) return;
+    if (media::MoviePlayerController* old = moviePlayer_.data()) {
+        moviePlayerObserver_.reset();
+        old->stop();
+        if (ui::View* v = old->view()) v->removeFromSuperview();
+        old->deleteLater();
+    }
+    auto* player = new media::MoviePlayerController(QUrl(address), this);
+    moviePlayer_ = player;
+    player->view()->setFrame(bounds());
+    player->setControlStyle(media::MovieControlStyle::Fullscreen);
+    player->setInitialPlaybackTime(0);
+    addSubview(player->view());
+    moviePlayerObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(media::MoviePlayerController::kPlaybackDidFinishNotification),
+        [this](const platform::Notification& n) { shouldRemoveMoviePlayerNotification(n); });
+    player->play();
+}
+
+void ApplicationWindow::shouldRemoveMoviePlayerNotification(const platform::Notification& notification) {
+    const auto* finished = notification.objectAs<media::MoviePlaybackFinished>();
+    if (!finished || !finished->player || finished->player != moviePlayer_) return;
+    media::MoviePlayerController* player = moviePlayer_.data();
+    moviePlayer_.clear();
+    moviePlayerObserver_.reset();
+    if (ui::View* v = player->view()) v->removeFromSuperview();
+    // The player is still posting this notification; it goes once the post has returned.
+    player->deleteLater();
 }

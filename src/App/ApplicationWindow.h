@@ -5,7 +5,12 @@
 
 #include <functional>
 
+#include "Platform/Core/NotificationCenter.h"
 #include "Platform/Ui/Window.h"
+
+namespace media {
+class MoviePlayerController;
+}
 
 // The key window. Every touch passes through it, so the screen saver hears of the user before the touch
 // is dispatched. One window for the process, made on first use with the main screen's size.
@@ -34,10 +39,18 @@ public:
 
     QList<ui::View*> pushedViews() const;
 
+    // Plays the film at address over the window's bounds with the full-screen controls, from the start.
+    // A null or empty address does nothing. One film at a time: a new one replaces the one showing.
+    void playVideo(const QString& address);
+    // Observer of the player's did-finish notification: takes the player's view out of the window.
+    void shouldRemoveMoviePlayerNotification(const platform::Notification& notification);
+
 private:
     ApplicationWindow();
     ~ApplicationWindow() override;
 
     QList<QPointer<ui::View>> children_;
     QList<QPointer<ui::ViewController>> controllers_;
+    QPointer<media::MoviePlayerController> moviePlayer_;
+    platform::NotificationObserver moviePlayerObserver_;
 };

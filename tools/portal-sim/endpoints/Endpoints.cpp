@@ -13,6 +13,7 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerUpgradeEndpoints(router, context);
     registerLotteryEndpoints(router, context);
     registerManifestEndpoints(router, context);
+    registerVideoEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

@@ -21,5 +21,6 @@ void registerPackageEndpoints(Router& router, const SimContext& context);    // 
 void registerUpgradeEndpoints(Router& router, const SimContext& context);    // installed-app upgrades
 void registerLotteryEndpoints(Router& router, const SimContext& context);    // the lottery's folder
 void registerManifestEndpoints(Router& router, const SimContext& context);   // install manifests
+void registerVideoEndpoints(Router& router, const SimContext& context);      // films for the player
 
 }  // namespace portalsim

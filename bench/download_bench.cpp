@@ -26,7 +26,7 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <SQLiteCpp/Database.h>
@@ -68,23 +68,31 @@ qint64 memoryKiB(const char* key) {
     return -1;
 }
 
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
-
+// Runs the event loop until done() holds, sleeping in it between events as the application does: a
+// loop that polls would take a core from the engine's own threads on a busy machine.
 bool spinUntil(const std::function<bool()>& done, qint64 timeoutMs) {
     QElapsedTimer t;
     t.start();
+    QTimer wake;  // so the time-out is seen while nothing else happens
+    wake.start(50);
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+void spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    spinUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+// The 1-minute load average: the figures only mean something beside it on a shared machine.
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().split(' ').value(0))
+                                       : QStringLiteral("?");
 }
 
 QByteArray md5OfFile(const QString& path) {
@@ -279,7 +287,7 @@ qint64 median(std::vector<qint64> v) {
 
 int throughput(const QStringList& args) {
     const qint64 size = option(args, QStringLiteral("--size")).value_or(512 * kMiB);
-    const int runs = static_cast<int>(option(args, QStringLiteral("--runs")).value_or(3));
+    const int runs = std::max(1, static_cast<int>(option(args, QStringLiteral("--runs")).value_or(3)));
     Sim sim;
     if (!sim.start()) {
         say(QStringLiteral("cannot start portal-sim"));
@@ -293,6 +301,7 @@ int throughput(const QStringList& args) {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/download_bench-XXXXXX"));
     const QString curlFile = dir.filePath(QStringLiteral("curl.ipa"));
     std::vector<qint64> curlMs, engineMs, idleKiB, peakKiB;
+    std::vector<double> ratios;
     bool identical = true;
     for (int run = 0; run < runs; ++run) {
         QFile::remove(curlFile);
@@ -320,12 +329,18 @@ int throughput(const QStringList& args) {
         identical =
             identical && md5OfFile(engineFile) == md5OfFile(curlFile) && QFileInfo(engineFile).size() == size;
         QDir(home).removeRecursively();
-        say(QStringLiteral("run %1: curl %2 ms, engine %3 ms, engine idle RSS %4 MiB, peak RSS %5 MiB")
+        ratios.push_back(curl.ms > 0 ? static_cast<double>(engineMs.back()) / static_cast<double>(curl.ms)
+                                     : 0);
+        say(QStringLiteral(
+                "run %1: curl %2 ms, engine %3 ms (ratio %4), engine idle RSS %5 MiB, peak RSS %6 MiB, "
+                "load %7")
                 .arg(run + 1)
                 .arg(curl.ms)
                 .arg(engineMs.back())
+                .arg(ratios.back(), 0, 'f', 2)
                 .arg(idleKiB.back() / 1024.0, 0, 'f', 1)
-                .arg(peakKiB.back() / 1024.0, 0, 'f', 1));
+                .arg(peakKiB.back() / 1024.0, 0, 'f', 1)
+                .arg(loadAverage()));
     }
     const qint64 c = median(curlMs);
     const qint64 e = median(engineMs);
@@ -342,6 +357,9 @@ int throughput(const QStringList& args) {
     say(QStringLiteral("  wall time ratio engine/curl %1 (target <= 1.10): %2")
             .arg(ratio, 0, 'f', 3)
             .arg(ratio <= 1.10 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    say(QStringLiteral("  per-run ratios from %1 to %2")
+            .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 2)
+            .arg(*std::max_element(ratios.begin(), ratios.end()), 0, 'f', 2));
     say(QStringLiteral("  peak RSS above idle, worst run %1 MiB (target <= 64): %2")
             .arg(worstGrowth / 1024.0, 0, 'f', 1)
             .arg(worstGrowth <= 64 * 1024 ? QStringLiteral("met") : QStringLiteral("NOT met")));

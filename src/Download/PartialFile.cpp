@@ -1,6 +1,7 @@
 #include "Download/PartialFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -121,13 +124,79 @@ struct StatusFileWriter::State {
             startedEpoch = epoch;
         }
         // The data first: the status must never get ahead of what the disk holds.
-        const int fd = ::open(QFile::encodeName(partialPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fdatasync(fd);
-            ::close(fd);
-        }
+        if (status.value(QStringLiteral("Completed")).toLongLong() > 0 && !syncPartial(startedEpoch)) return;
+        // The new status reaches the disk beside the old one; only the rename waits for the lock, so an
+        // invalidate() on the main thread never waits for the disk.
+        const QByteArray temp = writeTemporary(status);
         std::lock_guard lock(mutex);
-        if (startedEpoch == epoch) platform::plist::writeXmlFileAtomically(statusPath, status);
+        if (temp.isEmpty()) return;
+        if (startedEpoch != epoch ||
+            std::rename(temp.constData(), QFile::encodeName(statusPath).constData()) != 0)
+            ::unlink(temp.constData());
+    }
+
+    bool dropped(quint64 startedEpoch) const {
+        std::lock_guard lock(mutex);
+        return startedEpoch != epoch;
+    }
+
+    // Puts the partial file's bytes, size and block map on the disk. False when that failed, or when the
+    // write was dropped meanwhile: then it stops early, so the sync of a download that finished, was
+    // cancelled or starts over does not keep the disk busy for what comes next (the package's database
+    // row, another download).
+    bool syncPartial(quint64 startedEpoch) const {
+        constexpr off_t kSliceBytes = 64 * 1024 * 1024;
+        constexpr int kPasses = 3;
+        const QByteArray path = QFile::encodeName(partialPath);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        // Its folder: a clean file whose sync only empties the disk's cache.
+        const int folder = ::open(QFile::encodeName(QFileInfo(partialPath).path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool ok = true;
+        // Slice by slice, each one through the disk's cache, so that the disk never holds much of it
+        // unwritten: whatever syncs next (a database commit) does not wait for a whole second of package.
+        // Passes over what arrived meanwhile leave the last sync little to do.
+        off_t synced = 0;
+        for (int pass = 0; ok && pass < kPasses; ++pass) {
+            struct stat st {};
+            ok = ::fstat(fd, &st) == 0;
+            if (!ok || st.st_size - synced < kSliceBytes) break;
+            for (; ok && synced < st.st_size; synced += std::min<off_t>(kSliceBytes, st.st_size - synced)) {
+                ok = !dropped(startedEpoch) &&
+                     ::sync_file_range(fd, synced, std::min<off_t>(kSliceBytes, st.st_size - synced),
+                                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                           SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+                if (ok && folder >= 0) ::fdatasync(folder);
+            }
+        }
+        // Then the rest, the size and the block map (sync_file_range() does neither), and the guarantee.
+        ok = ok && !dropped(startedEpoch) && ::fdatasync(fd) == 0;
+        if (folder >= 0) ::close(folder);
+        ::close(fd);
+        return ok;
+    }
+
+    // A synced file beside the status file holding status; its name, or empty when it could not be made.
+    QByteArray writeTemporary(const QVariantMap& status) const {
+        const QByteArray xml = platform::plist::toXml(status);
+        QByteArray temp = QFile::encodeName(statusPath) + ".tmp-XXXXXX";
+        const int fd = xml.isEmpty() ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return {};
+        bool ok = ::fchmod(fd, 0644) == 0;
+        for (qsizetype done = 0; ok && done < xml.size();) {
+            const ssize_t n = ::write(fd, xml.constData() + done, static_cast<size_t>(xml.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += n;
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(temp.constData());
+            return {};
+        }
+        return temp;
     }
 };
 
@@ -162,6 +231,11 @@ void StatusFileWriter::invalidate() {
     ++state_->epoch;
     state_->queued = false;
     state_->latest.reset();
+}
+
+void StatusFileWriter::removeLater() {
+    invalidate();
+    statusQueue().async([path = state_->statusPath] { QFile::remove(path); });
 }
 
 std::optional<QVariantMap> StatusFileWriter::latest() const {

@@ -45,14 +45,18 @@ public:
     StatusFileWriter(const StatusFileWriter&) = delete;
     StatusFileWriter& operator=(const StatusFileWriter&) = delete;
 
-    // Syncs the partial file, then writes status. A write that has not begun yet takes the newer status
-    // instead, so at most one write per package waits.
+    // Syncs the partial file when status claims bytes, then writes status; nothing is written when the
+    // sync fails. A write that has not begun yet takes the newer status instead, so at most one write per
+    // package waits.
     void submit(const QVariantMap& status);
     // Writes a status that claims no bytes at once, dropping the writes that wait.
     bool writeNow(const QVariantMap& status);
-    // Drops the writes that wait or run: once it returns none of them touches the status file. Before the
-    // files are deleted, moved or cut short.
+    // Drops the writes that wait or run: once it returns none of them touches the status file, and a sync
+    // that runs stops early. Before the files are deleted, moved or cut short.
     void invalidate();
+    // invalidate(), then deletes the status file on the writer thread, after a sync that still runs:
+    // freeing its block can wait for the disk (a discard queued behind that sync's writes).
+    void removeLater();
     // The status last given since the last invalidate(): what the file holds or is about to hold.
     std::optional<QVariantMap> latest() const;
 

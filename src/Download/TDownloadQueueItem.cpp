@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 
 #include "Download/PackageAddress.h"
@@ -86,6 +87,27 @@ struct TDownloadQueueItem::WriteState {
     std::atomic<std::int64_t> writtenEnd{0};
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};
+    // Signalled after every write, so a waiting main thread goes on once the writer is close enough.
+    std::mutex mutex;
+    std::condition_variable progressed;
+
+    void finished(std::int64_t end, bool ok, int err) {
+        {
+            std::lock_guard lock(mutex);
+            if (ok) {
+                writtenEnd = end;
+            } else {
+                error = err;
+                failed = true;
+            }
+        }
+        progressed.notify_all();
+    }
+    // Until at most `pending` bytes after `handedEnd` wait to be written, or a write failed.
+    void waitUntilBehindAtMost(std::int64_t handedEnd, std::int64_t pending) {
+        std::unique_lock lock(mutex);
+        progressed.wait(lock, [&] { return failed || handedEnd - writtenEnd <= pending; });
+    }
 };
 
 std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::initWithDownloadItem(
@@ -187,6 +209,7 @@ void TDownloadQueueItem::retry() {
         requestedOffset_ = totalCompletedSize_;
         connection_ = std::make_unique<platform::UrlConnection>(url, this);
         connection_->setReadBufferSize(kReadBufferBytes);
+        connection_->setReusableChunkSize(kChunkBytes);
         connection_->setHeader("Range",
                                "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
         connection_->start();
@@ -367,18 +390,15 @@ bool TDownloadQueueItem::writeBuffered() {
         writer_->async(
             [file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size] {
                 if (state->failed) return;  // nothing after a failed write: the file must hold no gap
-                if (file->writeAt(offset, chunks)) {
-                    state->writtenEnd = offset + size;
-                } else {
-                    state->error = errno;
-                    state->failed = true;
-                }
+                const bool ok = file->writeAt(offset, chunks);
+                state->finished(offset + size, ok, ok ? 0 : errno);
             });
         tempData_ = QList<QByteArray>();
         tempDataSize_ = 0;
-        // A disk slower than the network: wait for it rather than hold ever more bytes.
+        // A disk slower than the network: wait for it rather than hold ever more bytes, but only until it
+        // is back under the bound, so it never runs dry meanwhile.
         if (handedEnd_ - writeState_->writtenEnd > kMaxPendingWriteBytes)
-            writer_->waitUntilAllOperationsAreFinished();
+            writeState_->waitUntilBehindAtMost(handedEnd_, kMaxPendingWriteBytes);
     }
     if (writeState_->failed) {
         qCWarning(lcTransfer) << "cannot write" << tempSavePath_ << ":"
@@ -406,6 +426,10 @@ void TDownloadQueueItem::setWrittenEnd(std::int64_t offset) {
 }
 
 bool TDownloadQueueItem::saveCurrentStatus(bool close) {
+    return flush(close, true);
+}
+
+bool TDownloadQueueItem::flush(bool close, bool writeStatus) {
     const auto self = keepAlive();
     bool ok = true;
     {
@@ -414,7 +438,7 @@ bool TDownloadQueueItem::saveCurrentStatus(bool close) {
         // Only what is on the file counts, so the tick waits for what it handed over.
         drainWrites();
         ok = ok && !writeState_->failed;
-        if (ok && !statusDic_.isEmpty() && statusWriter_) {
+        if (ok && writeStatus && !statusDic_.isEmpty() && statusWriter_) {
             statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));
             statusWriter_->submit(statusDic_);
         }
@@ -466,7 +490,10 @@ void TDownloadQueueItem::calcState() {
 void TDownloadQueueItem::finish() {
     const auto self = keepAlive();
     status_ = transfer_state::Finished;
-    if (!saveCurrentStatus(true)) return;
+    // No status yet: a whole package deletes it, and a short one writes it in the failure step. Claiming
+    // the last bytes here would only sync the whole package to the disk while the move and the callers
+    // wait for the disk.
+    if (!flush(true, false)) return;
 
     std::int64_t total = 0;
     std::int64_t remote = 0;
@@ -484,14 +511,14 @@ void TDownloadQueueItem::finish() {
                               << downloadItem_->getId();
         status_ = transfer_state::Failed;
         downloadItem_->setDownloadState(transfer_state::SizeError);
-        statusWriter_->invalidate();
-        QFile::remove(statusSavePath_);
+        statusWriter_->removeLater();
         QFile::remove(tempSavePath_);
         tellManagerFailed();
         return;
     }
-    statusWriter_->invalidate();
-    QFile::remove(statusSavePath_);
+    // The package is whole: no status is needed any more. It goes off the main thread, which would wait
+    // here for the disk while the last tick's sync still runs.
+    statusWriter_->removeLater();
     if (!moveIntoPlace(tempSavePath_, savePath_)) {
         qCWarning(lcTransfer) << "cannot move the package to" << savePath_ << ":" << qt_error_string(errno);
         failWithoutRetry();

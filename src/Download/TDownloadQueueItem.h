@@ -45,6 +45,8 @@ public:
     static constexpr std::int64_t kFlushThresholdBytes = 2 * 1024 * 1024;
     // What the network layer may hold for the connection before the transfer has taken it.
     static constexpr std::int64_t kReadBufferBytes = 4 * 1024 * 1024;
+    // Received bytes arrive in buffers of this size that the connection reuses once they are written.
+    static constexpr std::int64_t kChunkBytes = 1024 * 1024;
     // Bytes handed to the writer thread and not yet written, past which the main thread waits for the
     // disk instead of holding more.
     static constexpr std::int64_t kMaxPendingWriteBytes = 8 * 1024 * 1024;
@@ -115,6 +117,8 @@ private:
     std::optional<QVariantMap> storedStatus() const;
     // Hands tempData_ to the writer, to be written after what it already holds; false once a write failed.
     bool writeBuffered();
+    // saveCurrentStatus(), optionally without writing the status file.
+    bool flush(bool close, bool writeStatus);
     // Waits until every byte handed over is written; totalCompletedSize_ then counts them.
     void drainWrites();
     void closePartialFile();

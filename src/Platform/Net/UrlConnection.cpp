@@ -1,14 +1,100 @@
 #include "Platform/Net/UrlConnection.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Net/NetworkAccess.h"
 
 namespace platform {
+
+namespace {
+
+// Buffers kept for reuse per connection; a delegate holding more than this gets fresh ones.
+constexpr std::size_t kMaxReusableChunks = 16;
+// Chunk size when buffers are not reused: chunks are then copies of exactly what arrived.
+constexpr qint64 kPlainChunkBytes = 64 * 1024;
+// Bytes read per wake-up before the event loop gets its turn again (timers, the screen).
+constexpr qint64 kReadBudgetBytes = 4 * 1024 * 1024;
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qsizetype kMaxChunkLineBytes = 8 * 1024;
+constexpr int kMaxRedirects = 50;
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Plain http without a proxy, credentials or transport-security upgrade goes over a socket of the
+// connection's own: every byte is copied once from the kernel into the chunk the delegate gets, where the
+// access manager copies it three times on two threads. Everything else goes through the access manager.
+bool isDirect(const QUrl& url) {
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return false;
+    if (url.host().isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty()) return false;
+    QNetworkAccessManager& manager = net::accessManager();
+    if (manager.isStrictTransportSecurityEnabled() || manager.proxyFactory()) return false;
+    const QNetworkProxy::ProxyType own = manager.proxy().type();
+    if (own != QNetworkProxy::DefaultProxy && own != QNetworkProxy::NoProxy) return false;
+    if (own == QNetworkProxy::DefaultProxy) {
+        const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+        for (const QNetworkProxy& p : proxies) {
+            if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy) return false;
+        }
+    }
+    return true;
+}
+
+bool isHexDigits(const QByteArray& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c));
+    });
+}
+
+bool isDecimalDigits(const QByteArray& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The announced length: -1 when none, -2 when it is no number or repeated with different values (the
+// body's end is then unknown, and guessing it would deliver a wrong body as a whole one).
+qint64 parseContentLength(const QByteArray& text) {
+    if (text.isEmpty()) return -1;
+    qint64 length = -2;
+    for (const QByteArray& part : text.split(',')) {
+        const QByteArray digits = part.trimmed();
+        bool ok = false;
+        const qint64 n = isDecimalDigits(digits) ? digits.toLongLong(&ok) : -1;
+        if (!ok || (length != -2 && n != length)) return -2;
+        length = n;
+    }
+    return length;
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
 
 struct UrlConnection::Impl {
     Impl(UrlConnection& owner, const QUrl& u, UrlConnectionDelegate* del) : q(owner), url(u), delegate(del) {}
@@ -20,20 +106,47 @@ struct UrlConnection::Impl {
     QList<QPair<QByteArray, QByteArray>> headers;
     double idleTimeOutSeconds = kDefaultIdleTimeOutSeconds;
     qint64 readBufferSize = 0;
+    qint64 reusableChunkSize = 0;
+    std::vector<QByteArray> chunkBuffers;
 
     // Expires with this object: a handler whose delegate call deleted the connection stops at once.
     std::shared_ptr<char> life = std::make_shared<char>();
     quint64 generation = 0;  // bumped by every start and stop; older handlers and timers see a mismatch
     bool running = false;
     bool responded = false;
-    QPointer<QNetworkReply> reply;
-    QList<QMetaObject::Connection> connections;
     TimerId idleTimer = 0;
     qint64 lastActivityMs = 0;
 
     int status = 0;
     QList<QNetworkReply::RawHeaderPair> responseHeaders;
     qint64 expectedLength = -1;
+
+    // Through the access manager.
+    QPointer<QNetworkReply> reply;
+    QList<QMetaObject::Connection> connections;
+
+    // Over a socket of its own (plain http).
+    enum class Phase { Idle, Connecting, Sending, Head, Body };
+    enum class Framing { Length, Chunked, UntilClose };
+    enum class ChunkPart { Size, Data, DataEnd, Trailer };
+    Phase phase = Phase::Idle;
+    QUrl currentUrl;  // the address asked now, after redirects
+    int redirects = 0;
+    QObject* context = nullptr;  // receiver of queued calls and host look-ups; goes with the socket
+    int lookupId = -1;
+    QList<QHostAddress> addresses;
+    qsizetype nextAddress = 0;
+    QString connectError;
+    int fd = -1;
+    QSocketNotifier* readNotifier = nullptr;
+    QSocketNotifier* writeNotifier = nullptr;
+    QByteArray outgoing;
+    qsizetype sent = 0;
+    QByteArray head;
+    Framing framing = Framing::UntilClose;
+    qint64 remaining = 0;  // Length: body bytes still due; Chunked: bytes left of the current chunk
+    ChunkPart chunkPart = ChunkPart::Size;
+    QByteArray chunkLine;
 
     // True while this object lives and the run of `gen` is still current.
     static bool current(const std::weak_ptr<char>& alive, Impl* self, quint64 gen) {
@@ -44,13 +157,44 @@ struct UrlConnection::Impl {
     void stop();
     void scheduleIdleCheck(qint64 inMs);
     void onIdleCheck(quint64 gen);
+    void fail(const QString& message);
+    void complete();
+    // Hands a chunk to the delegate; false when the connection went away or stopped meanwhile.
+    bool deliverData(const QByteArray& chunk);
+    // A kept buffer that no chunk the delegate holds shares (a new one while fewer than the most are
+    // kept), or null when all are taken.
+    QByteArray* freeChunkBuffer();
+
+    // Through the access manager.
+    void startManaged(const QUrl& target);
     // False when the connection went away or stopped meanwhile. Until the reply ends, a redirect that Qt
     // is about to follow is not the response.
     bool deliverResponse(quint64 gen, bool final = false);
     void onReadyRead(quint64 gen);
+    // The next chunk of what the reply holds, at most `available` bytes; empty when nothing was read.
+    QByteArray readChunk(qint64 available);
     void onFinished(quint64 gen);
-    void fail(const QString& message);
+
+    // Over a socket of its own.
+    void startDirect(const QUrl& target);
+    void closeSocket();
+    void connectNext();
+    void onConnected();
+    void sendRequest();
+    void onWritable();
+    void onReadable();
+    // Reads the head; false once the run has ended or moved on (redirect, failure, no body).
+    bool readHead();
+    // Parses a complete head in `head`: true when the body follows on this socket.
+    bool takeHead(qsizetype end);
+    bool readBody(qint64& budget);
+    // Body bytes that came with the head or were read for the chunked framing.
+    bool feedBody(const char* data, qint64 size);
+    bool feedChunked(const char* data, qint64 size);
+    void endOfStream();
 };
+
+// ---- common
 
 void UrlConnection::Impl::start() {
     if (running) return;
@@ -60,31 +204,14 @@ void UrlConnection::Impl::start() {
     status = 0;
     responseHeaders.clear();
     expectedLength = -1;
-
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    // Identity: the bytes arrive as the server sent them, so lengths and ranges match the file.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply = net::accessManager().get(request);
-    if (readBufferSize > 0) reply->setReadBufferSize(readBufferSize);
-
-    const quint64 gen = generation;
-    const std::weak_ptr<char> alive = life;
-    connections << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, alive, gen] {
-        if (current(alive, this, gen)) deliverResponse(gen);
-    });
-    connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, alive, gen] {
-        if (current(alive, this, gen)) onReadyRead(gen);
-    });
-    connections << QObject::connect(reply, &QNetworkReply::finished, reply, [this, alive, gen] {
-        if (current(alive, this, gen)) onFinished(gen);
-    });
-
+    redirects = 0;
     lastActivityMs = Scheduler::shared().nowMs();
-    if (const qint64 ms = net::secondsToMs(idleTimeOutSeconds); ms > 0) scheduleIdleCheck(ms);
+    if (isDirect(url)) {
+        startDirect(url);
+    } else {
+        startManaged(url);
+    }
+    if (const qint64 ms = net::secondsToMs(idleTimeOutSeconds); ms > 0 && running) scheduleIdleCheck(ms);
 }
 
 void UrlConnection::Impl::stop() {
@@ -94,11 +221,13 @@ void UrlConnection::Impl::stop() {
     idleTimer = 0;
     for (const auto& c : connections) QObject::disconnect(c);
     connections.clear();
+    chunkBuffers.clear();  // chunks the delegate still holds stay valid; their buffers go with them
     if (QNetworkReply* r = reply.data()) {
         reply = nullptr;
         if (r->isRunning()) r->abort();
         r->deleteLater();
     }
+    closeSocket();
 }
 
 void UrlConnection::Impl::scheduleIdleCheck(qint64 inMs) {
@@ -125,6 +254,64 @@ void UrlConnection::Impl::onIdleCheck(quint64) {
     fail(QStringLiteral("The connection timed out"));
 }
 
+void UrlConnection::Impl::fail(const QString& message) {
+    stop();
+    if (delegate) delegate->connectionDidFail(q, message);
+}
+
+void UrlConnection::Impl::complete() {
+    stop();
+    if (delegate) delegate->connectionDidFinishLoading(q);
+}
+
+bool UrlConnection::Impl::deliverData(const QByteArray& chunk) {
+    const quint64 gen = generation;
+    const std::weak_ptr<char> alive = life;
+    lastActivityMs = Scheduler::shared().nowMs();
+    if (delegate) delegate->connectionDidReceiveData(q, chunk);
+    return current(alive, this, gen);
+}
+
+QByteArray* UrlConnection::Impl::freeChunkBuffer() {
+    for (QByteArray& b : chunkBuffers) {
+        if (!b.isNull() && b.isDetached()) {
+            // The delegate may have let go on another thread after reading the buffer there: those reads
+            // come before the writes that follow.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return &b;
+        }
+    }
+    if (chunkBuffers.size() < kMaxReusableChunks) return &chunkBuffers.emplace_back();
+    return nullptr;
+}
+
+// ---- through the access manager
+
+void UrlConnection::Impl::startManaged(const QUrl& target) {
+    QNetworkRequest request(target);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    // Identity: the bytes arrive as the server sent them, so lengths and ranges match the file.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects - redirects);
+    reply = net::accessManager().get(request);
+    if (readBufferSize > 0) reply->setReadBufferSize(readBufferSize);
+
+    const quint64 gen = generation;
+    const std::weak_ptr<char> alive = life;
+    connections << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, alive, gen] {
+        if (current(alive, this, gen)) deliverResponse(gen);
+    });
+    connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, alive, gen] {
+        if (current(alive, this, gen)) onReadyRead(gen);
+    });
+    connections << QObject::connect(reply, &QNetworkReply::finished, reply, [this, alive, gen] {
+        if (current(alive, this, gen)) onFinished(gen);
+    });
+}
+
 bool UrlConnection::Impl::deliverResponse(quint64 gen, bool final) {
     if (responded) return true;
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -146,10 +333,29 @@ bool UrlConnection::Impl::deliverResponse(quint64 gen, bool final) {
 
 void UrlConnection::Impl::onReadyRead(quint64 gen) {
     if (!deliverResponse(gen)) return;
-    const QByteArray chunk = reply->readAll();
-    if (chunk.isEmpty()) return;
-    lastActivityMs = Scheduler::shared().nowMs();
-    if (delegate) delegate->connectionDidReceiveData(q, chunk);
+    if (reusableChunkSize <= 0) {
+        const QByteArray chunk = reply->readAll();
+        if (!chunk.isEmpty()) deliverData(chunk);
+        return;
+    }
+    for (qint64 available = reply->bytesAvailable(); available > 0; available = reply->bytesAvailable()) {
+        const QByteArray chunk = readChunk(available);
+        if (chunk.isEmpty() || !deliverData(chunk)) return;
+    }
+}
+
+QByteArray UrlConnection::Impl::readChunk(qint64 available) {
+    const qint64 size = std::min(available, reusableChunkSize);
+    // A small read would pin a whole buffer: it gets one of its own size.
+    if (size >= reusableChunkSize / 8) {
+        if (QByteArray* buffer = freeChunkBuffer()) {
+            buffer->resize(reusableChunkSize);  // keeps the allocation of a buffer used before
+            const qint64 n = reply->read(buffer->data(), size);
+            buffer->resize(std::max<qint64>(n, 0));
+            return n > 0 ? *buffer : QByteArray();
+        }
+    }
+    return reply->read(size);
 }
 
 void UrlConnection::Impl::onFinished(quint64 gen) {
@@ -167,14 +373,535 @@ void UrlConnection::Impl::onFinished(quint64 gen) {
         fail(message);
         return;
     }
-    stop();
-    if (delegate) delegate->connectionDidFinishLoading(q);
+    complete();
 }
 
-void UrlConnection::Impl::fail(const QString& message) {
-    stop();
-    if (delegate) delegate->connectionDidFail(q, message);
+// ---- over a socket of its own
+
+void UrlConnection::Impl::startDirect(const QUrl& target) {
+    closeSocket();
+    currentUrl = target;
+    phase = Phase::Connecting;
+    context = new QObject;
+    addresses.clear();
+    nextAddress = 0;
+    connectError.clear();
+
+    const quint64 gen = generation;
+    const std::weak_ptr<char> alive = life;
+    const QString host = target.host();
+    if (QHostAddress literal; literal.setAddress(host)) {
+        addresses << literal;
+        // Never from inside start(): a failure must reach the delegate from the event loop.
+        QMetaObject::invokeMethod(
+            context,
+            [this, alive, gen] {
+                if (current(alive, this, gen)) connectNext();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    lookupId = QHostInfo::lookupHost(host, context, [this, alive, gen, host](const QHostInfo& info) {
+        if (!current(alive, this, gen)) return;
+        lookupId = -1;
+        addresses = info.addresses();
+        if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+            fail(QStringLiteral("Host %1 not found").arg(host));
+            return;
+        }
+        connectNext();
+    });
 }
+
+void UrlConnection::Impl::closeSocket() {
+    // The notifiers may be the ones whose signal runs now: they go later, switched off.
+    for (QSocketNotifier** n : {&readNotifier, &writeNotifier}) {
+        if (*n) {
+            (*n)->setEnabled(false);
+            QObject::disconnect(*n, nullptr, nullptr, nullptr);
+            (*n)->deleteLater();
+            *n = nullptr;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (lookupId >= 0) QHostInfo::abortHostLookup(lookupId);
+    lookupId = -1;
+    if (context) context->deleteLater();  // queued calls to it check the generation first
+    context = nullptr;
+    phase = Phase::Idle;
+    outgoing.clear();
+    sent = 0;
+    head.clear();
+    chunkLine.clear();
+}
+
+void UrlConnection::Impl::connectNext() {
+    const quint16 port = static_cast<quint16>(currentUrl.port(80));
+    while (nextAddress < addresses.size()) {
+        const QHostAddress address = addresses.at(nextAddress++);
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+            in->sin_family = AF_INET;
+            in->sin_port = htons(port);
+            in->sin_addr.s_addr = htonl(address.toIPv4Address());
+            length = sizeof(sockaddr_in);
+        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(port);
+            const Q_IPV6ADDR raw = address.toIPv6Address();
+            std::memcpy(&in6->sin6_addr, raw.c, sizeof(raw.c));
+            in6->sin6_scope_id = address.scopeId().toUInt();
+            length = sizeof(sockaddr_in6);
+        } else {
+            continue;
+        }
+        fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            connectError = systemError(errno);
+            continue;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0) {
+            onConnected();
+            return;
+        }
+        if (errno == EINPROGRESS) {
+            const quint64 gen = generation;
+            const std::weak_ptr<char> alive = life;
+            writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write);
+            QObject::connect(writeNotifier, &QSocketNotifier::activated, writeNotifier, [this, alive, gen] {
+                if (current(alive, this, gen)) onWritable();
+            });
+            return;
+        }
+        connectError = systemError(errno);
+        ::close(fd);
+        fd = -1;
+    }
+    fail(connectError.isEmpty() ? QStringLiteral("Connection refused") : connectError);
+}
+
+void UrlConnection::Impl::onConnected() {
+    phase = Phase::Sending;
+    const quint64 gen = generation;
+    const std::weak_ptr<char> alive = life;
+    readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(readNotifier, &QSocketNotifier::activated, readNotifier, [this, alive, gen] {
+        if (current(alive, this, gen)) onReadable();
+    });
+    if (!writeNotifier) {
+        writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write);
+        QObject::connect(writeNotifier, &QSocketNotifier::activated, writeNotifier, [this, alive, gen] {
+            if (current(alive, this, gen)) onWritable();
+        });
+    }
+
+    QByteArray target =
+        currentUrl.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty()) target = "/";
+    QByteArray host = currentUrl.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    if (currentUrl.port(80) != 80) host += ':' + QByteArray::number(currentUrl.port());
+    outgoing = "GET " + target + " HTTP/1.1\r\n";
+    bool hasHost = false;
+    for (const auto& [name, value] : headers) {
+        if (name.compare("Host", Qt::CaseInsensitive) == 0) hasHost = true;
+        if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0 ||
+            name.compare("Connection", Qt::CaseInsensitive) == 0)
+            continue;
+        outgoing += name + ": " + value + "\r\n";
+    }
+    if (!hasHost) outgoing += "Host: " + host + "\r\n";
+    // Identity: the bytes arrive as the server sent them, so lengths and ranges match the file.
+    outgoing += "Accept-Encoding: identity\r\nConnection: close\r\nUser-Agent: Mozilla/5.0\r\n";
+    // The cookies the access manager keeps go along, as they would through it.
+    if (QNetworkCookieJar* jar = net::accessManager().cookieJar()) {
+        QByteArray cookies;
+        for (const QNetworkCookie& c : jar->cookiesForUrl(currentUrl)) {
+            if (!cookies.isEmpty()) cookies += "; ";
+            cookies += c.toRawForm(QNetworkCookie::NameAndValueOnly);
+        }
+        if (!cookies.isEmpty()) outgoing += "Cookie: " + cookies + "\r\n";
+    }
+    outgoing += "\r\n";
+    sent = 0;
+    sendRequest();
+}
+
+void UrlConnection::Impl::sendRequest() {
+    while (sent < outgoing.size()) {
+        const ssize_t n = ::send(fd, outgoing.constData() + sent, static_cast<size_t>(outgoing.size() - sent),
+                                 MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // the write notifier calls again
+            fail(systemError(errno));
+            return;
+        }
+        sent += n;
+    }
+    if (writeNotifier) writeNotifier->setEnabled(false);
+    if (phase == Phase::Sending) phase = Phase::Head;
+}
+
+void UrlConnection::Impl::onWritable() {
+    if (phase == Phase::Connecting) {
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+        if (error == 0) {
+            onConnected();
+            return;
+        }
+        connectError = systemError(error);
+        writeNotifier->setEnabled(false);
+        QObject::disconnect(writeNotifier, nullptr, nullptr, nullptr);
+        writeNotifier->deleteLater();
+        writeNotifier = nullptr;
+        ::close(fd);
+        fd = -1;
+        connectNext();
+        return;
+    }
+    if (phase == Phase::Sending) sendRequest();
+}
+
+void UrlConnection::Impl::onReadable() {
+    const quint64 gen = generation;
+    const std::weak_ptr<char> alive = life;
+    // Off while the delegate runs: one that spins the event loop from a callback must not find the socket
+    // readable over and over.
+    QSocketNotifier* notifier = readNotifier;
+    notifier->setEnabled(false);
+    qint64 budget = std::max(readBufferSize, kReadBudgetBytes);
+    bool more = true;
+    while (more && budget > 0 && current(alive, this, gen)) {
+        if (phase == Phase::Sending || phase == Phase::Head) {
+            more = readHead();
+        } else if (phase == Phase::Body) {
+            more = readBody(budget);
+        } else {
+            more = false;
+        }
+    }
+    if (current(alive, this, gen) && readNotifier == notifier) notifier->setEnabled(true);
+}
+
+bool UrlConnection::Impl::readHead() {
+    char buffer[16 * 1024];
+    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n < 0) {
+        if (errno == EINTR) return true;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+        fail(systemError(errno));
+        return false;
+    }
+    if (n == 0) {
+        fail(QStringLiteral("The remote host closed the connection before it answered"));
+        return false;
+    }
+    lastActivityMs = Scheduler::shared().nowMs();
+    head.append(buffer, n);
+    for (;;) {
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (head.size() > kMaxHeadBytes) {
+                fail(QStringLiteral("The answer's head is too long"));
+                return false;
+            }
+            return true;
+        }
+        if (end > kMaxHeadBytes) {
+            fail(QStringLiteral("The answer's head is too long"));
+            return false;
+        }
+        const quint64 gen = generation;
+        const std::weak_ptr<char> alive = life;
+        const bool body = takeHead(end);
+        if (!current(alive, this, gen)) return false;
+        if (phase != Phase::Head && phase != Phase::Sending) return body;
+        // An interim answer (100 Continue): the real one follows.
+    }
+}
+
+bool UrlConnection::Impl::takeHead(qsizetype end) {
+    const QByteArray text = head.left(end);
+    QByteArray rest = head.mid(end + 4);
+    const QList<QByteArray> lines = text.split('\n');
+    const QByteArray statusLine = lines.value(0).trimmed();
+    const QList<QByteArray> parts = statusLine.split(' ');
+    bool ok = false;
+    const int code = parts.value(1).toInt(&ok);
+    if (!statusLine.startsWith("HTTP/") || !ok || code < 100 || code > 999) {
+        fail(QStringLiteral("The answer is not HTTP"));
+        return false;
+    }
+    if (code < 200) {
+        head = rest;
+        return false;
+    }
+    QList<QNetworkReply::RawHeaderPair> pairs;
+    qsizetype lastPair = -1;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        // A line that starts with blanks continues the field before it.
+        if (lastPair >= 0 && (line.startsWith(' ') || line.startsWith('\t')) && !line.trimmed().isEmpty()) {
+            pairs[lastPair].second += ' ' + line.trimmed();
+            continue;
+        }
+        // Anything else without a name leaves the rest of the head in doubt.
+        if (colon <= 0 || line.left(colon).trimmed().isEmpty()) {
+            fail(QStringLiteral("The answer's head is malformed"));
+            return false;
+        }
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
+            if (QNetworkCookieJar* jar = net::accessManager().cookieJar())
+                jar->setCookiesFromUrl(QNetworkCookie::parseCookies(value), currentUrl);
+        }
+        // Repeated names become one, as the access manager reports them.
+        auto same = std::find_if(pairs.begin(), pairs.end(), [&](const QNetworkReply::RawHeaderPair& p) {
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (same == pairs.end()) {
+            lastPair = pairs.size();
+            pairs.append({name, value});
+        } else {
+            lastPair = same - pairs.begin();
+            same->second += (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ") + value;
+        }
+    }
+    auto header = [&pairs](const char* name) {
+        for (const auto& [key, value] : pairs) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+        }
+        return QByteArray();
+    };
+
+    const QByteArray location = header("Location");
+    if (isRedirect(code) && !location.isEmpty()) {
+        const QUrl next = currentUrl.resolved(QUrl::fromEncoded(location));
+        if (++redirects > kMaxRedirects) {
+            fail(QStringLiteral("Too many redirects"));
+        } else if (isDirect(next)) {
+            startDirect(next);
+        } else if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
+                   next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+            closeSocket();
+            startManaged(next);
+        } else {
+            fail(QStringLiteral("Redirect to an unsupported address: %1").arg(next.toString()));
+        }
+        return false;
+    }
+
+    const QByteArray encoding = header("Transfer-Encoding").toLower();
+    const qint64 length = parseContentLength(header("Content-Length"));
+    const bool lengthOk = length >= 0;
+    const bool bodiless = code == 204 || code == 304;
+    if (bodiless) {
+        framing = Framing::Length;
+        remaining = 0;
+        expectedLength = lengthOk ? length : -1;
+    } else if (!encoding.isEmpty() && encoding != "identity") {
+        framing = Framing::Chunked;
+        chunkPart = ChunkPart::Size;
+        chunkLine.clear();
+        expectedLength = -1;
+    } else if (lengthOk) {
+        framing = Framing::Length;
+        remaining = length;
+        expectedLength = length;
+    } else if (length == -2) {
+        fail(QStringLiteral("The answer's length is malformed"));
+        return false;
+    } else {
+        framing = Framing::UntilClose;
+        remaining = 0;
+        expectedLength = -1;
+    }
+    responded = true;
+    status = code;
+    responseHeaders = pairs;
+    head.clear();
+    phase = Phase::Body;
+    if (writeNotifier) writeNotifier->setEnabled(false);
+
+    const quint64 gen = generation;
+    const std::weak_ptr<char> alive = life;
+    if (delegate) delegate->connectionDidReceiveResponse(q);
+    if (!current(alive, this, gen)) return false;
+    if (framing == Framing::Length && remaining == 0) {
+        complete();
+        return false;
+    }
+    return rest.isEmpty() || feedBody(rest.constData(), rest.size());
+}
+
+bool UrlConnection::Impl::feedBody(const char* data, qint64 size) {
+    if (framing == Framing::Chunked) return feedChunked(data, size);
+    if (framing == Framing::Length) size = std::min(size, remaining);
+    if (size > 0 && !deliverData(QByteArray(data, size))) return false;
+    if (framing == Framing::Length) {
+        remaining -= size;
+        if (remaining == 0) {
+            complete();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool UrlConnection::Impl::readBody(qint64& budget) {
+    if (framing == Framing::Chunked) {
+        char buffer[64 * 1024];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0) {
+            if (errno == EINTR) return true;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+            fail(systemError(errno));
+            return false;
+        }
+        if (n == 0) {
+            endOfStream();
+            return false;
+        }
+        budget -= n;
+        lastActivityMs = Scheduler::shared().nowMs();
+        return feedChunked(buffer, n);
+    }
+
+    // Read straight into the chunk: a reused buffer while one is free, else one of its own.
+    const qint64 capacity = reusableChunkSize > 0 ? reusableChunkSize : kPlainChunkBytes;
+    QByteArray own;
+    QByteArray* buffer = reusableChunkSize > 0 ? freeChunkBuffer() : nullptr;
+    if (!buffer) buffer = &own;
+    buffer->resize(capacity);  // keeps the allocation of a buffer used before
+    const qint64 want = framing == Framing::Length ? std::min(capacity, remaining) : capacity;
+    qint64 filled = 0;
+    bool ended = false;
+    int error = 0;
+    while (filled < want) {
+        const ssize_t n = ::recv(fd, buffer->data() + filled, static_cast<size_t>(want - filled), 0);
+        if (n > 0) {
+            filled += n;
+            continue;
+        }
+        if (n == 0) {
+            ended = true;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = errno;
+        }
+        break;
+    }
+    if (filled > 0) {
+        budget -= filled;
+        if (framing == Framing::Length) remaining -= filled;
+        // A buffer goes out only when it is well used, so a chunk never pins much more than it holds (the
+        // reused ones are few); a small read is copied and a reused buffer stays free.
+        const bool pooled = buffer != &own;
+        QByteArray chunk;
+        if (reusableChunkSize > 0 && filled >= (pooled ? capacity / 8 : capacity / 2)) {
+            buffer->resize(filled);
+            chunk = *buffer;
+        } else {
+            chunk = QByteArray(buffer->constData(), filled);
+        }
+        if (!deliverData(chunk)) return false;
+        if (framing == Framing::Length && remaining == 0) {
+            complete();
+            return false;
+        }
+    }
+    if (error) {
+        fail(systemError(error));
+        return false;
+    }
+    if (ended) {
+        endOfStream();
+        return false;
+    }
+    return filled == want;  // a short read: the socket is empty for now
+}
+
+bool UrlConnection::Impl::feedChunked(const char* data, qint64 size) {
+    QByteArray out;
+    bool done = false;
+    qint64 i = 0;
+    while (i < size && !done) {
+        switch (chunkPart) {
+            case ChunkPart::Data: {
+                const qint64 n = std::min(remaining, size - i);
+                out.append(data + i, n);
+                i += n;
+                remaining -= n;
+                if (remaining == 0) chunkPart = ChunkPart::DataEnd;
+                break;
+            }
+            case ChunkPart::Size:
+            case ChunkPart::DataEnd:
+            case ChunkPart::Trailer: {
+                const char c = data[i++];
+                if (c != '\n') {
+                    chunkLine.append(c);
+                    if (chunkLine.size() > kMaxChunkLineBytes) {
+                        fail(QStringLiteral("Malformed chunked body"));
+                        return false;
+                    }
+                    break;
+                }
+                const QByteArray line = chunkLine.trimmed();
+                chunkLine.clear();
+                if (chunkPart == ChunkPart::DataEnd) {
+                    // More data than the chunk's size said: the framing is lost.
+                    if (!line.isEmpty()) {
+                        fail(QStringLiteral("Malformed chunked body"));
+                        return false;
+                    }
+                    chunkPart = ChunkPart::Size;
+                } else if (chunkPart == ChunkPart::Trailer) {
+                    done = line.isEmpty();
+                } else {
+                    bool ok = false;
+                    const qsizetype extension = line.indexOf(';');
+                    const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
+                    // Hex digits only: no sign or prefix; past 63 bits the conversion reports failure.
+                    const qint64 n = isHexDigits(digits) ? digits.toLongLong(&ok, 16) : -1;
+                    if (!ok || n < 0) {
+                        fail(QStringLiteral("Malformed chunked body"));
+                        return false;
+                    }
+                    remaining = n;
+                    chunkPart = n == 0 ? ChunkPart::Trailer : ChunkPart::Data;
+                }
+                break;
+            }
+        }
+    }
+    if (!out.isEmpty() && !deliverData(out)) return false;
+    if (done) {
+        complete();
+        return false;
+    }
+    return true;
+}
+
+void UrlConnection::Impl::endOfStream() {
+    if (framing == Framing::UntilClose) {
+        complete();
+        return;
+    }
+    fail(QStringLiteral("The remote host closed the connection before the whole body arrived"));
+}
+
+// ---- public
 
 UrlConnection::UrlConnection(const QUrl& url, UrlConnectionDelegate* delegate)
     : d(std::make_unique<Impl>(*this, url, delegate)) {}
@@ -194,7 +921,12 @@ void UrlConnection::setHeader(const QByteArray& name, const QByteArray& value) {
 void UrlConnection::setIdleTimeOutSeconds(double seconds) {
     d->idleTimeOutSeconds = seconds;
 }
-void UrlConnection::setReadBufferSize(qint64 bytes) { d->readBufferSize = bytes; }
+void UrlConnection::setReadBufferSize(qint64 bytes) {
+    d->readBufferSize = bytes;
+}
+void UrlConnection::setReusableChunkSize(qint64 bytes) {
+    d->reusableChunkSize = std::max<qint64>(bytes, 0);
+}
 
 void UrlConnection::start() {
     d->start();

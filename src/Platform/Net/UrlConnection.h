@@ -33,22 +33,27 @@ public:
     static constexpr double kDefaultIdleTimeOutSeconds = 60.0;
 
     UrlConnection(const QUrl& url, UrlConnectionDelegate* delegate);
-    ~UrlConnection();   // cancels
+    ~UrlConnection();  // cancels
     UrlConnection(const UrlConnection&) = delete;
     UrlConnection& operator=(const UrlConnection&) = delete;
 
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setIdleTimeOutSeconds(double seconds);
     // Bytes the network layer may hold that the delegate has not taken yet (0, the default: no limit). A
-    // bound makes a fast sender wait for a slower reader instead of filling memory.
+    // bound makes a fast sender wait for a slower reader instead of filling memory. Plain http reads from
+    // a socket of its own and holds nothing beyond the system's socket buffer.
     void setReadBufferSize(qint64 bytes);
+    // Chunks are read into a few buffers of `bytes` that the connection uses again once the delegate has
+    // let go of them, instead of a fresh allocation per chunk (0, the default: off). For delegates that
+    // hand chunks on and drop them soon, such as a file writer: a chunk that is kept holds its buffer.
+    void setReusableChunkSize(qint64 bytes);
     void start();
     void cancel();
 
     const QUrl& url() const;
     bool isRunning() const;
-    int statusCode() const;                                    // after the response; 0 before
-    QByteArray responseHeader(const QByteArray& name) const;   // case-insensitive name
+    int statusCode() const;                                   // after the response; 0 before
+    QByteArray responseHeader(const QByteArray& name) const;  // case-insensitive name
     // The Content-Length the response announced, or -1 when it announced none.
     qint64 expectedContentLength() const;
 

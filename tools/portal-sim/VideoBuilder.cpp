@@ -52,17 +52,17 @@ private:
 
 // A frame: a colour that turns with time, a bar that sweeps across, and a block that marks the frame
 // number in binary, so each frame differs from the next.
-QImage frame(const VideoSpec& spec, int index, int count) {
-    QImage image(spec.width, spec.height, QImage::Format_RGB32);
-    const int hue = (spec.number * 67 + index * 360 / qMax(1, count)) % 360;
+QImage frame(const VideoShape& shape, int index, int count) {
+    QImage image(shape.width, shape.height, QImage::Format_RGB32);
+    const int hue = (shape.number * 67 + index * 360 / qMax(1, count)) % 360;
     image.fill(QColor::fromHsv(hue, 160, 220));
     QPainter p(&image);
-    const int barWidth = qMax(4, spec.width / 10);
-    const int x = (spec.width - barWidth) * index / qMax(1, count - 1);
-    p.fillRect(x, 0, barWidth, spec.height, QColor::fromHsv((hue + 180) % 360, 200, 120));
-    const int cell = qMax(4, spec.height / 16);
+    const int barWidth = qMax(4, shape.width / 10);
+    const int x = (shape.width - barWidth) * index / qMax(1, count - 1);
+    p.fillRect(x, 0, barWidth, shape.height, QColor::fromHsv((hue + 180) % 360, 200, 120));
+    const int cell = qMax(4, shape.height / 16);
     for (int bit = 0; bit < 8; ++bit) {
-        p.fillRect(cell + bit * cell * 2, spec.height - cell * 2, cell, cell,
+        p.fillRect(cell + bit * cell * 2, shape.height - cell * 2, cell, cell,
                    (index >> bit) & 1 ? Qt::white : Qt::black);
     }
     return image;
@@ -78,21 +78,21 @@ QByteArray jpeg(const QImage& image) {
 
 }  // namespace
 
-QByteArray buildMotionJpegAvi(const VideoSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || spec.seconds <= 0 || spec.framesPerSecond <= 0) return {};
-    const int count = spec.seconds * spec.framesPerSecond;
+QByteArray buildMotionJpegAvi(const VideoShape& shape) {
+    if (shape.width <= 0 || shape.height <= 0 || shape.seconds <= 0 || shape.framesPerSecond <= 0) return {};
+    const int count = shape.seconds * shape.framesPerSecond;
     QList<QByteArray> frames;
     frames.reserve(count);
     quint32 largest = 0;
     for (int i = 0; i < count; ++i) {
-        QByteArray f = jpeg(frame(spec, i, count));
+        QByteArray f = jpeg(frame(shape, i, count));
         if (f.isEmpty()) return {};
         largest = qMax(largest, quint32(f.size()));
         frames.append(std::move(f));
     }
-    const quint32 microsPerFrame = quint32(1000000 / spec.framesPerSecond);
-    const quint32 w = quint32(spec.width);
-    const quint32 h = quint32(spec.height);
+    const quint32 microsPerFrame = quint32(1000000 / shape.framesPerSecond);
+    const quint32 w = quint32(shape.width);
+    const quint32 h = quint32(shape.height);
 
     RiffWriter out;
     const qsizetype riff = out.begin("RIFF", "AVI ");
@@ -100,7 +100,7 @@ QByteArray buildMotionJpegAvi(const VideoSpec& spec) {
 
     const qsizetype avih = out.begin("avih");
     out.u32(microsPerFrame);
-    out.u32(largest * quint32(spec.framesPerSecond));  // max bytes per second
+    out.u32(largest * quint32(shape.framesPerSecond));  // max bytes per second
     out.u32(0);                                        // padding granularity
     out.u32(kHasIndex);
     out.u32(quint32(count));
@@ -121,7 +121,7 @@ QByteArray buildMotionJpegAvi(const VideoSpec& spec) {
     out.u16(0);                              // language
     out.u32(0);                              // initial frames
     out.u32(1);                              // scale
-    out.u32(quint32(spec.framesPerSecond));  // rate: frames per second = rate / scale
+    out.u32(quint32(shape.framesPerSecond));  // rate: frames per second = rate / scale
     out.u32(0);                              // start
     out.u32(quint32(count));                 // length in frames
     out.u32(largest);

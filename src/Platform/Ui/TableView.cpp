@@ -279,6 +279,10 @@ public:
     void touchesBegan(const TouchSet& touches, Event*) override {
         start_ = touches.first()->locationInView(nullptr);
         startMs_ = touches.first()->timestamp();
+        // Only a drag that starts on an editable row is a swipe; elsewhere the move belongs to the views
+        // around the table (a paging container, say).
+        if (!table_->isEditableRowAt(start_))
+            setState(State::Failed);
     }
     void touchesMoved(const TouchSet& touches, Event*) override {
         if (state() != State::Possible)
@@ -881,6 +885,14 @@ void TableView::touchesCancelled(const TouchSet& touches, Event* event) {
         pressed_.reset();
     }
     ScrollView::touchesCancelled(touches, event);
+}
+
+bool TableView::isEditableRowAt(const QPointF& windowPoint) {
+    const auto ip = indexPathForRowAtPoint(convertPointFromView(windowPoint, nullptr));
+    if (!ip)
+        return false;
+    TableViewDataSource* ds = dataSource_.get();
+    return !ds || ds->canEditRowAtIndexPath(this, *ip);
 }
 
 void TableView::rowSwiped(const QPointF& windowPoint) {

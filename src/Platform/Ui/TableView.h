@@ -262,6 +262,7 @@ private:
     void placeTableHeaderFooter();
     void configureCell(TableViewCell* cell);
     void rowSwiped(const QPointF& windowPoint);
+    bool isEditableRowAt(const QPointF& windowPoint);
     int sectionAtY(qreal y) const;
 
     TableViewStyle style_;

@@ -623,9 +623,12 @@ void View::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
         painter->save();
         painter->setPen(Qt::NoPen);
         if (hasPattern) {
-            QBrush brush(backgroundImage_.pixmap());
-            const qreal s = backgroundImage_.scale();
-            brush.setTransform(QTransform::fromScale(1 / s, 1 / s) * QTransform::fromTranslate(b.x(), b.y()));
+            const QPixmap tile = backgroundImage_.pixmap();
+            QBrush brush(tile);
+            // Qt already shrinks a texture by its device pixel ratio (set from an "@2x" file name); only
+            // what remains of the image's scale is applied here.
+            const qreal f = tile.devicePixelRatio() / backgroundImage_.scale();
+            brush.setTransform(QTransform::fromScale(f, f) * QTransform::fromTranslate(b.x(), b.y()));
             painter->setBrush(brush);
         } else {
             painter->setBrush(bg);

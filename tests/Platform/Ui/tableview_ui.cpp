@@ -178,6 +178,24 @@ TEST_F(TableViewTest, ASwipeAsksTheEditingStyleOncePerSwipe) {
     EXPECT_EQ(rows.editingAsks, QList<IndexPath>({IndexPath(0, 1), IndexPath(0, 3)}));
 }
 
+TEST_F(TableViewTest, ADragBesideTheRowsIsLeftToTheViewsAround) {
+    // The table stands in a horizontal paging container, as a two-page screen holds its lists.
+    table->removeFromSuperview();
+    auto* pages = new ScrollView(QRectF(0, 20, 320, 460));
+    pages->setPagingEnabled(true);
+    pages->setContentSize(QSizeF(640, 460));
+    window->addSubview(pages);
+    table->setFrame(QRectF(0, 0, 320, 460));
+    pages->addSubview(table);
+    rows.counts = {3};
+    rows.commits = true;
+    table->reloadData();
+
+    drag({250, 20 + 44 * 6}, {60, 20 + 44 * 6 + 2}, 12, 16);
+    EXPECT_TRUE(rows.editingAsks.isEmpty());
+    EXPECT_GT(pages->contentOffset().x(), 0);
+}
+
 TEST_F(TableViewTest, HeaderFooterAndFreeSubviewsSitInContentCoordinates) {
     rows.counts = {10};
     auto* header = new View(QRectF(0, 0, 320, 100));

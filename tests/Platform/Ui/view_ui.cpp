@@ -276,3 +276,34 @@ TEST_F(ViewTest, SnapshotOfASmallTreeGoesToPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 x 2 point tile in 4 x 4 pixels: red on the left half, blue on the right.
+QImage halfRedHalfBlue() {
+    QImage tile(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tile.setPixel(x, y, x < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    return tile;
+}
+
+// A pattern repeats every tile-width in points, whether its scale came from an "@2x" file name or was
+// given in code.
+TEST_F(ViewTest, APatternBackgroundTilesAtItsSizeInPoints) {
+    const QString path = home() + QStringLiteral("/tile@2x.png");
+    ASSERT_TRUE(halfRedHalfBlue().save(path));
+    for (const Image& pattern : {Image::fromFile(path), Image(halfRedHalfBlue(), 2.0)}) {
+        ASSERT_EQ(pattern.size(), QSizeF(2, 2));
+        View view(QRectF(0, 0, 8, 2));
+        view.setBackgroundImage(pattern);
+        const QImage shot = snapshotView(&view, 2.0);
+        ASSERT_EQ(shot.width(), 16);
+        // Pixels 0-1 red, 2-3 blue, then again from pixel 4: one tile is 2 points, 4 pixels.
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(QColor(shot.pixel(x, 1)), x % 4 < 2 ? QColor(Qt::red) : QColor(Qt::blue))
+                << "pixel " << x << " of " << qPrintable(pattern.sourcePath());
+    }
+}
+
+}  // namespace

@@ -16,14 +16,14 @@ Reply video(const SimRequest& r) {
     static const QRegularExpression name(QStringLiteral("^/video/([1-9][0-9]{0,5})\\.avi$"));
     const QRegularExpressionMatch m = name.match(r.path);
     if (!m.hasMatch()) return Reply::notFound(r.path);
-    VideoSpec spec;
-    spec.number = m.captured(1).toInt();
-    spec.seconds = r.intField(QStringLiteral("seconds"), spec.seconds);
-    if (spec.seconds < 1 || spec.seconds > kMaxSeconds)
+    VideoShape shape;
+    shape.number = m.captured(1).toInt();
+    shape.seconds = r.intField(QStringLiteral("seconds"), shape.seconds);
+    if (shape.seconds < 1 || shape.seconds > kMaxSeconds)
         return Reply::errorPage(400, QStringLiteral("seconds: 1 to 60"));
     Reply reply;
     reply.contentType = QByteArrayLiteral("video/x-msvideo");
-    reply.body = buildMotionJpegAvi(spec);
+    reply.body = buildMotionJpegAvi(shape);
     if (reply.body.isEmpty()) return Reply::errorPage(500);
     reply.rangeable = true;
     return reply;

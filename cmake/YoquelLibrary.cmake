@@ -15,6 +15,8 @@ set(YOQUEL_FORBIDDEN_yoquel_platform_services yoquel_platform_ui yoquel_platform
 set(YOQUEL_FORBIDDEN_yoquel_model yoquel_platform_ui yoquel_platform_media yoquel_service yoquel_download)
 set(YOQUEL_FORBIDDEN_yoquel_service yoquel_platform_ui yoquel_platform_media yoquel_download)
 set(YOQUEL_FORBIDDEN_yoquel_download yoquel_platform_ui yoquel_platform_media)
+set(YOQUEL_FORBIDDEN_yoquel_platform_engine2d yoquel_model yoquel_service yoquel_download yoquel_ui_widgets
+    yoquel_ui_lottery yoquel_game yoquel_app)
 
 function(yoquel_add_library target)
   cmake_parse_arguments(ARG "RECURSE;GUI" "DIR" "DEPS;LIBS" ${ARGN})

@@ -22,6 +22,7 @@
 #include "Service/HintBubble.h"
 #include "Service/NetworkState.h"
 #include "Service/SharedFunctions.h"
+#include "UI/Lottery/LotteryScreens.h"
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/WidgetHooks.h"
 
@@ -50,11 +51,13 @@ AppDelegate::AppDelegate() {
     LeadingHelper::installServiceHooks();
     // Toasts are queued by the services; only the widgets can draw them.
     installToastPresenter();
-    // List screens move the tab bar through the widgets, which cannot see the shell.
+    // Screens move and measure the tab bar and offer guides through the widgets, which cannot see the shell.
     widgetHooks().setTabBarVisibility = [](bool visible, bool animated) {
         if (MasterViewController* master = MasterViewController::sharedMasterViewController())
             master->setTabBarVisibility(visible, animated);
     };
+    widgetHooks().tabBarHeight = [] { return MasterViewController::masterTabBarHeight(); };
+    widgetHooks().showLeading = [](int type) { LeadingHelper::showLeadingWithType(type); };
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),
@@ -84,6 +87,8 @@ bool AppDelegate::didFinishLaunching(const QVariantMap& launchOptions) {
     TDownloadQueue::sharedQueue().loadDownloadingState();
     TLocalAppManager::sharedManager().loadApplicationState();
     customAppUI();
+    // The launch screen may present the lottery; its screens present from the tab window's root.
+    installLotteryScreens([] { return MasterViewController::sharedMasterViewController(); });
     ApplicationWindow* window = ApplicationWindow::sharedWindow();
     auto* loading = new LoadingViewController();
     loading->setDelegate(this);

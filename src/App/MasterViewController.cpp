@@ -8,6 +8,7 @@
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
+#include "UI/Manage/ManageViewController.h"
 
 namespace {
 
@@ -26,10 +27,16 @@ protected:
     }
 };
 
+// The management screen as the shell sees it: the page it opens when asked for the downloads.
+class ManagementTabRoot : public ManageViewController, public DownloadManagementPage {
+public:
+    void showDownloadManagement() override { ManageViewController::showDownloadManagement(); }
+};
+
 // The screens of the five tabs. Each tab starts with an empty root; its screen takes its place here when
 // it lands (home, categories, search, BT, management).
 ui::ViewController* makeTabScreen(int index) {
-    Q_UNUSED(index);
+    if (index == MasterViewController::kManagementTab) return new ManagementTabRoot();
     return new EmptyTabRootViewController();
 }
 

@@ -7,6 +7,8 @@
 #include "App/AppDelegate.h"
 #include "App/LoadingViewController.h"
 #include "App/MasterViewController.h"
+#include "Platform/Ui/NavigationController.h"
+#include "UI/Lottery/GuideBannerViewController.h"
 #include "Platform/Services/Ui/ShareClient.h"
 #include "ShellTestSupport.h"
 #include "UI/Internal/Lottery/GameResult.h"
@@ -33,11 +35,8 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(sim.isRunning());
         platform::services::ShareClient::shared().reset();
-        LotteryCenter::setLotteryScreens([this](LotteryCenter&) {
-            ++presented;
-            presentedAfterLoading = delegate.hasSystemLoaded() &&
-                                    ApplicationWindow::sharedWindow()->rootViewController() == delegate.viewController();
-        }, {});
+        // The launch screen driven on its own (without the application) presents through this counter.
+        LotteryCenter::setLotteryScreens([this](LotteryCenter&) { ++presented; }, {});
     }
     void TearDown() override {
         ui::Application::shared().setDelegate(nullptr);
@@ -48,6 +47,11 @@ protected:
         ui::Application::shared().launch();
     }
     bool loaded() { return waitUntil([&] { return delegate.calls > 0; }, 20000); }
+    // The lottery's stack as the launch presents it over the tab window; null when none shows.
+    ui::NavigationController* presentedStack() {
+        MasterViewController* master = delegate.viewController();
+        return master ? qobject_cast<ui::NavigationController*>(master->presentedViewController()) : nullptr;
+    }
     // Index of the first logged request to an endpoint; -1 when there is none.
     int firstRequest(const QString& endpoint) {
         const QJsonArray log = sim.requestLog();
@@ -60,7 +64,6 @@ protected:
     PortalSim sim;
     CountingDelegate delegate;
     int presented = 0;
-    bool presentedAfterLoading = false;
 };
 
 TEST_F(LaunchIt, LaunchRestoresTheQueueThenShowsTheLaunchScreenUntilTheCheckEnds) {
@@ -103,18 +106,21 @@ TEST_F(LaunchIt, LotteryOffStartsWithoutIt) {
     testsupport::spinFor(300);
     EXPECT_EQ(delegate.calls, 1);
     EXPECT_FALSE(LotteryCenter::gameStatus());
-    EXPECT_EQ(presented, 0);
+    EXPECT_EQ(presentedStack(), nullptr);
     EXPECT_TRUE(sim.requestsTo(QStringLiteral("PlayerRelate.ashx")).isEmpty());
 }
 
 TEST_F(LaunchIt, LotteryOnLoadsThePlayerThenPresentsAfterTheRootStands) {
     launch();
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(waitUntil([&] { return presented > 0; }));
+    // The application presents its own lottery screens over the tab window once that stands: the guide
+    // on a first start.
+    ASSERT_TRUE(waitUntil([&] { return presentedStack() != nullptr; }));
     testsupport::spinFor(300);
     EXPECT_EQ(delegate.calls, 1);
-    EXPECT_EQ(presented, 1);
-    EXPECT_TRUE(presentedAfterLoading);
+    EXPECT_EQ(ApplicationWindow::sharedWindow()->rootViewController(), delegate.viewController());
+    ASSERT_NE(presentedStack(), nullptr);
+    EXPECT_NE(dynamic_cast<GuideBannerViewController*>(presentedStack()->topViewController()), nullptr);
     EXPECT_TRUE(LotteryCenter::gameStatus());
     EXPECT_EQ(LotteryCenter::chanceCount(), 3);
     EXPECT_EQ(LotteryCenter::rankno(), 42);

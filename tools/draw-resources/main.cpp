@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "GamePictures.h"
+#include "LotteryPictures.h"
+#include "ManagementPictures.h"
 #include "Pictures.h"
 #include "ShellPictures.h"
 
@@ -51,7 +54,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     int written = 0;
-    for (const Picture& picture : widgetPictures() + shellPictures()) {
+    for (const Picture& picture : widgetPictures() + shellPictures() + managementPictures() + lotteryPictures() +
+                                    gamePictures()) {
         for (int scale : {1, 2}) {
             if (!writePicture(picture, dir, scale))
                 return 1;

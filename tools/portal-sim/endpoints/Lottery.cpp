@@ -1,8 +1,10 @@
 // The lottery of "Activity_GreedySnake": whether the activity runs, the player record, draws, spent
 // chances, game results, the application and prize claim forms, the rank list and the prize list.
 // The sim serves one player (the device under test). Knobs: "lottery" (bool, default true: the activity
-// runs), "lotteryStatus" (the status GetActStatus answers, default 1) and "lotteryPlayer" (an object
-// merged into the player record; a null value removes that key).
+// runs), "lotteryStatus" (the status GetActStatus answers, default 1), "lotteryPlayer" (an object
+// merged into the player record; a null value removes that key), "lotteryPrize" (the PrizeClientID the
+// next draws give, any number; -1: a successful draw without a prize; absent: a cycle through 0..9) and
+// "lotteryDrawStatus" (the status draws answer, default 1; not 1: no prize).
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +33,40 @@ class LotteryState {
 public:
     QJsonObject record(const SimState& knobs) {
         std::lock_guard lock(mutex_);
+        return merged(knobs);
+    }
+    int rank() const { return 42; }
+
+    // A draw: the prize the pick will open. The chance itself is spent by the client's "type 1" request,
+    // so the draw only reports the count; nothing without chances.
+    QJsonObject draw(const SimState& knobs) {
+        std::lock_guard lock(mutex_);
+        const QJsonObject values = knobs.snapshot();
+        const QJsonObject player = merged(knobs);
+        const int chances = player.value(QStringLiteral("LotteryChanceCount")).toInt();
+        QJsonObject data{{QStringLiteral("Pct"), player.value(QStringLiteral("Pct"))},
+                         {QStringLiteral("LotteryChanceCount"), chances}};
+        const int status = values.value(QStringLiteral("lotteryDrawStatus")).toInt(1);
+        if (chances <= 0 || status != 1)
+            return QJsonObject{{QStringLiteral("status"), chances <= 0 ? 0 : status}, {QStringLiteral("data"), data}};
+        ++draws_;
+        const QJsonValue fixed = values.value(QStringLiteral("lotteryPrize"));
+        const int prize = fixed.isDouble() ? fixed.toInt() : (draws_ - 1) % kPrizeKinds;
+        if (prize >= 0) {
+            data.insert(QStringLiteral("Prize"),
+                        QJsonObject{{QStringLiteral("PrizeClientID"), prize},
+                                    {QStringLiteral("ExchangeCode"), QStringLiteral("YQ%1").arg(100000 + draws_)}});
+        }
+        return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("data"), data}};
+    }
+    void spend(const SimState& knobs) {
+        std::lock_guard lock(mutex_);
+        if (merged(knobs).value(QStringLiteral("LotteryChanceCount")).toInt() > 0) ++spent_;
+    }
+
+private:
+    // The record with the knob's entries merged in and the spent chances taken off.
+    QJsonObject merged(const SimState& knobs) const {
         QJsonObject out = record_;
         const QJsonObject extra = knobs.snapshot().value(QStringLiteral("lotteryPlayer")).toObject();
         for (auto it = extra.begin(); it != extra.end(); ++it) {
@@ -39,36 +75,14 @@ public:
             else
                 out.insert(it.key(), it.value());
         }
+        const int chances = out.value(QStringLiteral("LotteryChanceCount")).toInt();
+        out.insert(QStringLiteral("LotteryChanceCount"), std::max(0, chances - spent_));
         return out;
     }
-    int rank() const { return 42; }
 
-    // A draw: one chance less and the next prize of the cycle; nothing without chances.
-    QJsonObject draw() {
-        std::lock_guard lock(mutex_);
-        const int chances = record_.value(QStringLiteral("LotteryChanceCount")).toInt();
-        QJsonObject data{{QStringLiteral("Pct"), record_.value(QStringLiteral("Pct"))}};
-        if (chances <= 0) {
-            data.insert(QStringLiteral("LotteryChanceCount"), 0);
-            return QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("data"), data}};
-        }
-        record_.insert(QStringLiteral("LotteryChanceCount"), chances - 1);
-        const int prize = draws_++ % kPrizeKinds;
-        data.insert(QStringLiteral("LotteryChanceCount"), chances - 1);
-        data.insert(QStringLiteral("Prize"),
-                    QJsonObject{{QStringLiteral("PrizeClientID"), prize},
-                                {QStringLiteral("ExchangeCode"), QStringLiteral("YQ%1").arg(100000 + draws_)}});
-        return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("data"), data}};
-    }
-    void spend() {
-        std::lock_guard lock(mutex_);
-        const int chances = record_.value(QStringLiteral("LotteryChanceCount")).toInt();
-        record_.insert(QStringLiteral("LotteryChanceCount"), std::max(0, chances - 1));
-    }
-
-private:
     std::mutex mutex_;
     int draws_ = 0;
+    int spent_ = 0;
     QJsonObject record_{
         {QStringLiteral("PlayerName"), QString()},   {QStringLiteral("PhoneNo"), QString()},
         {QStringLiteral("QQ"), QString()},           {QStringLiteral("GameScore"), 1200},
@@ -95,12 +109,12 @@ Reply playerRelate(LotteryState& lottery, const SimState& knobs, const SimReques
     return Reply::json(reply);
 }
 
-Reply result(LotteryState& lottery, const SimRequest& r) {
+Reply result(LotteryState& lottery, const SimState& knobs, const SimRequest& r) {
     if (r.field(QStringLiteral("type")) == QLatin1String("1")) {
-        lottery.spend();
+        lottery.spend(knobs);
         return Reply::json(ok(QString()));
     }
-    return Reply::json(lottery.draw());
+    return Reply::json(lottery.draw(knobs));
 }
 
 Reply prizeConfirm(const SimRequest& r) {
@@ -139,7 +153,7 @@ void registerLotteryEndpoints(Router& router, const SimContext& context) {
     router.add(folder, QStringLiteral("GetActStatus.ashx"), [&knobs](const SimRequest&) { return activityStatus(knobs); });
     router.add(folder, QStringLiteral("PlayerRelate.ashx"),
                [lottery, &knobs](const SimRequest& r) { return playerRelate(*lottery, knobs, r); });
-    router.add(folder, QStringLiteral("GetResult.ashx"), [lottery](const SimRequest& r) { return result(*lottery, r); });
+    router.add(folder, QStringLiteral("GetResult.ashx"), [lottery, &knobs](const SimRequest& r) { return result(*lottery, knobs, r); });
     router.add(folder, QStringLiteral("PrizeComfirm.ashx"), [](const SimRequest& r) { return prizeConfirm(r); });
     router.add(folder, QStringLiteral("GetRankList.ashx"), [lottery](const SimRequest& r) { return rankList(*lottery, r); });
     router.add(folder, QStringLiteral("GetInfo.ashx"), [](const SimRequest&) {

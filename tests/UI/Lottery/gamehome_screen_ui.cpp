@@ -1,0 +1,201 @@
+// The game home screen before a game: its two pages, the buttons' screens, the rules picture, quitting,
+// and the engine's view that every home screen shares.
+#include "GameHomeFixture.h"
+#include "UI/Lottery/GameHomeTipView.h"
+#include "UI/Lottery/GuideBannerViewController.h"
+#include "UI/Lottery/LotteryApplyViewController.h"
+#include "UI/Lottery/LotteryRankListViewController.h"
+#include "UI/Widgets/HUDView.h"
+
+using namespace gamehometest;
+
+namespace {
+
+TEST_F(GameHomeTest, FirstEntryShowsPageOneOverTheStoppedGameWithABlinkingRightArrow) {
+    ASSERT_TRUE(home->isVisible());
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_TRUE(home->didAppearStartButton());
+    EXPECT_FALSE(home->isPlaying());
+    const qreal h = screen().height();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(button(100 + i)->frame(),
+                  h > 480 ? QRectF(32, 80 + 120 * i, 236, 191) : QRectF(42, 40 + 120 * i, 236, 191));
+        EXPECT_NEAR(button(103 + i)->frame().y(), -163.10739 + 120 * i, 1e-9);
+        EXPECT_EQ(button(103 + i)->frame().x(), 362);
+    }
+    EXPECT_EQ(home->footerView()->frame().y(), home->headerView()->frame().height() - 161);
+
+    // The engine is set up, shows the game scene, and stands still.
+    ui::View* engineView = GameHomeViewController::gameView();
+    ASSERT_TRUE(engineView);
+    EXPECT_EQ(engineView->superview(), home->view());
+    EXPECT_EQ(director().runningScene(), scene());
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_FALSE(director().isAnimating());
+    EXPECT_TRUE(director().isDisplayStats());
+    const QPointF at = headAt();
+    settle(2000);
+    EXPECT_EQ(headAt(), at);
+
+    ui::Button* arrow = home->arrowButton();
+    EXPECT_EQ(arrow->frame(), QRectF(295, (h - 36) / 2, 25, 36));
+    EXPECT_FALSE(arrow->isHidden());
+    std::vector<qreal> alphas;
+    for (int i = 0; i < 6; ++i) {
+        advance(300);
+        alphas.push_back(arrow->alpha());
+    }
+    EXPECT_NE(std::find(alphas.begin(), alphas.end(), 0.1), alphas.end());
+    EXPECT_NE(std::find(alphas.begin(), alphas.end(), 1.0), alphas.end());
+
+    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
+                         QStringLiteral("/home_page1.png"));
+}
+
+TEST_F(GameHomeTest, SwipesTurnBetweenTheTwoPages) {
+    const QList<QRectF> page1 = [&] {
+        QList<QRectF> f;
+        for (ui::Button* b : home->buttonsArray()) f.append(b->frame());
+        return f;
+    }();
+    swipeRight();
+    settle();
+    EXPECT_TRUE(home->didAppearStartButton()) << "no page left of the first";
+    EXPECT_EQ(button(100)->frame(), page1[0]);
+
+    swipeLeft();
+    settle();
+    EXPECT_FALSE(home->didAppearStartButton());
+    const qreal w = screen().width();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(button(103 + i)->frame().x(), 42);
+        EXPECT_NEAR(button(103 + i)->frame().y(), 60 + 120 * i, 0.01);
+        EXPECT_EQ(button(100 + i)->frame().x(), page1[i].x() - w);
+    }
+    EXPECT_EQ(home->arrowButton()->frame().x(), 5);
+    EXPECT_EQ(home->arrowButton()->currentImage().sourcePath(),
+              ui::Image::named(QStringLiteral("game_arrow_left.png")).sourcePath());
+    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
+                         QStringLiteral("/home_page2.png"));
+
+    swipeLeft();
+    settle();
+    EXPECT_FALSE(home->didAppearStartButton()) << "no page right of the second";
+    EXPECT_EQ(button(103)->frame().x(), 42);
+
+    swipeRight();
+    settle();
+    EXPECT_TRUE(home->didAppearStartButton());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(home->buttonsArray()[i]->frame().x(), page1[i].x(), 1e-9);
+        EXPECT_NEAR(home->buttonsArray()[i]->frame().y(), page1[i].y(), 1e-9);
+    }
+    EXPECT_EQ(home->arrowButton()->frame().x(), 295);
+}
+
+TEST_F(GameHomeTest, PageTwoButtonsPushTheirScreensAndTheGuideLeavesPageOneBehind) {
+    swipeLeft();
+    settle();
+    tapHomeButton(103);
+    settle();
+    EXPECT_TRUE(dynamic_cast<LotteryApplyViewController*>(nav->topViewController()));
+    popBack();
+
+    tapHomeButton(104);
+    settle();
+    EXPECT_TRUE(dynamic_cast<LotteryRankListViewController*>(nav->topViewController()));
+    EXPECT_TRUE(director().isPaused());
+    popBack();
+
+    tapHomeButton(105);
+    settle();
+    EXPECT_TRUE(dynamic_cast<GuideBannerViewController*>(nav->topViewController()));
+    EXPECT_TRUE(home->didAppearStartButton()) << "back on page 1 at once";
+    popBack();
+    EXPECT_EQ(nav->topViewController(), home);
+    EXPECT_TRUE(home->didAppearStartButton());
+    EXPECT_EQ(home->arrowButton()->frame().x(), 295);
+    EXPECT_FALSE(home->arrowButton()->isHidden());
+}
+
+TEST_F(GameHomeTest, RulesLotteryAndQuitButtons) {
+    tapHomeButton(101);
+    settle();
+    HUDView* hud = nullptr;
+    for (ui::View* v : window->subviews())
+        if (auto* h = dynamic_cast<HUDView*>(v)) hud = h;
+    ASSERT_TRUE(hud) << "the rules picture covers the window";
+    EXPECT_FALSE(hud->closeButton() && !hud->closeButton()->isHidden());
+    window->tap(QPointF(160, 240));
+    settle();
+    for (ui::View* v : window->subviews()) EXPECT_FALSE(dynamic_cast<HUDView*>(v));
+
+    // The quit button's corner that the start button's frame does not cover.
+    ui::View* quit = home->headerView()->subviews().value(0);
+    ASSERT_TRUE(quit);
+    window->tap(quit->convertPointToView(QPointF(8, 8), nullptr));
+    EXPECT_EQ(dismissals, 1) << "the whole lottery closes";
+
+    tapHomeButton(102);
+    settle();
+    EXPECT_EQ(nav->topViewController(), lotteryRoot);
+}
+
+TEST_F(GameHomeTest, TheEngineViewIsMadeOnceAndEveryHomeScreenShowsIt) {
+    auto* first = GameHomeViewController::gameView();
+    ASSERT_TRUE(first);
+    popBack();
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_FALSE(director().isAnimating());
+
+    auto* again = new GameHomeViewController();
+    nav->pushViewController(again, false);
+    settle();
+    EXPECT_EQ(GameHomeViewController::gameView(), first);
+    EXPECT_EQ(first->superview(), again->view());
+    EXPECT_EQ(director().runningScene(), scene());
+    EXPECT_EQ(director().sceneCount(), 1);
+}
+
+TEST_F(GameHomeTest, TheRankLabelFollowsTheRankNotification) {
+    startGame();
+    scene()->pause();
+    ASSERT_TRUE(panelShowing());
+    EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第7名"));
+    auto record = *LotteryCenter::instance().playerInformation();
+    record.insert(QStringLiteral("ranno"), 3);
+    LotteryCenter::instance().setPlayerInformation(record);
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(LotteryCenter::kGameRankNotification));
+    EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第3名"));
+    EXPECT_TRUE(home->probabilisticLabel()->text().isEmpty());
+}
+
+TEST_F(GameHomeTest, TipViewsWrapTheirTextBesideTheIcon) {
+    std::unique_ptr<ui::View> empty(UIViewLottery::tipView(QString()));
+    EXPECT_GE(empty->frame().width(), 40);
+    EXPECT_GE(empty->frame().height(), 10);
+
+    std::unique_ptr<ui::View> one(UIViewLottery::tipView(QStringLiteral("恭喜您获得一次抽奖机会")));
+    std::unique_ptr<ui::View> many(UIViewLottery::tipView(QStringList{
+        QStringLiteral("恭喜您获得一次抽奖机会"), QStringLiteral("快去抽奖吧"), QStringLiteral("祝您好运")}));
+    EXPECT_GT(many->frame().height(), one->frame().height()) << "one line per text";
+    auto* label = dynamic_cast<ui::Label*>(many->subviews().value(1));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("恭喜您获得一次抽奖机会\n快去抽奖吧\n祝您好运"));
+    EXPECT_EQ(label->textColor(), QColor(Qt::white));
+    auto* icon = dynamic_cast<ui::ImageView*>(many->subviews().value(0));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->image().isNull());
+
+    std::unique_ptr<ui::View> longText(UIViewLottery::tipView(QString(60, QChar(0x8d2a))));
+    EXPECT_LE(longText->frame().width(), 260) << "long texts wrap";
+    EXPECT_GT(longText->frame().height(), one->frame().height());
+    window->addSubview(many.get());
+    many->setCenter(QPointF(160, 240));
+    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
+                         QStringLiteral("/tip_view.png"));
+    many->removeFromSuperview();
+}
+
+}  // namespace

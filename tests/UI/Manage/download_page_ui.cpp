@@ -1,0 +1,412 @@
+// The download page of the management tab in the tab window: the downloading rows following the queue's
+// tick, pause, resume and cancel, a finished download moving to the downloaded section and installing,
+// deleting a package, the download-again alert, the delete buttons and the first-use guide.
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "ManagementFixture.h"
+
+namespace {
+
+using namespace managetest;
+using downloadtest::Answer;
+using downloadtest::ScriptedServer;
+using testsupport::waitUntil;
+
+// The stand-in installation service's switch for its install function.
+const char* const kInstall = "install";
+
+class DownloadPageUi : public ManagementTest {
+protected:
+    // Advances to the queue's next tick and delivers its notification.
+    static void tick() {
+        advance(TDownloadQueue::kTickMs);
+        flushPosted();
+    }
+    static bool received(const std::shared_ptr<LocalAppInfo>& record, qint64 bytes) {
+        return waitUntil([&] {
+            const auto transfer = transferOf(record);
+            return transfer && transfer->completedSizeInEachDownloadTime() >= bytes;
+        });
+    }
+    static int transferState(const std::shared_ptr<LocalAppInfo>& record) {
+        const auto transfer = transferOf(record);
+        return transfer ? transfer->status() : -1;
+    }
+    // A package of its own at documents/<file name>, listed as downloaded.
+    std::shared_ptr<LocalAppInfo> downloadedApp(int id, bool withFile = true) {
+        auto record = app(id, QStringLiteral("http://%1/pkg/%2.ipa").arg(QString::fromLatin1(silent.host())).arg(id));
+        record->status = LocalAppInfo::StatusNotInstalled;
+        if (withFile) {
+            const QString path = platform::sandbox::documentsPath() + QLatin1Char('/') + record->getSaveFileName();
+            EXPECT_TRUE(insttest::writeZip(path, insttest::appEntries({record->bundleID})));
+        }
+        TLocalAppManager::sharedManager().saveDownloadedApp(record);
+        return record;
+    }
+
+    SilentServer silent;
+};
+
+TEST_F(DownloadPageUi, DownloadingRowShowsSizeProgressAndSpeedFromTheTick) {
+    const QByteArray package = downloadtest::packageBytes(100 * 1024);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        return rangedAnswer(package, range, 25 * 1024, true);
+    });
+    // Queued at the queue's start, so its first tick finds exactly one second of transfer.
+    auto record = app(1, server.url().toString());
+    enqueue(record);
+    auto second = app(2, QStringLiteral("http://%1/2.ipa").arg(QString::fromLatin1(silent.host())));
+    enqueue(second);
+    ASSERT_TRUE(received(record, 25 * 1024));
+
+    openManagement();
+    ASSERT_TRUE(downloads());
+    EXPECT_EQ(headerTitle(downloads(), 0), QStringLiteral("下载中 ( 2 ) "));
+    EXPECT_EQ(headerTitle(downloads(), 1), QStringLiteral("已下载 ( 0 ) "));
+    tick();
+    UIDownloadListCell* cell = row(0, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->bindApp(), record);
+    EXPECT_EQ(cell->title->text(), record->name);
+    EXPECT_TRUE(cell->enTitle->isHidden());
+    EXPECT_FALSE(cell->progress->isHidden());
+    EXPECT_EQ(cell->size->text(), formatByteSize(100 * 1024));
+    EXPECT_EQ(cell->completePercent->text(), QStringLiteral("%1(25.00%)").arg(formatByteSize(25 * 1024)));
+    EXPECT_EQ(cell->status->text(), formatByteSpeed(25 * 1024));
+    EXPECT_TRUE(cell->status->text().endsWith(QStringLiteral(" KB/s")));
+    EXPECT_DOUBLE_EQ(cell->progress->progressView()->frame().width(), cell->progress->bounds().width() * 0.25);
+    EXPECT_TRUE(showsImages(cell->operatorButton, "pause_default.png", "pause_pressed.png"));
+
+    // The next second brings another quarter: the row follows the next tick, not the bytes.
+    server.sendMore(package.mid(25 * 1024, 25 * 1024));
+    ASSERT_TRUE(received(record, 50 * 1024));
+    EXPECT_EQ(cell->completePercent->text(), QStringLiteral("%1(25.00%)").arg(formatByteSize(25 * 1024)));
+    tick();
+    EXPECT_EQ(cell->completePercent->text(), QStringLiteral("%1(50.00%)").arg(formatByteSize(50 * 1024)));
+    EXPECT_EQ(cell->status->text(), formatByteSpeed(25 * 1024));
+    EXPECT_DOUBLE_EQ(cell->progress->progressView()->frame().width(), cell->progress->bounds().width() * 0.5);
+}
+
+TEST_F(DownloadPageUi, TheButtonPausesAndResumesTheDownload) {
+    const QByteArray package = downloadtest::packageBytes(64 * 1024);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        return rangedAnswer(package, range, rangeStart(range) + 16 * 1024, true);
+    });
+    auto record = app(1, server.url().toString());
+    enqueue(record);
+    ASSERT_TRUE(received(record, 16 * 1024));
+    openManagement();
+    tick();
+    UIDownloadListCell* cell = row(0, 0);
+    ASSERT_TRUE(cell);
+
+    tap(cell->operatorButton);
+    EXPECT_EQ(transferState(record), transfer_state::Paused);
+    EXPECT_EQ(cell->status->text(), QStringLiteral("已暂停")) << "the pause posts a status change at once";
+    EXPECT_TRUE(showsImages(cell->operatorButton, "start_default.png", "start_pressed.png"));
+
+    tap(cell->operatorButton);
+    EXPECT_EQ(transferState(record), transfer_state::Downloading);
+    ASSERT_TRUE(waitUntil([&] { return server.ranges().size() == 2; }));
+    EXPECT_EQ(server.ranges().last(), QByteArray("bytes=16384-")) << "resumed where it stopped";
+    ASSERT_TRUE(received(record, 16 * 1024));
+    tick();
+    EXPECT_TRUE(showsImages(cell->operatorButton, "pause_default.png", "pause_pressed.png"));
+    EXPECT_EQ(cell->completePercent->text(), QStringLiteral("%1(50.00%)").arg(formatByteSize(32 * 1024)));
+}
+
+TEST_F(DownloadPageUi, SwipeAndDeleteCancelsTheDownloadWithBothFiles) {
+    const QByteArray package = downloadtest::packageBytes(64 * 1024);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        return rangedAnswer(package, range, 20 * 1024, true);
+    });
+    auto record = app(1, server.url().toString());
+    enqueue(record);
+    ASSERT_TRUE(received(record, 20 * 1024));
+    tick();   // writes the partial file and its status file
+    const auto transfer = transferOf(record);
+    ASSERT_TRUE(transfer);
+    TDownloadQueueItem::waitForStatusFiles();
+    const QString partial = transfer->tempSavePath();
+    const QString status = transfer->statusSavePath();
+    ASSERT_TRUE(QFileInfo::exists(partial));
+    ASSERT_TRUE(QFileInfo::exists(status));
+    ASSERT_EQ(downloadtest::rows("DownloadingCache").size(), 1);
+
+    openManagement();
+    UIDownloadListCell* cell = row(0, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isEditing());
+    swipeLeft(cell);
+    ASSERT_TRUE(cell->isEditing());
+    EXPECT_EQ(cell->deleteButton->frame().right(), cell->bounds().width());
+    EXPECT_EQ(cell->operatorButton->alpha(), 0);
+
+    tap(cell->deleteButton);
+    EXPECT_TRUE(TDownloadQueue::sharedQueue().downloadingItems().empty());
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_FALSE(QFileInfo::exists(status));
+    EXPECT_TRUE(downloadtest::rows("DownloadingCache").isEmpty());
+    EXPECT_TRUE(downloads()->downloadingItems().isEmpty());
+    EXPECT_EQ(downloads()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(headerTitle(downloads(), 0), QStringLiteral("下载中 ( 0 ) "));
+    EXPECT_TRUE(master->manageBar()->badgeValue().isNull());
+}
+
+TEST_F(DownloadPageUi, AFinishedDownloadMovesToTheDownloadedSectionAndInstalls) {
+    const insttest::AppShape shape{QStringLiteral("com.example.app7"), QStringLiteral("1.0"), QStringLiteral("Seven")};
+    const QByteArray package = packageOf(shape, home());
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        return rangedAnswer(package, range, package.size(), false);
+    });
+    platform::services::standin_control::hold(kInstall, true);
+    openManagement();
+    auto record = app(7, server.url().toString(), shape.bundleId);
+    enqueue(record);
+    ASSERT_TRUE(waitUntil([&] { return downloads()->downloadedItems().size() == 1; }));
+    EXPECT_EQ(downloads()->downloadedItems().first(), record);
+    EXPECT_EQ(downloads()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(headerTitle(downloads(), 0), QStringLiteral("下载中 ( 0 ) "));
+    EXPECT_EQ(headerTitle(downloads(), 1), QStringLiteral("已下载 ( 1 ) "));
+
+    // The installation waits inside the service: the row shows it running and keeps its delete shut.
+    ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().queryInstallApp(record) == 1; }));
+    flushPosted();
+    UIDownloadListCell* cell = row(1, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->enTitle->isHidden());
+    EXPECT_EQ(cell->enTitle->text(), record->englishName);
+    EXPECT_TRUE(cell->progress->isHidden());
+    EXPECT_EQ(cell->completePercent->text(), record->version);
+    EXPECT_EQ(cell->size->text(), formatByteSize(package.size()));
+    EXPECT_EQ(cell->status->text(), QStringLiteral("安装中"));
+    EXPECT_FALSE(cell->loading->isHidden());
+    EXPECT_TRUE(cell->loading->isAnimating());
+    EXPECT_FALSE(cell->operatorButton->isEnabled());
+    EXPECT_TRUE(showsImages(cell->operatorButton, "loading_default.png", "loading_pressed.png"));
+    swipeLeft(cell);
+    EXPECT_FALSE(cell->isEditing()) << "a package being installed cannot be deleted";
+
+    platform::services::standin_control::hold(kInstall, false);
+    ASSERT_TRUE(waitUntil([&] { return record->status == LocalAppInfo::StatusInstalled; }, 20000));
+    flushPosted();
+    EXPECT_EQ(cell->status->text(), QStringLiteral("已安装"));
+    EXPECT_TRUE(cell->loading->isHidden());
+    EXPECT_TRUE(cell->operatorButton->isEnabled());
+    EXPECT_TRUE(showsImages(cell->operatorButton, "install_default.png", "install_default_pressed.png"));
+    EXPECT_TRUE(TApplicationManager::sharedManager().isAppInstalled(record));
+}
+
+TEST_F(DownloadPageUi, AWaitingInstallationCanBeCancelledFromItsRow) {
+    auto first = downloadedApp(1);
+    auto second = downloadedApp(2);
+    platform::services::standin_control::hold(kInstall, true);
+    openManagement();
+    TLocalAppManager::sharedManager().installApp(first);
+    TLocalAppManager::sharedManager().installApp(second);
+    ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().queryInstallApp(first) == 1; }));
+    flushPosted();
+    UIDownloadListCell* waiting = row(1, 1);
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->bindApp(), second);
+    EXPECT_EQ(waiting->status->text(), QStringLiteral("等待安装"));
+    EXPECT_TRUE(showsImages(waiting->operatorButton, "wait_default.png", "wait_pressed.png"));
+
+    tap(waiting->operatorButton);
+    EXPECT_EQ(TLocalAppManager::sharedManager().queryInstallApp(second), 0);
+    EXPECT_EQ(second->status, LocalAppInfo::StatusNone);
+    // Cancelling posts nothing; the row must not go on claiming the installation waits.
+    EXPECT_NE(waiting->status->text(), QStringLiteral("等待安装"));
+    EXPECT_TRUE(showsImages(waiting->operatorButton, "install_default.png", "install_default_pressed.png"));
+    platform::services::standin_control::hold(kInstall, false);
+}
+
+TEST_F(DownloadPageUi, SwipeAndDeleteRemovesADownloadedPackage) {
+    auto record = downloadedApp(3);
+    const QString path = record->getLocalFilePath();
+    ASSERT_FALSE(path.isNull());
+    openManagement();
+    EXPECT_EQ(headerTitle(downloads(), 1), QStringLiteral("已下载 ( 1 ) "));
+    UIDownloadListCell* cell = row(1, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->status->text(), QStringLiteral("未安装"));
+    swipeLeft(cell);
+    ASSERT_TRUE(cell->isEditing());
+    tap(cell->deleteButton);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(downloadtest::rows("DownloadedCache").isEmpty());
+    EXPECT_TRUE(TLocalAppManager::sharedManager().downloadedApps().isEmpty());
+    EXPECT_EQ(downloads()->numberOfRowsInSection(1), 0);
+    EXPECT_EQ(headerTitle(downloads(), 1), QStringLiteral("已下载 ( 0 ) "));
+}
+
+TEST_F(DownloadPageUi, AMissingPackageAsksToDownloadAgain) {
+    struct Case {
+        int button;
+        bool queued;
+    };
+    const Case cases[] = {{0, false}, {1, true}};
+    std::vector<std::shared_ptr<LocalAppInfo>> records;
+    for (const Case& c : cases) records.push_back(downloadedApp(10 + c.button, false));
+    openManagement();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const auto record = records[static_cast<size_t>(c.button)];
+        UIDownloadListCell* cell = nullptr;
+        for (int r = 0; r < downloads()->numberOfRowsInSection(1); ++r) {
+            if (row(1, r) && row(1, r)->bindApp() == record) cell = row(1, r);
+        }
+        ASSERT_TRUE(cell);
+        tap(cell->operatorButton);
+        ui::AlertView* alert = topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), QStringLiteral("Yoquel游戏中心"));
+        EXPECT_EQ(alert->message(), QStringLiteral("%1 安装包不存在，是否重新下载?").arg(record->name));
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("取消"));
+        EXPECT_EQ(alert->buttonTitleAtIndex(1), QStringLiteral("确定"));
+        EXPECT_EQ(platform::services::standin_control::callCount(kInstall), 0);
+
+        ASSERT_TRUE(tapAlertButton(alert, c.button));
+        EXPECT_EQ(topAlert(), nullptr);
+        EXPECT_EQ(TLocalAppManager::sharedManager().isAppDownloaded(record), !c.queued);
+        EXPECT_EQ(static_cast<bool>(transferOf(record)), c.queued);
+        EXPECT_EQ(downloads()->downloadingItems().contains(record), c.queued);
+        EXPECT_EQ(downloads()->downloadedItems().contains(record), !c.queued);
+    }
+}
+
+TEST_F(DownloadPageUi, OneDeleteButtonOpensAtATimeAndScrollingClosesIt) {
+    downloadedApp(1);
+    downloadedApp(2);
+    openManagement();
+    UIDownloadListCell* first = row(1, 0);
+    UIDownloadListCell* second = row(1, 1);
+    ASSERT_TRUE(first && second);
+
+    swipeLeft(first);
+    EXPECT_TRUE(first->isEditing());
+    swipeLeft(second);
+    EXPECT_FALSE(first->isEditing()) << "the second swipe closes the first row's button";
+    EXPECT_TRUE(second->isEditing());
+    EXPECT_EQ(first->operatorButton->alpha(), 1);
+    EXPECT_EQ(first->deleteButton->frame().left(), first->bounds().width());
+
+    // Tapping a row toggles its own button and closes the others.
+    tap(first->title);
+    EXPECT_TRUE(first->isEditing());
+    EXPECT_FALSE(second->isEditing());
+    tap(first->title);
+    EXPECT_FALSE(first->isEditing());
+
+    swipeLeft(second);
+    ASSERT_TRUE(second->isEditing());
+    dragDown(first, 60);
+    EXPECT_FALSE(second->isEditing()) << "starting to scroll closes every open button";
+}
+
+TEST_F(DownloadPageUi, TheButtonOfAFailedDownloadResumesItOrLetsItWaitBehindTwoRunning) {
+    // The failed download lost its address to a wrong answer; asking the portal again stays pending.
+    SilentServer api;
+    downloadtest::ScopedEnv apiHost("YOQUEL_API_HOST", api.host());
+    const QByteArray package = downloadtest::packageBytes(32 * 1024);
+    ScriptedServer server([&](int, const QByteArray& path, const QByteArray& range) {
+        if (path.contains("broken")) {
+            Answer a;
+            a.contentType = "text/html";
+            a.body = "<html>gone</html>";
+            return a;
+        }
+        return rangedAnswer(package, range, 1024, true);
+    });
+    struct Case {
+        int running;
+        int state;
+        const char* text;
+        const char* normal;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {0, transfer_state::GettingAddress, "获取地址", "pause_default.png", "pause_pressed.png"},
+        {2, transfer_state::Waiting, "等待中", "wait_default.png", "wait_pressed.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running);
+        TDownloadQueue::sharedQueue().cancelAll();
+        auto broken = app(100 + c.running, server.url(QStringLiteral("/broken.ipa")).toString());
+        enqueue(broken);
+        ASSERT_TRUE(waitUntil([&] { return transferState(broken) == transfer_state::Failed; }));
+        for (int i = 0; i < c.running; ++i) {
+            auto other = app(200 + 10 * c.running + i, server.url(QStringLiteral("/ok%1.ipa").arg(i)).toString());
+            enqueue(other);
+            ASSERT_TRUE(received(other, 1024));
+        }
+        if (!master) openManagement();
+        tick();
+        UIDownloadListCell* cell = row(0, 0);
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->bindApp(), broken);
+        EXPECT_EQ(cell->status->text(), QStringLiteral("下载失败"));
+        EXPECT_TRUE(showsImages(cell->operatorButton, "start_default.png", "start_pressed.png"));
+
+        tap(cell->operatorButton);
+        EXPECT_EQ(transferState(broken), c.state);
+        tick();
+        EXPECT_EQ(cell->status->text(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(showsImages(cell->operatorButton, c.normal, c.pressed));
+        if (c.state == transfer_state::GettingAddress) {
+            EXPECT_TRUE(cell->size->text().isEmpty());
+        }
+    }
+}
+
+TEST_F(DownloadPageUi, TheGuideIsOfferedOnlyWithSomethingQueued) {
+    LeadingHelper::sharedHelper().reset();
+    openManagement();
+    EXPECT_FALSE(LeadingHelper::sharedHelper().isLeadingShowed(LeadingHelper::LeadingManagement));
+
+    enqueue(app(1, QStringLiteral("http://%1/1.ipa").arg(QString::fromLatin1(silent.host()))));
+    EXPECT_FALSE(LeadingHelper::sharedHelper().isLeadingShowed(LeadingHelper::LeadingManagement))
+        << "offered when the page comes into view";
+    master->setSelectedIndex(0);
+    master->showDownloadManagement();
+    settle();
+    EXPECT_TRUE(LeadingHelper::sharedHelper().isLeadingShowed(LeadingHelper::LeadingManagement));
+}
+
+TEST_F(DownloadPageUi, AReusedRowOfAnInstallationKeepsNoDisabledButtonForADownload) {
+    // One row object shows a package being installed, then a queued download, as the table's reuse does.
+    auto installing = downloadedApp(1);
+    platform::services::standin_control::hold(kInstall, true);
+    TLocalAppManager::sharedManager().installApp(installing);
+    ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().queryInstallApp(installing) == 1; }));
+    auto queued = app(2, QStringLiteral("http://%1/2.ipa").arg(QString::fromLatin1(silent.host())));
+    enqueue(queued);
+
+    std::unique_ptr<UIDownloadListCell> cell(UIDownloadListCell::loadFromLayout());
+    cell->firstLoad();
+    cell->setUIDownloadListCellType(UIDownloadListCell::Downloaded);
+    cell->updateInfoWithEntry(installing, true, ui::IndexPath(1, 0));
+    ASSERT_FALSE(cell->operatorButton->isEnabled());
+    cell->setUIDownloadListCellType(UIDownloadListCell::Downloading);
+    cell->updateInfoWithEntry(queued, true, ui::IndexPath(0, 0));
+    EXPECT_TRUE(cell->operatorButton->isEnabled()) << "the download could not be paused";
+    EXPECT_TRUE(cell->loading->isHidden());
+    platform::services::standin_control::hold(kInstall, false);
+}
+
+TEST(MetroProgress, TakesOnlyPercentagesFromZeroToHundred) {
+    UIMetroProgress bar(QRectF(0, 0, 200, 4));
+    struct Case {
+        float percent;
+        qreal width;
+    };
+    const Case cases[] = {{40, 80}, {-1, 80}, {100.5f, 80}, {std::numeric_limits<float>::quiet_NaN(), 80}, {100, 200}, {0, 0}};
+    for (const Case& c : cases) {
+        bar.setProgress(c.percent, false);
+        EXPECT_DOUBLE_EQ(bar.progressView()->frame().width(), c.width) << c.percent;
+        EXPECT_DOUBLE_EQ(bar.progressView()->frame().height(), 4);
+    }
+}
+
+}  // namespace

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -242,8 +246,13 @@ TEST_F(InstallFlowTest, UninstallIsRefusedWhileAnInstallOfTheAppIsQueued) {
     ASSERT_EQ(apps().installedApps()->size(), 1);
 
     flow.events.clear();
+    // A job ahead of it keeps the operation waiting until the first notification has been seen.
+    std::atomic<bool> gateOpen = false;
+    store().uninstallQueue().async([&gateOpen] {
+        while (!gateOpen.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     store().uninstallApp(app);
-    // The queue thread may already have moved the record on; the notifications below show the order.
+    gateOpen = true;
     ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
     ASSERT_EQ(flow.events.size(), 3u);
     EXPECT_EQ(flow.events[0].name, QLatin1String(TLocalAppManager::kUninstallStatusChangedNotification));

@@ -13,6 +13,7 @@
 #include "LotteryPictures.h"
 #include "ManagementPictures.h"
 #include "Pictures.h"
+#include "SettingsPictures.h"
 #include "ShellPictures.h"
 
 namespace {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     }
     int written = 0;
     for (const Picture& picture : widgetPictures() + shellPictures() + managementPictures() + lotteryPictures() +
-                                    gamePictures()) {
+                                    gamePictures() + settingsPictures()) {
         for (int scale : {1, 2}) {
             if (!writePicture(picture, dir, scale))
                 return 1;

@@ -14,6 +14,7 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerLotteryEndpoints(router, context);
     registerManifestEndpoints(router, context);
     registerVideoEndpoints(router, context);
+    registerAdviceEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

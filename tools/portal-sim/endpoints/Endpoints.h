@@ -22,5 +22,6 @@ void registerUpgradeEndpoints(Router& router, const SimContext& context);    // 
 void registerLotteryEndpoints(Router& router, const SimContext& context);    // the lottery's folder
 void registerManifestEndpoints(Router& router, const SimContext& context);   // install manifests
 void registerVideoEndpoints(Router& router, const SimContext& context);      // films for the player
+void registerAdviceEndpoints(Router& router, const SimContext& context);     // feedback
 
 }  // namespace portalsim

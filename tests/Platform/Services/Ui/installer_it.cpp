@@ -19,8 +19,9 @@ using platform::services::OverTheAirInstaller;
 using platform::services::OverTheAirResult;
 using testsupport::waitUntil;
 
-constexpr int kAppId = 1091;
-const QString kBundle = QStringLiteral("com.studio4.adventureguardian");
+// A small package (2.5 MiB) keeps the test quick under the sanitizers.
+constexpr int kAppId = 1092;
+const QString kBundle = QStringLiteral("com.studio21.quickcalendar");
 
 class InstallerIt : public standintest::WindowTest {
 protected:

@@ -1,0 +1,114 @@
+#include "UI/Activity/AdvertActivityDetailController.h"
+
+#include "Model/AppInfoParser.h"
+#include "Model/XmlDocument.h"
+#include "Platform/Ui/Application.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Service/ApiRequests.h"
+#include "UI/Activity/ActivityLook.h"
+#include "UI/Widgets/BackBarButtonItem.h"
+#include "UI/Widgets/UITLoadingMaskView.h"
+
+namespace {
+
+// Portal texts are put into the page as text, never as markup: quotes are escaped too because the
+// addresses sit in single-quoted attributes.
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
+
+// Only web addresses become the link; anything else (a script address ...) gives no link block.
+bool isWebAddress(const QString& address) {
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+}  // namespace
+
+AdvertActivityDetailController::AdvertActivityDetailController() = default;
+
+AdvertActivityDetailController::~AdvertActivityDetailController() {
+    if (request_) request_->clearDelegatesAndCancel();
+}
+
+void AdvertActivityDetailController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    initView();
+}
+
+void AdvertActivityDetailController::initView() {
+    navigationItem()->setLeftBarButtonItem(backBarButtonItem(this, [this] { backButtonTapped(); }));
+    navigationItem()->setTitleView(activityTitleLabel(QStringLiteral("活动详情")));
+
+    ui::View* root = view();
+    const QRectF bounds = root->bounds();
+    auto* web = new ui::WebView(bounds);
+    web->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    web->setDelegate(this);
+    root->addSubview(web);
+    webView_ = web;
+
+    auto* mask = new UITLoadingMaskView(
+        QRectF((bounds.width() - 180) / 2, (bounds.height() - 160 - 100) / 2, 180, 160), QStringLiteral("加载中..."));
+    root->addSubview(mask);
+    mask->show();
+    loadingMask_ = mask;
+
+    const QString name = QStringLiteral("ActivityDetail.ashx?imei=%1&id=%2")
+                             .arg(deviceUniqueIdentifier())
+                             .arg(activityID_);
+    request_ = platform::HttpRequest::get(QUrl(apiUrlStringForName(name)));
+    QPointer<AdvertActivityDetailController> self(this);
+    request_->setCompletionBlock([self](platform::HttpRequest& request) {
+        if (self) self->detailArrived(request.responseData());
+    });
+    // A failed fetch leaves the loading mask on the empty page.
+    request_->startAsynchronous();
+}
+
+void AdvertActivityDetailController::detailArrived(const QByteArray& reply) {
+    const XmlDocument document = XmlDocument::fromData(reply);
+    const auto activities = AppInfoParser::ParseAdvertActivity(document, QStringLiteral("//root/Activity"));
+    // A reply without an activity is treated as a failed fetch.
+    if (activities.isEmpty() || !activities.first()) return;
+    showActivity(activities.first());
+}
+
+QString AdvertActivityDetailController::getActivityWebUrlButton(const AdvertActivity& activity) {
+    return QStringLiteral(
+               "<a href='%1' style='display:block;margin:0 auto;padding:5px;border:solid 1px #777777; "
+               "border-radius: 10px;background-image: -webkit-linear-gradient(top, #EEEEEE, #999999);"
+               "text-decoration: none;color:gray; text-align:center'>活动详情</a>")
+        .arg(escaped(activity.url));
+}
+
+QString AdvertActivityDetailController::activityHtml(const AdvertActivity& activity) {
+    const QString link =
+        !activity.url.isEmpty() && isWebAddress(activity.url) ? getActivityWebUrlButton(activity) : QString();
+    const QString body = QStringLiteral(
+        "<body style='background:#f5f5f5'><div><img src='%1' alt='' style='width:305;height:135' /></div>"
+        "<div style='text-align:center;font-weight:bold;margin-top:10px;'>%2</div>"
+        "<div style='margin-top:10px;font-size:13px'>%3</div>"
+        "<div style='margin-top:10px;font-size:13px;text-align:center'>%4</div></body>");
+    return QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">") +
+           body.arg(escaped(activity.thumb), escaped(activity.title), escaped(activity.description), link);
+}
+
+void AdvertActivityDetailController::showActivity(const std::shared_ptr<AdvertActivity>& activity) {
+    if (!activity) return;
+    if (webView_) webView_->loadHTMLString(activityHtml(*activity), QUrl());
+    if (loadingMask_) loadingMask_->hide();
+}
+
+bool AdvertActivityDetailController::shouldStartLoadWithRequest(ui::WebView*, const QUrl& url,
+                                                                ui::WebViewNavigationType) {
+    if (url.toString().contains(QLatin1String("http://"))) {
+        ui::Application::shared().openURL(url);
+        return false;
+    }
+    return true;
+}
+
+void AdvertActivityDetailController::backButtonTapped() {
+    if (ui::NavigationController* nav = navigationController()) nav->popViewController(true);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "Model/AdvertActivity.h"
+#include "Platform/Net/HttpRequest.h"
+#include "Platform/Ui/ViewController.h"
+#include "Platform/Ui/WebView.h"
+
+#include "UI/Widgets/UITLoadingMaskView.h"
+
+// One activity's page: fetched from the portal when the view loads and shown as a small HTML page whose
+// links open in the system browser. Main thread only.
+class AdvertActivityDetailController : public ui::ViewController, public ui::WebViewDelegate {
+    Q_OBJECT
+
+public:
+    AdvertActivityDetailController();
+    ~AdvertActivityDetailController() override;
+
+    void setActivityID(int activityID) { activityID_ = activityID; }
+    int activityID() const { return activityID_; }
+    QString activitTitle() const { return activitTitle_; }
+    void setActivitTitle(const QString& title) { activitTitle_ = title; }
+
+    // The page of the activity, put into the web view; the loading mask hides.
+    void showActivity(const std::shared_ptr<AdvertActivity>& activity);
+    // The page's HTML for an activity (what showActivity loads).
+    static QString activityHtml(const AdvertActivity& activity);
+    // The link block to the activity's own page.
+    static QString getActivityWebUrlButton(const AdvertActivity& activity);
+    void backButtonTapped();
+
+    ui::WebView* webView() const { return webView_.data(); }
+    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+
+    // WebViewDelegate: absolute addresses with "http://" go to the system, the rest load here.
+    bool shouldStartLoadWithRequest(ui::WebView* webView, const QUrl& url, ui::WebViewNavigationType type) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void initView();
+    void detailArrived(const QByteArray& reply);
+
+    int activityID_ = 0;
+    QString activitTitle_;
+    QPointer<ui::WebView> webView_;
+    QPointer<UITLoadingMaskView> loadingMask_;
+    std::shared_ptr<platform::HttpRequest> request_;
+};

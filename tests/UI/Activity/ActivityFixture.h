@@ -1,0 +1,129 @@
+#pragma once
+
+// Shared pieces of the activity and settings screens' tests: a fresh sandbox with the manual clock and
+// Wi-Fi, a shown key window, frames run until a condition holds, taps through the window, alerts
+// answered by their button, and activity rows written straight into the database.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Core/Scheduler.h"
+#include "Platform/Net/Reachability.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Application.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Window.h"
+#include "Service/AppDatabase.h"
+#include "Service/AppGlobal.h"
+#include "support/TestSupport.h"
+
+namespace activitytest {
+
+struct StoredActivity {
+    int id = 0;
+    QString title;
+    QString shortDesc;
+    QString thumb;
+    QDateTime endTime;  // invalid: no end time stored
+};
+
+class ScreenTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        useManualClock();
+        platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
+        ui::Application::shared().reset();
+        ui::Application::shared().setQuitOnTerminate(false);
+        AppGlobal::initAppEnvironment();
+        window = std::make_unique<ui::Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        for (ui::AlertView* alert : ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        window.reset();
+        ui::Application::shared().reset();
+        platform::Reachability::shared().setOverride(std::nullopt);
+        SandboxTest::TearDown();
+    }
+
+    static void advance(std::int64_t ms) { platform::Scheduler::shared().advance(ms); }
+
+    // Runs frames (and the event loop, for network replies) until pred() holds or limitMs of clock pass.
+    static bool runUntil(const std::function<bool()>& pred, int limitMs = 5000) {
+        for (int t = 0; t < limitMs && !pred(); t += ui::detail::kFrameMs) {
+            QCoreApplication::processEvents();
+            // Dismissed alerts delete themselves later; outside a running loop that needs asking.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            advance(ui::detail::kFrameMs);
+        }
+        return pred();
+    }
+    // Waits in real time for network replies, running frames meanwhile.
+    static bool waitFor(const std::function<bool()>& pred, int timeoutMs = 8000) {
+        return testsupport::waitUntil([&] {
+            advance(ui::detail::kFrameMs);
+            return pred();
+        }, timeoutMs);
+    }
+    // Lets animations (pushes, alerts) finish.
+    static void settle() { runUntil([] { return false; }, 600); }
+
+    void tapView(ui::View* view) {
+        ASSERT_NE(view, nullptr);
+        window->tap(view->convertPointToView(view->bounds().center(), nullptr));
+        settle();
+    }
+
+    static ui::AlertView* onlyAlert() {
+        const auto alerts = ui::AlertView::visibleAlerts();
+        return alerts.size() == 1 ? alerts.first() : nullptr;
+    }
+    // Taps the button of the one alert on screen whose title is `title`.
+    bool answerAlert(const QString& title) {
+        ui::AlertView* alert = onlyAlert();
+        if (!alert) return false;
+        for (int i = 0; i < alert->numberOfButtons(); ++i) {
+            if (alert->buttonTitleAtIndex(i) == title) {
+                window->tap(alert->buttonAtIndex(i)->convertPointToView(alert->buttonAtIndex(i)->bounds().center(),
+                                                                         nullptr));
+                settle();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void storeActivities(const QList<StoredActivity>& rows) {
+        auto db = AppDatabase::open();
+        ASSERT_TRUE(db);
+        db->exec("DELETE FROM AdvertActivity");
+        SQLite::Statement insert(*db,
+                                 "insert into AdvertActivity(ID,title,shortDesc,thumb,endTime,status) "
+                                 "values (?,?,?,?,?,1)");
+        for (const StoredActivity& row : rows) {
+            insert.bind(1, row.id);
+            insert.bind(2, row.title.toStdString());
+            insert.bind(3, row.shortDesc.toStdString());
+            insert.bind(4, row.thumb.toStdString());
+            if (row.endTime.isValid()) {
+                insert.bind(5, static_cast<double>(row.endTime.toMSecsSinceEpoch()) / 1000.0);
+            } else {
+                insert.bind(5);
+            }
+            insert.exec();
+            insert.reset();
+            insert.clearBindings();
+        }
+    }
+
+    std::unique_ptr<ui::Window> window;
+};
+
+}  // namespace activitytest

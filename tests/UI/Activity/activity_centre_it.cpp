@@ -1,0 +1,94 @@
+// The activity centre against the stand-in portal: the start-up fetch fills the list, and an activity's
+// page is fetched by its id and shown.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "ActivityFixture.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Service/ApiRequests.h"
+#include "UI/Activity/AdvertActivityController.h"
+#include "UI/Activity/AdvertActivityDetailController.h"
+#include "support/PortalSim.h"
+
+namespace {
+
+class ActivityPortalTest : public activitytest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        sim = std::make_unique<testsupport::PortalSim>();
+        ASSERT_TRUE(sim->isRunning());
+    }
+    void TearDown() override {
+        sim.reset();
+        ScreenTest::TearDown();
+    }
+    // The list after the start-up fetch has stored the portal's activities.
+    AdvertActivityController* fetchAndShowList() {
+        AppGlobal::getActivities();
+        EXPECT_TRUE(waitFor([&] { return !sim->requestsTo(QStringLiteral("Activity.ashx")).isEmpty(); }));
+        auto* list = new AdvertActivityController();
+        // The rows land once the reply is stored; a fresh list reads them.
+        EXPECT_TRUE(waitFor([&] {
+            AdvertActivityController probe;
+            probe.readAllActivities();
+            return !probe.data().at(0).isEmpty() || !probe.data().at(1).isEmpty();
+        }));
+        nav = new ui::NavigationController(list);
+        window->setRootViewController(nav);
+        settle();
+        return list;
+    }
+
+    std::unique_ptr<testsupport::PortalSim> sim;
+    ui::NavigationController* nav = nullptr;
+};
+
+TEST_F(ActivityPortalTest, OpensTheFetchedActivityPage) {
+    AdvertActivityController* list = fetchAndShowList();
+    const int section = list->data().at(0).isEmpty() ? 1 : 0;
+    const std::shared_ptr<AdvertActivity> chosen = list->data().at(section).first();
+    sim->clearLog();
+
+    tapView(list->table()->cellForRowAtIndexPath(ui::IndexPath(section, 0)));
+    auto* detail = qobject_cast<AdvertActivityDetailController*>(nav->topViewController());
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitFor([&] { return detail->loadingMask()->isHidden(); }));
+
+    const QJsonArray asked = sim->requestsTo(QStringLiteral("ActivityDetail.ashx"));
+    ASSERT_EQ(asked.size(), 1);
+    const QJsonObject entry = asked.first().toObject();
+    EXPECT_EQ(entry.value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
+    EXPECT_EQ(entry.value(QStringLiteral("target")).toString(),
+              QStringLiteral("/api/ActivityDetail.ashx?imei=%1&id=%2").arg(deviceUniqueIdentifier()).arg(chosen->ID));
+
+    ui::WebView* web = detail->webView();
+    ASSERT_NE(web, nullptr);
+    std::optional<QString> text;
+    ASSERT_TRUE(waitFor([&] {
+        text = web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"), 500);
+        return text && text->contains(chosen->title);
+    }, 15000));
+    window->saveSnapshot(testsupport::outputDir(QStringLiteral("activity")) + QStringLiteral("/activity-detail.png"));
+}
+
+TEST_F(ActivityPortalTest, FailedOrEmptyDetailKeepsTheMask) {
+    for (const QJsonObject& fault : {QJsonObject{{QStringLiteral("path"), QStringLiteral("ActivityDetail.ashx")},
+                                                 {QStringLiteral("errorStatus"), 500}},
+                                     QJsonObject{}}) {
+        sim->clearFaults();
+        if (!fault.isEmpty()) sim->setFault(fault);
+        sim->clearLog();
+        auto* detail = new AdvertActivityDetailController();
+        detail->setActivityID(fault.isEmpty() ? 999999 : 1);  // an unknown id: a reply without an activity
+        nav = new ui::NavigationController(detail);
+        window->setRootViewController(nav);
+        ASSERT_TRUE(waitFor([&] { return !sim->requestsTo(QStringLiteral("ActivityDetail.ashx")).isEmpty(); }));
+        testsupport::spinFor(300);
+        settle();
+        EXPECT_FALSE(detail->loadingMask()->isHidden());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The feedback screen against the stand-in portal: its checks, the fields it sends and how it reads the
+// portal's answer.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "Service/ApiRequests.h"
+#include "Service/HintBubble.h"
+#include "SettingsFixture.h"
+#include "UI/Settings/SubmitAdviceController.h"
+#include "support/PortalSim.h"
+
+namespace {
+
+using testsupport::PortalSim;
+
+class SubmitAdviceTest : public settingstest::SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        sim = std::make_unique<PortalSim>();
+        ASSERT_TRUE(sim->isRunning());
+        settings = openSettings();
+        advice = new SubmitAdviceController();
+        nav->pushViewController(advice, false);
+        settle();
+    }
+    void TearDown() override {
+        sim.reset();
+        SettingsTest::TearDown();
+    }
+
+    void type(const QString& text) {
+        advice->adviceContent()->setText(text);
+        advice->adviceContent()->delegate()->textDidChange(advice->adviceContent());
+    }
+    // Sends and waits for the answer (an alert, or the screen popped).
+    void sendAndWait() {
+        const int before = int(sim->requestsTo(QStringLiteral("advice.ashx")).size());
+        tapView(advice->sendMessage());
+        ASSERT_TRUE(waitFor([&] { return sim->requestsTo(QStringLiteral("advice.ashx")).size() > before; }));
+        ASSERT_TRUE(waitFor([&] { return !advice || !advice->isRequesting(); }));
+        settle();
+    }
+    static QString alertMessage() {
+        ui::AlertView* alert = onlyAlert();
+        return alert ? alert->message() : QString();
+    }
+
+    std::unique_ptr<PortalSim> sim;
+    SettingController* settings = nullptr;
+    QPointer<SubmitAdviceController> advice;
+};
+
+TEST_F(SubmitAdviceTest, SendIsEnabledOnlyWithAdviceAndEmptyAdviceIsRefused) {
+    EXPECT_FALSE(advice->sendMessage()->isEnabled());
+    EXPECT_TRUE(advice->contactContent()->isFirstResponder());
+    type(QStringLiteral("好"));
+    EXPECT_TRUE(advice->sendMessage()->isEnabled());
+    type(QString());
+    EXPECT_FALSE(advice->sendMessage()->isEnabled());
+
+    advice->submitadviceButtonTapped();
+    settle();
+    EXPECT_EQ(alertMessage(), QStringLiteral("亲，建议不能为空哦，说点神马吧！！"));
+    EXPECT_TRUE(sim->requestsTo(QStringLiteral("advice.ashx")).isEmpty());
+    window->saveSnapshot(testsupport::outputDir(QStringLiteral("settings")) + QStringLiteral("/feedback.png"));
+}
+
+TEST_F(SubmitAdviceTest, SendsTheFormFieldsAndThanksOnSuccess) {
+    const QString text = QStringLiteral("加个&暗色=主题+ 100%");
+    type(text);
+    advice->contactContent()->setText(QStringLiteral("me@example.com"));
+    sendAndWait();
+
+    const QJsonArray sent = sim->requestsTo(QStringLiteral("advice.ashx"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject entry = sent.first().toObject();
+    EXPECT_EQ(entry.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    EXPECT_EQ(PortalSim::fieldNames(entry), QStringList({QStringLiteral("client"), QStringLiteral("Content"),
+                                                         QStringLiteral("Contact"), QStringLiteral("p_UniqueIdentifier"),
+                                                         QStringLiteral("p_Partners")}));
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("client")), QStringLiteral("iphone"));
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("Content")), text);
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("Contact")), QStringLiteral("me@example.com"));
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("p_UniqueIdentifier")), deviceUniqueIdentifier());
+    EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("p_Partners")), QStringLiteral("EG_WGZHQH_5351"));
+
+    EXPECT_EQ(onlyAlert(), nullptr);
+    ASSERT_FALSE(HintBubble::queue().isEmpty());
+    EXPECT_EQ(HintBubble::queue().first()->text(), QStringLiteral("亲，感谢你的建议！"));
+    EXPECT_EQ(nav->topViewController(), settings) << "a sent advice closes the screen";
+}
+
+TEST_F(SubmitAdviceTest, PortalAnswersOtherThanSuccess) {
+    const struct {
+        const char* name;
+        QJsonObject state;
+        QJsonObject fault;
+        const char* alert;  // null: no alert
+    } cases[] = {
+        {"error with message", {{"adviceErrorCode", "2"}, {"adviceErrorMsg", "内容含有敏感词"}}, {}, "内容含有敏感词"},
+        {"error without message", {{"adviceErrorCode", "2"}}, {}, nullptr},
+        {"garbled code", {{"adviceErrorCode", "x"}, {"adviceErrorMsg", "坏"}}, {}, "坏"},
+        {"no code", {{"adviceErrorCode", "none"}}, {}, "亲，发生未知错误，你能再试一次么？"},
+        {"not xml", {}, {{"path", "advice.ashx"}, {"malformedBody", true}}, "提交失败，请检查网络是否正常,亲!"},
+        {"server error", {}, {{"path", "advice.ashx"}, {"errorStatus", 500}}, "提交失败，请检查网络是否正常,亲!"},
+    };
+    type(QStringLiteral("建议"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->setState({{"adviceErrorCode", ""}, {"adviceErrorMsg", ""}});
+        sim->setState(c.state);
+        sim->clearFaults();
+        if (!c.fault.isEmpty()) sim->setFault(c.fault);
+        sendAndWait();
+        ASSERT_TRUE(advice);
+        EXPECT_EQ(nav->topViewController(), advice.data()) << "the screen stays open";
+        EXPECT_EQ(alertMessage(), c.alert ? QString::fromUtf8(c.alert) : QString());
+        for (ui::AlertView* alert : ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        settle();
+    }
+}
+
+TEST_F(SubmitAdviceTest, SecondTapWhileSendingWaitsAndLeavingCancels) {
+    sim->setFault({{"path", "advice.ashx"}, {"delayMs", 1500}});
+    type(QStringLiteral("建议"));
+    tapView(advice->sendMessage());
+    ASSERT_TRUE(advice->isRequesting());
+    tapView(advice->sendMessage());
+    EXPECT_EQ(alertMessage(), QStringLiteral("亲，正在提交你的建议！！"));
+    onlyAlert()->dismissWithClickedButtonIndex(0, false);
+    settle();
+
+    advice->backButtonTapped();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return advice.isNull(); }));
+    testsupport::spinFor(2000);  // past the portal's answer
+    settle();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().isEmpty()) << "no answer reaches a closed screen";
+    EXPECT_TRUE(HintBubble::queue().isEmpty());
+    EXPECT_EQ(sim->requestsTo(QStringLiteral("advice.ashx")).size(), 1);
+}
+
+}  // namespace

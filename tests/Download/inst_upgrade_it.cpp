@@ -8,6 +8,7 @@
 #include "Platform/Net/HttpRequest.h"
 #include "Service/ApiRequests.h"
 #include "Service/AppSetting.h"
+#include "support/CatalogueFacts.h"
 #include "support/PortalSim.h"
 
 namespace {
@@ -15,28 +16,8 @@ namespace {
 using namespace insttest;
 using testsupport::PortalSim;
 
-struct CatalogueApp {
-    QString bundleId;
-    QString version;
-};
-
-// The catalogue's facts of one app, as its detail page gives them.
-CatalogueApp catalogueApp(int id) {
-    auto request = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("AppInfoByJson.ashx")));
-    request->addPostValue(QStringLiteral("id"), QString::number(id));
-    QByteArray body;
-    bool done = false;
-    request->setCompletionBlock([&](platform::HttpRequest& r) {
-        body = r.responseData();
-        done = true;
-    });
-    request->setFailedBlock([&](platform::HttpRequest&) { done = true; });
-    request->startAsynchronous();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }));
-    const QJsonObject detail = QJsonDocument::fromJson(body).object();
-    return {detail.value(QStringLiteral("BundleID")).toString(),
-            detail.value(QStringLiteral("Version")).toString()};
-}
+using testsupport::CatalogueApp;
+using testsupport::catalogueApp;
 
 class UpgradeCheckIt : public InstallTest {
 protected:

@@ -27,7 +27,6 @@ const QString kSystemCopy = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-mi
 constexpr double kUnlimited = 1.0e6;
 
 // Floating-point noise of the layout must not push a whole number of points up to the next one.
-constexpr double kRoundingSlack = 1.0e-3;
 
 bool haveGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -92,27 +91,6 @@ QFont unitFont(const QFont& font) {
     return copy;
 }
 
-double roundUp(double v) {
-    return std::max(0.0, std::ceil(v - kRoundingSlack));
-}
-
-bool isLineBreak(QChar c) {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
-           c == QChar::ParagraphSeparator;
-}
-
-// QTextLayout breaks lines only at the Unicode line separator.
-QString withLineSeparators(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) continue;
-        out.append(isLineBreak(c) ? QChar(QChar::LineSeparator) : c);
-    }
-    return out;
-}
-
 QSizeF measureOneLine(const QString& text, const QFont& font, double maxWidth) {
     qsizetype end = 0;
     while (end < text.size() && !isLineBreak(text.at(end))) ++end;
@@ -164,6 +142,26 @@ QSizeF measureWrapped(const QString& text, const QFont& font, double maxWidth, d
 }
 
 }  // namespace
+
+double roundUp(double v) {
+    return std::max(0.0, std::ceil(v - kRoundingSlack));
+}
+
+bool isLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+QString withLineSeparators(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) continue;
+        out.append(isLineBreak(c) ? QChar(QChar::LineSeparator) : c);
+    }
+    return out;
+}
 
 QString systemFontFamily() {
     return loadedFamily();

@@ -48,4 +48,14 @@ bool isSingleLine(LineBreakMode mode);
 // points. An empty or null text measures (0, 0).
 QSizeF sizeWithFont(const QString& text, const QFont& font, QSizeF box, LineBreakMode mode);
 
+// Shared with the kit's label, so that drawing and measuring agree to the point.
+// Tolerance for comparing and rounding laid-out widths and heights.
+inline constexpr double kRoundingSlack = 1.0e-3;
+// Rounds a laid-out length up to whole points, forgiving layout noise below the tolerance.
+double roundUp(double v);
+bool isLineBreak(QChar c);
+// The text with every line break ("\r\n", "\n", "\r", paragraph separator) as the Unicode line separator,
+// the only break QTextLayout starts a new line at.
+QString withLineSeparators(const QString& text);
+
 }  // namespace platform::text

@@ -15,28 +15,10 @@ namespace textlayout {
 namespace {
 
 constexpr qreal kUnlimited = 1.0e6;
-constexpr qreal kSlack = 1.0e-3;
-
-qreal roundUp(qreal v) {
-    return std::max<qreal>(0, std::ceil(v - kSlack));
-}
-
-bool isBreak(QChar c) {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
-           c == QChar::ParagraphSeparator;
-}
-
-// QTextLayout starts a new line only at the Unicode line separator.
-QString withLineSeparators(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) continue;
-        out.append(isBreak(c) ? QChar(QChar::LineSeparator) : c);
-    }
-    return out;
-}
+using platform::text::isLineBreak;
+using platform::text::kRoundingSlack;
+using platform::text::roundUp;
+using platform::text::withLineSeparators;
 
 QTextOption optionFor(QTextOption::WrapMode wrap) {
     QTextOption option;
@@ -80,7 +62,7 @@ Line measureLine(const QString& text, const QFont& font) {
 Line fitLine(const QString& text, const QFont& font, qreal maxWidth, LineBreakMode mode, bool forceEllipsis) {
     Line line = measureLine(text, font);
     const Qt::TextElideMode elide = elideModeFor(mode);
-    if (elide != Qt::ElideNone && (line.width > maxWidth + kSlack || forceEllipsis)) {
+    if (elide != Qt::ElideNone && (line.width > maxWidth + kRoundingSlack || forceEllipsis)) {
         const QFontMetricsF metrics(font);
         QString cut = metrics.elidedText(text, elide, maxWidth);
         // A forced ellipsis (more text follows) on a line that fits shows at its end.
@@ -92,7 +74,7 @@ Line fitLine(const QString& text, const QFont& font, qreal maxWidth, LineBreakMo
         line = measureLine(cut, font);
         line.ascent = ascent;
         line.height = height;
-    } else if (line.width > maxWidth + kSlack) {
+    } else if (line.width > maxWidth + kRoundingSlack) {
         line.clipped = true;
     }
     line.width = std::min(line.width, maxWidth);
@@ -118,7 +100,7 @@ Block layout(const QString& text, const QFont& givenFont, qreal width, qreal max
 
     if (maxLines == 1) {
         qsizetype end = 0;
-        while (end < text.size() && !isBreak(text.at(end))) ++end;
+        while (end < text.size() && !isLineBreak(text.at(end))) ++end;
         Line line = fitLine(text.left(end), font, maxWidth, mode, false);
         block.size = QSizeF(roundUp(line.width), roundUp(line.height));
         block.lines.append(line);
@@ -142,7 +124,7 @@ Block layout(const QString& text, const QFont& givenFont, qreal width, qreal max
         tl.setLineWidth(maxWidth);
         const qreal lh = tl.height();
         const bool full = maxLines > 0 && block.lines.size() >= maxLines;
-        if (!block.lines.isEmpty() && (full || height + lh > limitHeight + kSlack)) {
+        if (!block.lines.isEmpty() && (full || height + lh > limitHeight + kRoundingSlack)) {
             cut = true;
             break;
         }

@@ -132,6 +132,15 @@ void View::setFrame(const QRectF& frame) {
     setBounds(newBounds);
 }
 
+template <class T>
+void View::noteAnimatedChange(Animatable property, std::optional<T>& presentation, const T& current, const T& next) {
+    const bool animated = detail::recordAnimatedChange(this, int(property),
+                                                       QVariant::fromValue(presentation.value_or(current)),
+                                                       QVariant::fromValue(next));
+    if (animated && !presentation)
+        presentation = current;
+}
+
 void View::setBounds(const QRectF& b) {
     QRectF bounds = b;
     if (bounds.width() < 0)
@@ -141,10 +150,7 @@ void View::setBounds(const QRectF& b) {
     if (bounds == bounds_)
         return;
     const QRectF old = bounds_;
-    if (detail::recordAnimatedChange(this, int(Animatable::Bounds), presBounds_.value_or(old), bounds)) {
-        if (!presBounds_)
-            presBounds_ = old;
-    }
+    noteAnimatedChange(Animatable::Bounds, presBounds_, old, bounds);
     prepareGeometryChange();
     bounds_ = bounds;
     applyGeometry();
@@ -160,10 +166,7 @@ void View::setBounds(const QRectF& b) {
 void View::setCenter(const QPointF& c) {
     if (c == center_)
         return;
-    if (detail::recordAnimatedChange(this, int(Animatable::Center), presCenter_.value_or(center_), c)) {
-        if (!presCenter_)
-            presCenter_ = center_;
-    }
+    noteAnimatedChange(Animatable::Center, presCenter_, center_, c);
     center_ = c;
     applyGeometry();
     emit frameChanged();
@@ -172,10 +175,7 @@ void View::setCenter(const QPointF& c) {
 void View::setTransform(const QTransform& t) {
     if (t == transform_)
         return;
-    if (detail::recordAnimatedChange(this, int(Animatable::Transform), presTransform_.value_or(transform_), t)) {
-        if (!presTransform_)
-            presTransform_ = transform_;
-    }
+    noteAnimatedChange(Animatable::Transform, presTransform_, transform_, t);
     transform_ = t;
     applyGeometry();
     emit frameChanged();
@@ -395,10 +395,7 @@ void View::setAlpha(qreal alpha) {
     alpha = std::clamp<qreal>(alpha, 0, 1);
     if (alpha == alpha_)
         return;
-    if (detail::recordAnimatedChange(this, int(Animatable::Alpha), presAlpha_.value_or(alpha_), alpha)) {
-        if (!presAlpha_)
-            presAlpha_ = alpha_;
-    }
+    noteAnimatedChange(Animatable::Alpha, presAlpha_, alpha_, alpha);
     alpha_ = alpha;
     setOpacity(presAlpha_.value_or(alpha_));
 }
@@ -406,12 +403,9 @@ void View::setAlpha(qreal alpha) {
 void View::setBackgroundColor(const QColor& color) {
     if (color == backgroundColor_ && backgroundImage_.isNull())
         return;
-    const QColor from = presBackground_.value_or(backgroundColor_.isValid() ? backgroundColor_ : QColor(Qt::transparent));
+    const QColor current = backgroundColor_.isValid() ? backgroundColor_ : QColor(Qt::transparent);
     const QColor to = color.isValid() ? color : QColor(Qt::transparent);
-    if (detail::recordAnimatedChange(this, int(Animatable::BackgroundColor), from, to)) {
-        if (!presBackground_)
-            presBackground_ = from;
-    }
+    noteAnimatedChange(Animatable::BackgroundColor, presBackground_, current, to);
     backgroundColor_ = color;
     backgroundImage_ = Image();
     update();

@@ -190,6 +190,10 @@ public:
 
     // The property kinds a block animation can move on a view.
     enum class Animatable { Center, Bounds, Alpha, Transform, BackgroundColor };
+    // Inside an animation block, keeps what the property shows now as its presentation value, so the
+    // change is drawn from there; outside one it does nothing.
+    template <class T>
+    void noteAnimatedChange(Animatable property, std::optional<T>& presentation, const T& current, const T& next);
     // Animation engine hooks: the presented value of a property while an animation runs, cleared at the
     // end. Subclasses with animatable properties of their own override applyAnimatedValue.
     virtual void applyAnimatedValue(int property, const QVariant& value);

@@ -58,6 +58,8 @@ AppDelegate::AppDelegate() {
     };
     widgetHooks().tabBarHeight = [] { return MasterViewController::masterTabBarHeight(); };
     widgetHooks().showLeading = [](int type) { LeadingHelper::showLeadingWithType(type); };
+    // Screen libraries open each other's screens through routes (UI/Widgets/ScreenRoutes.h); each installs
+    // the routes to its own screens here.
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),

@@ -33,10 +33,20 @@ public:
     void showDownloadManagement() override { ManageViewController::showDownloadManagement(); }
 };
 
-// The screens of the five tabs. Each tab starts with an empty root; its screen takes its place here when
-// it lands (home, categories, search, BT, management).
+// The screens of the five tabs. A tab whose screen has not landed yet shows an empty root.
 ui::ViewController* makeTabScreen(int index) {
-    if (index == MasterViewController::kManagementTab) return new ManagementTabRoot();
+    switch (index) {
+    case MasterViewController::kHomeTab:
+        return new EmptyTabRootViewController();
+    case MasterViewController::kCategoryTab:
+        return new EmptyTabRootViewController();
+    case MasterViewController::kSearchTab:
+        return new EmptyTabRootViewController();
+    case MasterViewController::kBTTab:
+        return new EmptyTabRootViewController();
+    case MasterViewController::kManagementTab:
+        return new ManagementTabRoot();
+    }
     return new EmptyTabRootViewController();
 }
 

@@ -19,6 +19,10 @@ class MasterViewController : public ui::TabBarController {
 
 public:
     static constexpr const char* kTabBarChangedNotification = "com.yoqnet.tabbar.changed";
+    static constexpr int kHomeTab = 0;
+    static constexpr int kCategoryTab = 1;
+    static constexpr int kSearchTab = 2;
+    static constexpr int kBTTab = 3;
     static constexpr int kManagementTab = 4;
 
     MasterViewController();

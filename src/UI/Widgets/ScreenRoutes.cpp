@@ -1,0 +1,6 @@
+#include "UI/Widgets/ScreenRoutes.h"
+
+ScreenRoutes& screenRoutes() {
+    static ScreenRoutes routes;
+    return routes;
+}

@@ -216,3 +216,18 @@ QList<Picture> widgetPictures() {
     list.append({QStringLiteral("smallButtonOrange"), QSizeF(13, 24), orangeButton});
     return list;
 }
+
+namespace {
+QList<QList<Picture> (*)()>& pictureSets() {
+    static QList<QList<Picture> (*)()> sets;
+    return sets;
+}
+}  // namespace
+
+PictureSet::PictureSet(QList<Picture> (*pictures)()) { pictureSets().append(pictures); }
+
+QList<Picture> registeredPictures() {
+    QList<Picture> all;
+    for (auto* pictures : pictureSets()) all += pictures();
+    return all;
+}

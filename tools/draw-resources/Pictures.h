@@ -17,3 +17,11 @@ struct Picture {
 };
 
 QList<Picture> widgetPictures();
+
+// A set of pictures that registers itself, so a new file of pictures needs no edit elsewhere:
+//   static const PictureSet registered(&detailPictures);
+struct PictureSet {
+    explicit PictureSet(QList<Picture> (*pictures)());
+};
+// Every registered set's pictures.
+QList<Picture> registeredPictures();

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     int written = 0;
     for (const Picture& picture : widgetPictures() + shellPictures() + managementPictures() + lotteryPictures() +
-                                    gamePictures() + settingsPictures()) {
+                                    gamePictures() + settingsPictures() + registeredPictures()) {
         for (int scale : {1, 2}) {
             if (!writePicture(picture, dir, scale))
                 return 1;

@@ -95,16 +95,14 @@ void AppDetailHeaderView::setTitleEn(const QString& title) {
 
 void AppDetailHeaderView::labelWithPaoMa(ui::Label* label) {
     if (!label) return;
-    label->layer()->removeAnimation(QString::fromLatin1(kPaoMaAnimation));
     ui::cancelAnimations(label);
-    QRectF frame = label->frame();
+    const QRectF frame = label->frame();
+    // The label spans its strip; a run before widened it.
     const qreal width = label->superview() ? label->superview()->bounds().width() : frame.width();
-    frame.setX(0);
-    frame.setWidth(std::max(frame.width(), 0.0));
-    label->setFrame(QRectF(0, frame.y(), std::min(frame.width(), width), frame.height()));
+    label->setFrame(QRectF(0, frame.y(), width, frame.height()));
     const qreal textWidth = platform::text::sizeWithFont(label->text(), label->font(), QSizeF(2000, 0),
                                                          platform::text::LineBreakMode::CharacterWrap).width();
-    if (textWidth <= label->frame().width()) return;
+    if (textWidth <= width) return;
     label->setFrame(QRectF(60, frame.y(), textWidth, frame.height()));
     ui::ViewAnimation::begin(QString::fromLatin1(kPaoMaAnimation));
     ui::ViewAnimation::setDuration(5.0);

@@ -74,11 +74,10 @@ TEST_F(DetailIt, AFailedDetailShowsRetryWhichAsksAgain) {
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("正在获取下载地址中...")});
 
     // Retry: the loading look, then the detail.
-    tap(d->loadingMask()->failedView());
-    ui::Button* retry = nullptr;
-    for (ui::View* v : d->loadingMask()->failedView()->subviews())
-        if (auto* b = qobject_cast<ui::Button*>(v)) retry = b;
-    if (retry && d->loadingMask()->showFailed()) tap(retry);
+    sim.setFault({{"path", "AppInfoByJson.ashx"}, {"delayMs", 300}, {"count", 1}});
+    tap(d->loadingMask()->failedView()->retryButton);
+    EXPECT_FALSE(d->loadingMask()->showFailed());
+    EXPECT_FALSE(d->loadingMask()->isHidden());
     ASSERT_TRUE(waitUntil([&] { return d->bindApp() != nullptr; }, 8000));
     EXPECT_EQ(sim.requestsTo(QStringLiteral("AppInfoByJson.ashx")).size(), 2);
     EXPECT_TRUE(d->loadingMask()->isHidden());
@@ -387,6 +386,17 @@ TEST_F(DetailIt, APostSendsTheGradesAndSharesOnlyWhatThePortalTook) {
     EXPECT_FALSE(input->commentTencent());
     EXPECT_DOUBLE_EQ(input->starRatingView->score(), 5);
 
+    // Editing keeps the input row in sight just under the collapsed header.
+    input->inputField->becomeFirstResponder();
+    settle();
+    EXPECT_DOUBLE_EQ(d->commentView()->contentOffset().y(), -100);
+    EXPECT_DOUBLE_EQ(d->header()->frame().y(), -100);
+    const QRectF row = d->commentView()->rectForRowAtIndexPath(ui::IndexPath(0, 0));
+    const QRectF inView = d->commentView()->convertRectToView(row, d->view());
+    EXPECT_GE(inView.top(), d->header()->frame().bottom());
+    input->keyboardShouldDismiss();
+    settle();
+
     // No text: only the toast.
     input->sendBtnTapped();
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("亲，你还没有输入评论内容呢...")});
@@ -539,6 +549,18 @@ TEST_F(DetailIt, OpeningAndClosingFiftyTimesLeavesNothingBehind) {
         d->removeFromWindow();
         settle(800);
     }
+    // Closed before the detail arrived: the request goes with the screen.
+    sim.setFault({{"path", "AppInfoByJson.ashx"}, {"delayMs", 400}, {"count", 3}});
+    for (int i = 0; i < 3; ++i) {
+        screenRoutes().showAppDetailWithId(kOneAddress, QString());
+        settle();
+        AppDetailViewController* d = detail();
+        ASSERT_TRUE(d);
+        closed << d;
+        d->removeFromWindow();
+        settle(800);
+    }
+    testsupport::spinFor(800);
     settle(1000);
     for (const auto& d : closed) EXPECT_TRUE(d.isNull());
     EXPECT_EQ(master->presentedViewController(), nullptr);

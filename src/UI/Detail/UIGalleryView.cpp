@@ -90,7 +90,10 @@ void UIGalleryView::layoutItems() {
         page->setClipsToBounds(true);
         itemsContainer_->addSubview(page);
         const QString address = landscape_ ? item->imageUrlLandscape() : item->imageUrl();
-        UIImageViewKVWebCache::setImageWithString(page, address);
+        if (address.isEmpty())
+            page->setImage(ui::Image::named(QStringLiteral("placeHolder.png")));   // a page with no picture of its own
+        else
+            UIImageViewKVWebCache::setImageWithString(page, address);
         pages_.append(page);
         ui::ImageView* overlay = nullptr;
         if (item->isVideo()) {

@@ -135,6 +135,7 @@ TEST_F(DetailViews, GalleryPagesTapsAndFullScreenPictures) {
     header->setGalleryData({video});
     ASSERT_EQ(header->gallery()->items().size(), 1);
     EXPECT_TRUE(header->gallery()->items().first()->imageUrl().isEmpty());
+    EXPECT_EQ(header->gallery()->pageImageView(0)->image(), ui::Image::named(QStringLiteral("placeHolder.png")));
     EXPECT_TRUE(header->gallery()->galleryItems().isEmpty());
 
     // A picture already shown is handed over as a picture, the others by address.

@@ -63,6 +63,35 @@ TEST_F(DetailIt, TheDetailRequestAndThePageViewCarryTheirFields) {
               QStringLiteral("0"));
 }
 
+TEST_F(DetailIt, OpenedWithARecordTheHeaderWaitsUnderThePanelForTheDetail) {
+    auto record = std::make_shared<AppInfoLite>();
+    record->ID = kTwoAddresses;
+    record->name = QStringLiteral("列表里的名字");
+    record->englishName = QStringLiteral("Name In The List");
+    sim.setFault({{"path", "AppInfoByJson.ashx"}, {"delayMs", 600}, {"count", 1}});
+    screenRoutes().showAppDetailWithApp(record, QStringLiteral("not read"));
+    settle();
+    AppDetailViewController* d = detail();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->appID(), kTwoAddresses);
+    EXPECT_TRUE(d->header()->isHidden());
+    EXPECT_FALSE(d->loadingMask()->isHidden());
+    EXPECT_FALSE(d->loadingMask()->showFailed());
+    EXPECT_TRUE(d->relateView()->isHidden());
+    EXPECT_TRUE(d->commentView()->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return d->bindApp() != nullptr; }, 8000));
+    EXPECT_FALSE(d->header()->isHidden());
+    EXPECT_EQ(d->header()->titleView->text(), d->bindApp()->Name);
+    EXPECT_NE(d->bindApp()->Name, record->name);
+
+    // The bound controller a list pushes on its own stack asks for its detail at once.
+    sim.clearLog();
+    ui::ViewController* pushed = screenRoutes().makeAppDetail(record);
+    ASSERT_TRUE(qobject_cast<AppDetailViewController*>(pushed));
+    ASSERT_TRUE(waitUntil([&] { return sim.requestsTo("AppInfoByJson.ashx").size() == 1; }));
+    delete pushed;
+}
+
 TEST_F(DetailIt, AFailedDetailShowsRetryWhichAsksAgain) {
     sim.setFault({{"path", "AppInfoByJson.ashx"}, {"errorStatus", 500}, {"count", 1}});
     AppDetailViewController* d = openDetail(kOneAddress, false);

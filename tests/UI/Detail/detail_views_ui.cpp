@@ -5,6 +5,8 @@
 
 #include "DetailFixture.h"
 #include "Model/AppDetailInfo.h"
+#include "Model/AppInfoLite.h"
+#include "Model/AppSubjects.h"
 #include "Model/Comment.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
 
@@ -266,6 +268,45 @@ TEST_F(DetailViews, CommentRowsShowTheirCommentWhateverTheRowShowedBefore) {
     EXPECT_DOUBLE_EQ(sub->frame().height(), 65);
     EXPECT_TRUE(sub->commentTime->text().isEmpty());
     EXPECT_EQ(AppDetailCommentSubCell::heightFor(*reply), 65);
+}
+
+TEST_F(DetailViews, IconRowsShowTheirOwnEntriesWhenReused) {
+    struct Taps : AppRevieListCellViewDelegate {
+        QList<int> apps, albums;
+        void tapAppReviewListCellBtnOpenAnotherAppDetail(int tag) override { apps << tag; }
+        void tapAppReviewListCellBtnOpenSubjectDetailVC(int tag) override { albums << tag; }
+    } taps;
+    const auto app = [](int id) {
+        auto a = std::make_shared<AppInfoLite>();
+        a->ID = id;
+        a->iconUrl = QStringLiteral("http://127.0.0.1:1/icon/%1.png").arg(id);
+        return a;
+    };
+    AppReviewListCell* row = AppReviewListCell::loadFromLayout(AppDetailRelateView::CompanyApps);
+    window->addSubview(row);
+    row->setDelegate(&taps);
+    row->arrayApps = {app(1), app(2), app(3), app(4)};
+    row->initCell(AppDetailRelateView::CompanyApps);
+    // The same row for a list of two: the last two buttons and pictures go.
+    row->arrayApps = {app(5), app(6)};
+    row->initCell(AppDetailRelateView::CompanyApps);
+    for (int tag : {1, 2}) EXPECT_FALSE(row->contentView()->viewWithTag(tag)->isHidden());
+    for (int tag : {3, 4, 7, 8}) EXPECT_TRUE(row->contentView()->viewWithTag(tag)->isHidden()) << tag;
+    EXPECT_EQ(UIImageViewKVWebCache::currentImageURL(row->imgIconTwoApp), QUrl("http://127.0.0.1:1/icon/6.png"));
+    EXPECT_TRUE(UIImageViewKVWebCache::currentImageURL(row->imgIconThreeApp).isEmpty());
+    window->tap(centreOf(row->contentView()->viewWithTag(2)));
+    EXPECT_EQ(taps.apps, QList<int>{2});
+
+    AppReviewListCell* albums = AppReviewListCell::loadFromLayout(AppDetailRelateView::Subjects);
+    window->addSubview(albums);
+    albums->setFrame(QRectF(0, 200, 320, AppReviewListCell::kSubjectsHeight));
+    albums->setDelegate(&taps);
+    albums->arraySubjects = {std::make_shared<AppSubjects>()};
+    albums->initCell(AppDetailRelateView::Subjects);
+    EXPECT_FALSE(albums->contentView()->viewWithTag(3)->isHidden());
+    EXPECT_TRUE(albums->contentView()->viewWithTag(4)->isHidden());
+    window->tap(centreOf(albums->contentView()->viewWithTag(3)));
+    EXPECT_EQ(taps.albums, QList<int>{3});
 }
 
 }  // namespace

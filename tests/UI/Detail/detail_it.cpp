@@ -93,24 +93,35 @@ TEST_F(DetailIt, OpenedWithARecordTheHeaderWaitsUnderThePanelForTheDetail) {
 }
 
 TEST_F(DetailIt, AFailedDetailShowsRetryWhichAsksAgain) {
-    sim.setFault({{"path", "AppInfoByJson.ashx"}, {"errorStatus", 500}, {"count", 1}});
-    AppDetailViewController* d = openDetail(kOneAddress, false);
-    ASSERT_TRUE(d);
-    ASSERT_TRUE(waitUntil([&] { return d->loadingMask()->showFailed(); }));
-    EXPECT_FALSE(d->loadingMask()->isHidden());
-    EXPECT_TRUE(d->header()->isHidden());
-    d->downloadAppButtonTapped();
-    EXPECT_EQ(toasts(), QStringList{QStringLiteral("正在获取下载地址中...")});
+    // An error page, and a reply that is no record: both are failures.
+    const QList<QJsonObject> faults{{{"path", "AppInfoByJson.ashx"}, {"errorStatus", 500}, {"count", 1}},
+                                    {{"path", "AppInfoByJson.ashx"}, {"malformedBody", true}, {"count", 1}}};
+    for (const QJsonObject& fault : faults) {
+        SCOPED_TRACE(QJsonDocument(fault).toJson().toStdString());
+        sim.clearLog();
+        clearToasts();
+        sim.setFault(fault);
+        AppDetailViewController* d = openDetail(kOneAddress, false);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(waitUntil([&] { return d->loadingMask()->showFailed(); }));
+        EXPECT_FALSE(d->loadingMask()->isHidden());
+        EXPECT_TRUE(d->header()->isHidden());
+        EXPECT_EQ(d->bindApp(), nullptr);
+        d->downloadAppButtonTapped();
+        EXPECT_EQ(toasts(), QStringList{QStringLiteral("正在获取下载地址中...")});
 
-    // Retry: the loading look, then the detail.
-    sim.setFault({{"path", "AppInfoByJson.ashx"}, {"delayMs", 300}, {"count", 1}});
-    tap(d->loadingMask()->failedView()->retryButton);
-    EXPECT_FALSE(d->loadingMask()->showFailed());
-    EXPECT_FALSE(d->loadingMask()->isHidden());
-    ASSERT_TRUE(waitUntil([&] { return d->bindApp() != nullptr; }, 8000));
-    EXPECT_EQ(sim.requestsTo(QStringLiteral("AppInfoByJson.ashx")).size(), 2);
-    EXPECT_TRUE(d->loadingMask()->isHidden());
-    EXPECT_FALSE(d->header()->isHidden());
+        // Retry: the loading look, then the detail.
+        sim.setFault({{"path", "AppInfoByJson.ashx"}, {"delayMs", 300}, {"count", 1}});
+        tap(d->loadingMask()->failedView()->retryButton);
+        EXPECT_FALSE(d->loadingMask()->showFailed());
+        EXPECT_FALSE(d->loadingMask()->isHidden());
+        ASSERT_TRUE(waitUntil([&] { return d->bindApp() != nullptr; }, 8000));
+        EXPECT_EQ(sim.requestsTo(QStringLiteral("AppInfoByJson.ashx")).size(), 2);
+        EXPECT_TRUE(d->loadingMask()->isHidden());
+        EXPECT_FALSE(d->header()->isHidden());
+        d->removeFromWindow();
+        settle();
+    }
 }
 
 TEST_F(DetailIt, OneAddressQueuesAtOnceAndSeveralOfferAMenu) {

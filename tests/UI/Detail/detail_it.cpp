@@ -341,8 +341,13 @@ TEST_F(DetailIt, RelatedRowsFollowTheArticlesAndOpenWhatTheyShow) {
     auto* other = qobject_cast<AppDetailViewController*>(nav->topViewController());
     ASSERT_TRUE(other && other != d);
     EXPECT_EQ(other->appID(), relate->arrayRelateApps().at(1)->ID);
-    nav->popViewController(false);
-    settle();
+    // Its back button goes back on this stack; the presented detail stays.
+    ASSERT_TRUE(waitUntil([&] { return other->isViewLoaded() && other->backButton(); }));
+    tap(other->backButton());
+    settle(800);
+    EXPECT_EQ(nav->topViewController(), d);
+    EXPECT_EQ(master->presentedViewController(), nav);
+    EXPECT_DOUBLE_EQ(nav->view()->alpha(), 1.0);
     relate->tapAppReviewListCellBtnOpenAnotherAppDetail(99);
     relate->tapAppReviewListCellBtnOpenSubjectDetailVC(3 + 50);
     relate->tapAppReviewListCellBtnOpenSubjectDetailVC(3);

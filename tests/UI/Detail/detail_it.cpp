@@ -442,6 +442,23 @@ TEST_F(DetailIt, APostSendsTheGradesAndSharesOnlyWhatThePortalTook) {
     input->keyboardShouldDismiss();
     settle();
 
+    // The screen saver coming up takes the keyboard away too.
+    input->inputField->becomeFirstResponder();
+    ASSERT_TRUE(input->inputField->isEditing());
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("com.yoqnet.showProtect"));
+    EXPECT_FALSE(input->inputField->isEditing());
+    settle();
+
+    // An unauthorised service's switch asks first; agreeing switches it on.
+    EXPECT_FALSE(input->shareTencent->isSelected());
+    tap(input->shareTencent);
+    ASSERT_TRUE(ShareClient::shared().consentPanel());
+    tap(ShareClient::shared().consentPanel()->buttonAtIndex(1));
+    ASSERT_TRUE(waitUntil([&] { return input->shareTencent->isSelected(); }));
+    EXPECT_TRUE(input->commentTencent());
+    tap(input->shareTencent);
+    EXPECT_FALSE(input->commentTencent()) << "an authorised service's switch just flips";
+
     // No text: only the toast.
     input->sendBtnTapped();
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("亲，你还没有输入评论内容呢...")});

@@ -253,8 +253,6 @@ void UIDownloadListCell::deleteButtonTapped() {
 }
 
 void UIDownloadListCell::setCellEditing(bool show, bool animated) {
-    if (show == isEditing_ || editAnimating_) return;
-    if (bindApp_ && bindApp_->status == LocalAppInfo::StatusInstalling) return;
     const QPointer<UIDownloadListCell> self(this);
     auto apply = [self, show] {
         if (!self) return;
@@ -264,12 +262,28 @@ void UIDownloadListCell::setCellEditing(bool show, bool animated) {
         self->operatorButton->setAlpha(show ? 0 : 1);
         self->deleteButton->setFrame(frame);
     };
+    if (!show && !animated) {
+        // A row that is rebound (a reload, a reused row) must not keep a button that slides in over
+        // another app's row, so this close always lands, also in the middle of an edit animation.
+        ++editGeneration_;
+        ui::cancelAnimations(deleteButton);
+        ui::cancelAnimations(operatorButton);
+        editAnimating_ = false;
+        apply();
+        isEditing_ = false;
+        return;
+    }
+    if (show == isEditing_ || editAnimating_) return;
+    // A package being installed cannot be deleted; closing stays possible.
+    if (show && bindApp_ && bindApp_->status == LocalAppInfo::StatusInstalling) return;
     if (animated) {
         editAnimating_ = true;
-        ui::animate(kEditAnimationSeconds, apply, [self](bool) {
-            if (self) self->editAnimating_ = false;
+        const quint64 generation = ++editGeneration_;
+        ui::animate(kEditAnimationSeconds, apply, [self, generation](bool) {
+            if (self && self->editGeneration_ == generation) self->editAnimating_ = false;
         });
     } else {
+        ++editGeneration_;
         apply();
     }
     isEditing_ = show;

@@ -137,10 +137,10 @@ TEST_F(PortalSimControlTest, StreamingFaultsShapeTheBody) {
                                              .value("ID")
                                              .toInt()) +
                          ".png";
-    const QByteArray full = get(sim().url(path)).body;
+    const QByteArray full = rawGet(sim().url(path)).body;
     ASSERT_GT(full.size(), 2000);
-    // Every request this test sends to the picture, counted against the sim's log: a request the network
-    // stack sent again behind the test's back would use up a one-request switch unseen.
+    // Every request this test sends to the picture, counted against the sim's log: a request sent again
+    // behind the test's back would use up a one-request switch unseen.
     int sent = 1;
     const auto received = [&] {
         int n = 0;
@@ -168,7 +168,7 @@ TEST_F(PortalSimControlTest, StreamingFaultsShapeTheBody) {
         }
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!c.range.isEmpty()) headers.append({"Range", c.range});
-        const HttpResult reply = get(sim().url(path), headers);
+        const HttpResult reply = rawGet(sim().url(path), headers);
         ++sent;
         EXPECT_EQ(received(), sent) << "one request, one log entry";
         EXPECT_EQ(reply.status, c.status);
@@ -188,7 +188,7 @@ TEST_F(PortalSimControlTest, StreamingFaultsShapeTheBody) {
         }
     }
     // Each switch was used up by its one request.
-    EXPECT_EQ(get(sim().url(path)).body, full);
+    EXPECT_EQ(rawGet(sim().url(path)).body, full);
     EXPECT_EQ(received(), sent + 1);
 }
 

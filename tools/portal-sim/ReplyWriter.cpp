@@ -10,8 +10,6 @@ namespace portalsim {
 
 namespace {
 
-constexpr int kCloseGraceMs = 1500;
-
 QByteArray malformed(const QByteArray& body) {
     // Half the document and a tail no JSON, XML or address parser takes.
     return body.left(body.size() / 2) + QByteArray("\x01<<#!malformed", 14);
@@ -112,15 +110,7 @@ void ReplyWriter::write(const httplib::Request& request, httplib::Response& resp
     ShutdownSignal* shutdown = &shutdown_;
     auto send = [data, limit, closes, rate, chunk, shutdown](size_t offset, httplib::DataSink& sink) -> bool {
         if (offset >= limit) {
-            if (closes) {
-                // A close that comes right behind the last bytes can reach a client before it has begun
-                // to read the answer; Qt's HTTP client then takes the connection for a stale one and
-                // sends the request again, and the repeat finds the one-request switch used up (or uses
-                // up the switch set for the next request). So the connection stays open a while after
-                // the bytes, then closes. 250 ms was not enough on a loaded machine.
-                shutdown->sleepFor(kCloseGraceMs);
-                return false;  // the library closes the connection when a provider gives up
-            }
+            if (closes) return false;  // the library closes the connection when a provider gives up
             sink.done();
             return true;
         }

@@ -80,7 +80,7 @@ TEST_F(GameHomeTest, GameOverShowsTheScoreTheChancesEarnedAndTheRank) {
     EXPECT_FALSE(home->chanceCountLabel()->isHidden());
     EXPECT_EQ(home->chanceCountLabel()->text(), QStringLiteral("获得1次抽奖机会"));
     EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第7名"));
-    EXPECT_EQ(LotteryCenter::chanceCount(), 1);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 0) << "earned chances count once the portal has taken the game";
     window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
                          QStringLiteral("/game_over_panel.png"));
 }
@@ -186,7 +186,7 @@ TEST_F(GameHomeTest, LeavingTheApplicationOverTheGameOverPanelKeepsTheResultShow
     EXPECT_EQ(overs.size(), 1u) << "the finished game is not reported again";
     EXPECT_EQ(home->chanceCountLabel()->text(), QStringLiteral("获得1次抽奖机会"));
     EXPECT_TRUE(continueElement()->isHidden());
-    EXPECT_EQ(LotteryCenter::chanceCount(), 1);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 0) << "earned chances count once the portal has taken the game";
 }
 
 TEST_F(GameHomeTest, NothingHappensOnLeavingTheApplicationWhileNotPlaying) {

@@ -295,6 +295,96 @@ TEST_F(BoardIt, AnUnreachablePortalIsAskedThreeTimesThenATapTriesAgain) {
     EXPECT_EQ(idOf(*b->currentPrize()), 8);
 }
 
+// A draw reply that carries no count leaves the player's chances alone; a body that is not JSON is a
+// failed draw. A count the reply carries shows on the board's label at once.
+TEST_F(BoardIt, OnlyACountTheDrawReplyCarriesReplacesTheChances) {
+    const QString chancesText = QStringLiteral("您还有%1次抽奖机会");
+    struct Case {
+        const char* name;
+        QJsonValue reply;     // answered to draws (absent: the sim's own)
+        bool malformed;
+        int chancesAfter;
+    };
+    const Case cases[] = {
+        {"no count", QJsonObject{{"status", 1}, {"data", QJsonObject{{"Pct", "0.5"}, {"Prize", QJsonObject{{"PrizeClientID", 2}}}}}}, false, 5},
+        {"unsuccessful, no data", QJsonObject{{"status", 0}}, false, 5},
+        {"count as text", QJsonObject{{"status", 1}, {"data", QJsonObject{{"LotteryChanceCount", "4"}}}}, false, 4},
+        {"not JSON", QJsonValue(), true, 5},
+        {"the sim's own count", QJsonValue(), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpPlayer(2, 3);
+        LotteryCenter::setChanceCount(5);
+        sim.setState(QJsonObject{{"lotteryDrawReply", c.reply.isObject() ? c.reply : QJsonValue(QJsonValue::Null)}});
+        if (c.malformed)
+            sim.setFault(QJsonObject{{"path", kDraw}, {"malformedBody", true}, {"count", LotteryPanelViewController::kDrawAttempts}});
+        LotteryPanelViewController* b = openBoard();
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(waitFor([&] { return !b->isLoading() && !busyShown(); }));
+        EXPECT_EQ(LotteryCenter::chanceCount(), c.chancesAfter);
+        EXPECT_EQ(b->messageLabel()->text(), chancesText.arg(c.chancesAfter));
+        if (c.malformed) {
+            EXPECT_EQ(draws(QStringLiteral("0")).size(), LotteryPanelViewController::kDrawAttempts);
+            EXPECT_FALSE(b->hasShownPrizes()) << "an unreadable reply is no draw";
+            EXPECT_TRUE(toastShown(QStringLiteral("亲，没有网络链接哟...")));
+        }
+        sim.clearFaults();
+        sim.clearLog();
+        LotteryCenter::disappearLottery();
+        advance(100);
+    }
+}
+
+TEST_F(BoardIt, TheNextDrawWaitsForTheAnswerToTheSpend) {
+    setUpPlayer(3, -1);
+    LotteryPanelViewController* b = readyBoard();
+    ASSERT_TRUE(b);
+    sim.clearLog();
+    sim.setFault(QJsonObject{{"path", kDraw}, {"delayMs", 800}, {"count", 1}});
+    tap(b->boxArray()[4]);
+    advance(300);
+    ASSERT_TRUE(onScreen(b->thanksView(), b));
+    tap(b->thanksAgainButton());
+    advance(300);
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
+    EXPECT_TRUE(b->isLoading());
+    testsupport::spinFor(300);
+    EXPECT_TRUE(draws(QStringLiteral("0")).isEmpty()) << "the draw must not overtake the spend";
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("0")).size() == 1 && !b->isLoading(); }));
+    const QJsonArray log = sim.requestsTo(kDraw);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(PortalSim::fieldValue(log.at(0).toObject(), QStringLiteral("type")), QStringLiteral("1"));
+    EXPECT_EQ(LotteryCenter::chanceCount(), 2) << "the portal counted the spend before the draw";
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有2次抽奖机会"));
+}
+
+TEST_F(BoardIt, AFailedSpendMakesNoDrawAndSaysSo) {
+    setUpPlayer(3, -1);
+    LotteryPanelViewController* b = readyBoard();
+    ASSERT_TRUE(b);
+    sim.clearLog();
+    sim.setFault(QJsonObject{{"path", kDraw}, {"errorStatus", 500}, {"count", 1}});
+    tap(b->boxArray()[4]);
+    advance(300);
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
+    testsupport::spinFor(300);
+    tap(b->thanksAgainButton());
+    advance(300);
+    ASSERT_TRUE(waitFor([&] { return !b->isLoading() && !busyShown(); }));
+    testsupport::spinFor(200);
+    EXPECT_TRUE(draws(QStringLiteral("0")).isEmpty());
+    EXPECT_TRUE(toastShown(QStringLiteral("亲，没有网络链接哟...")));
+    EXPECT_TRUE(b->view()->isUserInteractionEnabled());
+    EXPECT_FALSE(b->hasShownPrizes());
+    // A tap asks the portal again, whose count settles the spend (the sim had taken it; only its answer
+    // was lost).
+    tap(b->boxArray()[0]);
+    ASSERT_TRUE(waitFor([&] { return b->hasShownPrizes() && !b->isLoading(); }));
+    EXPECT_EQ(draws(QStringLiteral("0")).size(), 1);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 2);
+}
+
 TEST_F(BoardIt, BoxesCloseWithoutFlyingUnderAnotherScreenAndTheWaitingPrizeIsShownAgain) {
     setUpPlayer(2, 2);
     LotteryPanelViewController* b = openBoard();

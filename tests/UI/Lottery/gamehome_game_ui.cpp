@@ -199,3 +199,61 @@ TEST_F(GameHomeTest, NothingHappensOnLeavingTheApplicationWhileNotPlaying) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back from the game-over panel slides the home screen in for half a second; leaving the application
+// meanwhile must not press the dead game's pause button: that would report the game a second time and
+// bring the panel back over the home screen.
+TEST_F(GameHomeTest, LeavingTheApplicationWhileBackSlidesInReportsNothingAgain) {
+    std::vector<std::shared_ptr<GameResult>> overs;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(LotteryCenter::kGameOverNotification), [&](const platform::Notification& n) {
+            const auto* r = n.objectAs<std::shared_ptr<GameResult>>();
+            overs.push_back(r ? *r : nullptr);
+        });
+    startGame();
+    runIntoTheWall();
+    ASSERT_EQ(overs.size(), 1u);
+    ASSERT_TRUE(panelShowing());
+    tap(panelButton(QStringLiteral("返回")));
+    advance(100);
+    ui::Application::shared().resignActive();
+    ui::Application::shared().enterBackground();
+    settle();
+    ui::Application::shared().enterForeground();
+    ui::Application::shared().becomeActive();
+    settle();
+    EXPECT_EQ(overs.size(), 1u) << "the finished game is not reported again";
+    EXPECT_FALSE(panelShowing());
+    EXPECT_FALSE(home->isPlaying());
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_TRUE(button(100)->superview()) << "the home screen is back";
+}
+
+// Start slides the home screen away for half a second; a game must not start when the application has
+// left meanwhile, nor under a screen pushed meanwhile.
+TEST_F(GameHomeTest, AGameDoesNotStartWhenTheApplicationLeftDuringTheStartSlide) {
+    tapHomeButton(100);
+    advance(100);
+    ui::Application::shared().resignActive();
+    ui::Application::shared().enterBackground();
+    settle();
+    EXPECT_FALSE(home->isPlaying());
+    EXPECT_FALSE(director().isAnimating()) << "no game runs while the application is away";
+    ui::Application::shared().enterForeground();
+    ui::Application::shared().becomeActive();
+    settle();
+    EXPECT_FALSE(home->isPlaying());
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_TRUE(button(100)->superview()) << "the home screen is back, ready to start again";
+    EXPECT_FALSE(home->arrowButton()->isHidden());
+
+    // Starting again works as before.
+    tapHomeButton(100);
+    settle();
+    EXPECT_TRUE(home->isPlaying());
+    EXPECT_FALSE(director().isPaused());
+}
+
+}  // namespace

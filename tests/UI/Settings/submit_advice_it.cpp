@@ -100,7 +100,7 @@ TEST_F(SubmitAdviceTest, PortalAnswersOtherThanSuccess) {
         const char* alert;  // null: no alert
     } cases[] = {
         {"error with message", {{"adviceErrorCode", "2"}, {"adviceErrorMsg", "内容含有敏感词"}}, {}, "内容含有敏感词"},
-        {"error without message", {{"adviceErrorCode", "2"}}, {}, nullptr},
+        {"error without message", {{"adviceErrorCode", "2"}}, {}, "亲，发生未知错误，你能再试一次么？"},
         {"garbled code", {{"adviceErrorCode", "x"}, {"adviceErrorMsg", "坏"}}, {}, "坏"},
         {"no code", {{"adviceErrorCode", "none"}}, {}, "亲，发生未知错误，你能再试一次么？"},
         {"not xml", {}, {{"path", "advice.ashx"}, {"malformedBody", true}}, "提交失败，请检查网络是否正常,亲!"},

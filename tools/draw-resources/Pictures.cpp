@@ -107,12 +107,13 @@ void loadingBackground(QPainter& p, const QSizeF& s) {
     p.drawRect(QRectF(QPointF(0, 0), s));
 }
 
-// The app background tile: pale grey with a faint diagonal weave.
+// The app background tile: dark slate with a faint diagonal weave. The screens over it write their titles
+// in white and tint their rows with a tenth of white, so the ground must be dark.
 void appBackground(QPainter& p, const QSizeF& s) {
-    p.fillRect(QRectF(QPointF(0, 0), s), QColor(0xee, 0xee, 0xec));
-    p.setPen(QPen(QColor(0xe4, 0xe4, 0xe2), 1));
+    p.fillRect(QRectF(QPointF(0, 0), s), QColor(0x2c, 0x31, 0x36));
+    p.setPen(QPen(QColor(0x25, 0x29, 0x2d), 1));
     p.drawLine(QPointF(0, s.height()), QPointF(s.width(), 0));
-    p.setPen(QPen(QColor(0xf5, 0xf5, 0xf3), 1));
+    p.setPen(QPen(QColor(0x34, 0x3a, 0x40), 1));
     p.drawLine(QPointF(0, 0), QPointF(s.width() / 2, s.height() / 2));
 }
 

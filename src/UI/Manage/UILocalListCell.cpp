@@ -31,13 +31,13 @@ UILocalListCell* UILocalListCell::loadFromLayout() {
     const qreal width = 320;
     cell->icon = manage_rows::prepareRow(cell, kCellHeight);
     ui::View* content = cell->contentView();
-    cell->title = manage_rows::makeLabel(QRectF(80, 9, 172, 20), 15, QColor(0x33, 0x33, 0x33));
+    cell->title = manage_rows::makeLabel(QRectF(80, 9, 172, 20), 15, manage_rows::kTitleColor);
     content->addSubview(cell->title);
-    cell->oldVersion = manage_rows::makeLabel(QRectF(80, 31, 172, 16), 12, QColor(0x88, 0x88, 0x88));
+    cell->oldVersion = manage_rows::makeLabel(QRectF(80, 31, 172, 16), 12, manage_rows::kFaintColor);
     content->addSubview(cell->oldVersion);
-    cell->version = manage_rows::makeLabel(QRectF(80, 51, 120, 16), 12, QColor(0x66, 0x66, 0x66));
+    cell->version = manage_rows::makeLabel(QRectF(80, 51, 120, 16), 12, manage_rows::kDetailColor);
     content->addSubview(cell->version);
-    cell->size = manage_rows::makeLabel(QRectF(200, 31, 52, 16), 12, QColor(0x88, 0x88, 0x88));
+    cell->size = manage_rows::makeLabel(QRectF(200, 31, 52, 16), 12, manage_rows::kFaintColor);
     content->addSubview(cell->size);
     cell->status = manage_rows::makeLabel(QRectF(200, 51, 56, 16), 12, manage_rows::kStatusColor);
     cell->status->setTextAlignment(ui::TextAlignment::Right);
@@ -49,7 +49,7 @@ UILocalListCell* UILocalListCell::loadFromLayout() {
                                     [cell](ui::Control*) { cell->operatorTapped(); });
 
     cell->cellSeperator = new ui::ImageView(QRectF(0, kCellHeight - 0.5, width, 0.5));
-    cell->cellSeperator->setBackgroundColor(QColor(0, 0, 0, 40));
+    cell->cellSeperator->setBackgroundColor(QColor(0x53, 0x6c, 0x6b));
     content->addSubview(cell->cellSeperator);
     return cell;
 }

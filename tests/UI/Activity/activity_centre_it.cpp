@@ -12,6 +12,7 @@
 #include "UI/Activity/AdvertActivityController.h"
 #include "UI/Activity/AdvertActivityDetailController.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ActivityPortalTest, OpensTheFetchedActivityPage) {
         text = web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"), 500);
         return text && text->contains(chosen->title);
     }, 15000));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("activity")) + QStringLiteral("/activity-detail.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("activity"), QStringLiteral("activity-detail")));
 }
 
 // A fetch that fails, or brings no activity, ends the loading look and says so, instead of a mask that

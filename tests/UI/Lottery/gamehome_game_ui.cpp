@@ -2,6 +2,7 @@
 // application leaving and coming back, and screenshots of a game in progress.
 #include "GameHomeFixture.h"
 #include "UI/Lottery/LotteryRankListViewController.h"
+#include "support/ScreenCheck.h"
 
 using namespace gamehometest;
 
@@ -31,8 +32,7 @@ TEST_F(GameHomeTest, StartingSlidesTheHomeScreenAwayAndRunsAGame) {
     EXPECT_EQ(layer()->arraySnakeNodes().front()->directSnake(), SnakeNode::Left);
     EXPECT_TRUE(home->didAppearStartButton());
     layer()->food()->setPosition(headAt() + QPointF(-60, 30));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/game_in_progress.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("game_in_progress")));
 }
 
 TEST_F(GameHomeTest, ThePauseButtonShowsThePausePanelAndContinueGoesOn) {
@@ -49,8 +49,7 @@ TEST_F(GameHomeTest, ThePauseButtonShowsThePausePanelAndContinueGoesOn) {
     EXPECT_EQ(home->currentScoreLabel()->text(), QStringLiteral("当前得分：100"));
     EXPECT_TRUE(home->chanceCountLabel()->isHidden());
     EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第7名"));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/pause_panel.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("pause_panel")));
 
     const QPointF at = headAt();
     settle(2000);
@@ -81,8 +80,7 @@ TEST_F(GameHomeTest, GameOverShowsTheScoreTheChancesEarnedAndTheRank) {
     EXPECT_EQ(home->chanceCountLabel()->text(), QStringLiteral("获得1次抽奖机会"));
     EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第7名"));
     EXPECT_EQ(LotteryCenter::chanceCount(), 0) << "earned chances count once the portal has taken the game";
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/game_over_panel.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("game_over_panel")));
 }
 
 TEST_F(GameHomeTest, BackFromThePanelBringsTheHomeScreenBackAndStopsTheEngine) {

@@ -6,6 +6,7 @@
 #include "UI/Lottery/LotteryApplyViewController.h"
 #include "UI/Lottery/LotteryRankListViewController.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/ScreenCheck.h"
 
 using namespace gamehometest;
 
@@ -48,8 +49,7 @@ TEST_F(GameHomeTest, FirstEntryShowsPageOneOverTheStoppedGameWithABlinkingRightA
     EXPECT_NE(std::find(alphas.begin(), alphas.end(), 0.1), alphas.end());
     EXPECT_NE(std::find(alphas.begin(), alphas.end(), 1.0), alphas.end());
 
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/home_page1.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("home_page1")));
 }
 
 TEST_F(GameHomeTest, SwipesTurnBetweenTheTwoPages) {
@@ -75,8 +75,7 @@ TEST_F(GameHomeTest, SwipesTurnBetweenTheTwoPages) {
     EXPECT_EQ(home->arrowButton()->frame().x(), 5);
     EXPECT_EQ(home->arrowButton()->currentImage().sourcePath(),
               ui::Image::named(QStringLiteral("game_arrow_left.png")).sourcePath());
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/home_page2.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("home_page2")));
 
     swipeLeft();
     settle();
@@ -193,8 +192,7 @@ TEST_F(GameHomeTest, TipViewsWrapTheirTextBesideTheIcon) {
     EXPECT_GT(longText->frame().height(), one->frame().height());
     window->addSubview(many.get());
     many->setCenter(QPointF(160, 240));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/tip_view.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("tip_view")));
     many->removeFromSuperview();
 }
 

@@ -17,6 +17,7 @@
 #include "UI/Lottery/LotteryPrizeConfirmViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(BoardIt, ARoundDrawsRevealsShufflesAndOpensThePickedBoxWithThePrize) {
     EXPECT_TRUE(b->prizeAgainButton()->isHidden());
     EXPECT_EQ(b->againImageName(), QStringLiteral("game_button_lottery_again.png"));
     ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/prize_board_won.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("prize_board_won")));
 }
 
 TEST_F(BoardIt, WithoutAPrizeThePickShowsThanksAndTheChancesComeFromTheReply) {
@@ -472,7 +473,7 @@ TEST_F(BoardIt, AClaimSendsTheExchangeCodeAndHidesTheClaimButton) {
     EXPECT_EQ(form->usernameTextField()->text(), QStringLiteral("张三"));
     EXPECT_EQ(form->contactTextField()->text(), QStringLiteral("13800138000"));
     form->contactTextField()->setText(QStringLiteral("12345"));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/prize_claim_form.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("prize_claim_form")));
 
     tap(form->okButton());
     EXPECT_TRUE(busyShown());

@@ -13,6 +13,7 @@
 #include "UI/Lottery/LotteryRankListViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(ScreensTest, TheGuideShowsSixPagesAndEndsHalfWayOntoTheLast) {
         EXPECT_FALSE(images[i]->image().isNull());
     }
     EXPECT_EQ(guide->pageControl()->numberOfPages(), 6);
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/guide_page_1.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("guide_page_1")));
 
     pages->setContentOffset(QPointF(2.6 * w, 0));
     EXPECT_EQ(guide->pageControl()->currentPage(), 2);
@@ -196,7 +197,7 @@ TEST_F(ScreensTest, TheBoardLaysOutNineBoxesAndItsButtons) {
     EXPECT_EQ(board->messageLabel()->text(), QStringLiteral("您还有0次抽奖机会"));
     EXPECT_EQ(board->detailButton()->frame().y(), board->moreChanceButton()->frame().bottom() + 5);
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/prize_board.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("prize_board")));
 
     // The rules picture over everything, closed by a tap.
     tap(board->detailButton());

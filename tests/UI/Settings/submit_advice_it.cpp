@@ -9,6 +9,7 @@
 #include "SettingsFixture.h"
 #include "UI/Settings/SubmitAdviceController.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(SubmitAdviceTest, SendIsEnabledOnlyWithAdviceAndEmptyAdviceIsRefused) {
     settle();
     EXPECT_EQ(alertMessage(), QStringLiteral("亲，建议不能为空哦，说点神马吧！！"));
     EXPECT_TRUE(sim->requestsTo(QStringLiteral("advice.ashx")).isEmpty());
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("settings")) + QStringLiteral("/feedback.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("settings"), QStringLiteral("feedback")));
 }
 
 TEST_F(SubmitAdviceTest, SendsTheFormFieldsAndThanksOnSuccess) {

@@ -109,6 +109,38 @@ TEST_F(ScreensTest, TheGuideShowsSixPagesAndEndsHalfWayOntoTheLast) {
     EXPECT_TRUE(LotteryCenter::instance().didAppearLottery());
 }
 
+// The guide screen has its own page control; a guide picture that drew a row of page dots of its own
+// would show two rows. A row of dots: six spots 16 points apart, each standing out from the gap beside it.
+TEST_F(ScreensTest, TheGuidePicturesCarryNoPageDotsOfTheirOwn) {
+    for (const char* form : {"game_guide_%1.png", "game_guide-568h_%1.png"}) {
+        for (int page = 1; page <= 6; ++page) {
+            const QString name = QString::fromLatin1(form).arg(page);
+            SCOPED_TRACE(name.toStdString());
+            const QImage picture = ui::Image::named(name).toImage();
+            ASSERT_FALSE(picture.isNull());
+            const double scale = picture.width() / 320.0;
+            int dotRows = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int first = 0; first + 5 * 16 * scale < picture.width(); first += int(scale)) {
+                    bool row = true;
+                    for (int i = 0; i < 6 && row; ++i) {
+                        const int x = first + int(i * 16 * scale);
+                        const int gap = x + int(8 * scale);
+                        if (gap >= picture.width()) {
+                            row = false;
+                            break;
+                        }
+                        row = qAbs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(gap, y))) > 40 &&
+                              qAbs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(gap - int(16 * scale) >= 0 ? gap - int(16 * scale) : gap, y))) > 40;
+                    }
+                    if (row) ++dotRows;
+                }
+            }
+            EXPECT_EQ(dotRows, 0);
+        }
+    }
+}
+
 TEST_F(ScreensTest, AGuidePushedOverTheBoardPopsBack) {
     ui::NavigationController* nav = openLottery(true);
     ui::ViewController* board = nav->topViewController();

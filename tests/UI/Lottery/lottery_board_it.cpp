@@ -17,6 +17,8 @@
 #include "UI/Lottery/LotteryPrizeConfirmViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "support/PortalSim.h"
+#include "UI/Internal/Lottery/GameResult.h"
+#include "Platform/Core/NotificationCenter.h"
 #include "support/ScreenCheck.h"
 
 namespace {
@@ -384,6 +386,50 @@ TEST_F(BoardIt, AFailedSpendMakesNoDrawAndSaysSo) {
     ASSERT_TRUE(waitFor([&] { return b->hasShownPrizes() && !b->isLoading(); }));
     EXPECT_EQ(draws(QStringLiteral("0")).size(), 1);
     EXPECT_EQ(LotteryCenter::chanceCount(), 2);
+}
+
+// End to end against the portal: a finished game earns chances that the portal keeps, and the board
+// draws with them until they are spent.
+TEST_F(BoardIt, ChancesEarnedInAGameAreDrawnWith) {
+    setUpPlayer(0, -1);
+    auto result = GameResult::resultWithScore(0);
+    for (int food = 0; food < 23; ++food) {
+        result->score += 100;
+        result->count = GameResult::updateCountWithCount(result->count);
+    }
+    result->strStartTime = QStringLiteral("2013-11-20 10:00:00");
+    result->strEndTime = QStringLiteral("2013-11-20 10:04:00");
+    ASSERT_EQ(result->convertToChance(), 2);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification), result);
+    ASSERT_TRUE(waitFor([] { return !LotteryCenter::instance().isCommitting(); }));
+    ASSERT_EQ(LotteryCenter::chanceCount(), 2) << "the portal kept the two chances the game earned";
+
+    LotteryPanelViewController* b = readyBoard();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有2次抽奖机会"));
+    for (int left = 1; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        sim.clearLog();
+        tap(b->boxArray()[left]);
+        advance(300);
+        ASSERT_TRUE(onScreen(b->thanksView(), b));
+        ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
+        testsupport::spinFor(200);
+        EXPECT_EQ(LotteryCenter::chanceCount(), left);
+        tap(b->thanksAgainButton());
+        advance(300);
+        if (left > 0) {
+            ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("0")).size() == 1 && !b->isLoading(); }));
+            EXPECT_EQ(LotteryCenter::chanceCount(), left) << "the portal's count after the spend";
+            advance(LotteryPanelViewController::kRevealMs);
+            runUntil([&] {
+                const auto boxes = b->boxArray();
+                return std::none_of(boxes.begin(), boxes.end(), [](PrizeBoxView* x) { return x->isFlying(); });
+            });
+        }
+    }
+    // No chance left: the player is sent to the game for more.
+    ASSERT_TRUE(runUntil([&] { return qobject_cast<GameHomeViewController*>(lotteryStack()->topViewController()); }));
 }
 
 TEST_F(BoardIt, BoxesCloseWithoutFlyingUnderAnotherScreenAndTheWaitingPrizeIsShownAgain) {

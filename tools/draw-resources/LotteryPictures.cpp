@@ -515,7 +515,8 @@ void descriptionPicture(QPainter& p, const QSizeF& s) {
     // The rules beside the steps.
     drawWords(p, QStringLiteral("玩贪吃蛇得分"), QRectF(8, 10, w - 16, 24), 15);
     drawWords(p, QStringLiteral("分数换抽奖机会"), QRectF(w / 2 + 14, 118, w / 2 - 22, 24), 13);
-    drawWords(p, QStringLiteral("每次抽奖用一次机会"), QRectF(w / 2 + 72, 250, w / 2 - 80, 60), 12);
+    drawWords(p, QStringLiteral("每抽一次"), QRectF(w / 2 + 72, 258, w / 2 - 80, 20), 13);
+    drawWords(p, QStringLiteral("用一次机会"), QRectF(w / 2 + 72, 278, w / 2 - 80, 20), 13);
     drawWords(p, QStringLiteral("领取奖品"), QRectF(w / 2 + 30, s.height() - 44, w / 2 - 40, 36), 14);
 }
 

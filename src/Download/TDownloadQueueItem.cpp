@@ -22,6 +22,9 @@ Q_LOGGING_CATEGORY(lcTransfer, "yoquel.download.transfer")
 
 const QString kFileLengthKey = QStringLiteral("FileLength");
 const QString kCompletedKey = QStringLiteral("Completed");
+// The validator (entity tag or modification date) of the answer the partial file began with. Optional: a
+// status file written before it existed still reads, and then resumes without If-Range.
+const QString kValidatorKey = QStringLiteral("Validator");
 const QByteArray kPackageContentType = QByteArrayLiteral("application/iphone");
 
 double nowSeconds() {
@@ -61,6 +64,14 @@ ContentRange parseContentRange(const QByteArray& header) {
     }
     r.valid = okFirst && okLast && r.last >= r.first;
     return r;
+}
+
+// What names this version of the package for If-Range: a strong entity tag, else the modification date.
+// A weak tag never matches under If-Range, so it would only ever restart the download.
+QByteArray validatorOf(const platform::UrlConnection& c) {
+    const QByteArray etag = c.responseHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/")) return etag;
+    return c.responseHeader("Last-Modified").trimmed();
 }
 
 // Replaces an existing target; across file systems by a copy beside the target and a rename.
@@ -212,6 +223,11 @@ void TDownloadQueueItem::retry() {
         connection_->setReusableChunkSize(kChunkBytes);
         connection_->setHeader("Range",
                                "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
+        // The rest only when it belongs to the package the partial file began with, else all of it.
+        const QByteArray validator = statusDic_.value(kValidatorKey).toString().toLatin1();
+        if (requestedOffset_ > 0 && !validator.isEmpty()) connection_->setHeader("If-Range", validator);
+        slowWindowStart_ = nowSeconds();
+        slowWindowBytes_ = totalCompletedSize_;
         connection_->start();
     }
     if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemStarted(*this);
@@ -265,6 +281,7 @@ void TDownloadQueueItem::restartFromZero() {
     remoteFileSize_ = 0;
     setWrittenEnd(0);
     requestedOffset_ = 0;
+    slowWindowBytes_ = 0;
 }
 
 void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c) {
@@ -294,21 +311,35 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
                 accepted = true;
                 if (requestedOffset_ > 0) restartFromZero();
             }
-            if (!accepted) {
+            const QByteArray validator = validatorOf(c);
+            if (accepted && requestedOffset_ > 0 && !continuesThePackage(validator, range.total)) {
+                // Another package under the same address: its tail must not follow the old head.
+                qCWarning(lcTransfer) << "the package changed under a resume at" << requestedOffset_ << ":"
+                                      << validator << c.responseHeader("Content-Range");
+                stopConnection();
+                restartFromZero();
+                outcome = Outcome::Restart;
+            } else if (!accepted) {
                 qCWarning(lcTransfer) << "unexpected answer" << code << c.responseHeader("Content-Range")
                                       << "to bytes=" << requestedOffset_ << "-";
                 stopConnection();
                 outcome = Outcome::Retry;
-            } else if (remoteFileSize_ == 0) {
-                // A ranged answer states the whole length; a plain one only by its body's length.
-                std::int64_t length = 0;
-                if (code == 206 && range.total > 0) {
-                    length = range.total;
-                } else {
-                    length = std::max<std::int64_t>(0, c.expectedContentLength());
+            } else if (requestedOffset_ == 0) {
+                // The answer the partial file begins with: its validator and length are what a resume
+                // must find again. A ranged answer states the whole length; a plain one only by its
+                // body's length.
+                std::int64_t length = remoteFileSize_;
+                if (length == 0) {
+                    length = code == 206 && range.total > 0 ? range.total
+                                                             : std::max<std::int64_t>(0, c.expectedContentLength());
                 }
                 remoteFileSize_ = length;
                 statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
+                if (validator.isEmpty()) {
+                    statusDic_.remove(kValidatorKey);
+                } else {
+                    statusDic_.insert(kValidatorKey, QString::fromLatin1(validator));
+                }
                 statusWriter_->submit(statusDic_);
                 downloadItem_->setRemoteFileSize(length);
             }
@@ -318,7 +349,19 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
         tellManagerFailed();
     } else if (outcome == Outcome::Retry) {
         attemptFailed();
+    } else if (outcome == Outcome::Restart) {
+        retry();  // from byte 0: not a failed attempt, and it cannot come back, since it resumes nothing
     }
+}
+
+bool TDownloadQueueItem::continuesThePackage(const QByteArray& validator, std::int64_t announcedTotal) const {
+    // The whole length was recorded from the first answer; a resume that states another one is another
+    // package, whatever its validator says.
+    if (remoteFileSize_ > 0 && announcedTotal > 0 && announcedTotal != remoteFileSize_) return false;
+    const QString stored = statusDic_.value(kValidatorKey).toString();
+    // A status file from before validators were kept: the length is all there is to compare.
+    if (stored.isEmpty()) return true;
+    return QString::fromLatin1(validator) == stored;
 }
 
 void TDownloadQueueItem::connectionDidReceiveData(platform::UrlConnection& c, const QByteArray& data) {
@@ -464,6 +507,16 @@ void TDownloadQueueItem::calcState() {
         }
     }
     if (!saveCurrentStatus(false)) return;
+    if (movesTooSlowly()) {
+        qCInfo(lcTransfer) << "fewer than" << kSlowTransferBytes << "bytes in" << kSlowTransferSeconds
+                           << "s: attempt failed for" << downloadItem_->getId();
+        {
+            std::lock_guard lock(mutex_);
+            stopConnection();
+        }
+        attemptFailed();
+        return;
+    }
 
     std::lock_guard lock(mutex_);
     if (completedSizeInEachDownloadTime_ == completedSizeInLastCalcTime_) {
@@ -485,6 +538,18 @@ void TDownloadQueueItem::calcState() {
         startTime_ = now;
         zeroSizeTimes_ = 0;
     }
+}
+
+bool TDownloadQueueItem::movesTooSlowly() {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return false;
+    const double now = nowSeconds();
+    if (now - slowWindowStart_ < kSlowTransferSeconds) return false;
+    // The tick has just written what arrived, so the partial file's end is this attempt's progress.
+    if (totalCompletedSize_ - slowWindowBytes_ < kSlowTransferBytes) return true;
+    slowWindowStart_ = now;
+    slowWindowBytes_ = totalCompletedSize_;
+    return false;
 }
 
 void TDownloadQueueItem::finish() {

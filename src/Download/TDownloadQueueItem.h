@@ -52,6 +52,10 @@ public:
     static constexpr std::int64_t kMaxPendingWriteBytes = 8 * 1024 * 1024;
     // Attempts after the first that one start may make.
     static constexpr int kMaxRetries = 3;
+    // An attempt that moves fewer bytes than this in this many seconds has failed: a server trickling a
+    // byte now and then would otherwise hold a download place for ever, since the idle time-out never fires.
+    static constexpr std::int64_t kSlowTransferBytes = 1024;
+    static constexpr double kSlowTransferSeconds = 60.0;
 
     // initWithDownloadItem: reads the progress of an interrupted download and takes the record's restore
     // state.
@@ -109,7 +113,7 @@ public:
     explicit TDownloadQueueItem(std::shared_ptr<TDownloadItem> item);
 
 private:
-    enum class Outcome { None, Failed, Retry };
+    enum class Outcome { None, Failed, Retry, Restart };
 
     std::shared_ptr<TDownloadQueueItem> keepAlive();
     bool openPartialFile();
@@ -133,6 +137,12 @@ private:
     void finish();
     void tellManagerFailed();
     void restartFromZero();
+    // True when the running attempt has moved too little in the last slow-transfer window; else starts
+    // the next window once this one is over.
+    bool movesTooSlowly();
+    // A resumed answer belongs to the package the partial file began with: the same validator (when
+    // one was kept) and the same whole length.
+    bool continuesThePackage(const QByteArray& validator, std::int64_t announcedTotal) const;
 
     mutable std::recursive_mutex mutex_;
     double startTime_ = 0;
@@ -164,5 +174,8 @@ private:
     unsigned zeroSizeTimes_ = 0;
     // The offset the running attempt asked for.
     std::int64_t requestedOffset_ = 0;
+    // Where the current slow-transfer window began, and how many bytes the partial file held then.
+    double slowWindowStart_ = 0;
+    std::int64_t slowWindowBytes_ = 0;
     std::unique_ptr<download::StatusFileWriter> statusWriter_;
 };

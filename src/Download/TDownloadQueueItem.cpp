@@ -221,6 +221,8 @@ void TDownloadQueueItem::retry() {
         connection_ = std::make_unique<platform::UrlConnection>(url, this);
         connection_->setReadBufferSize(kReadBufferBytes);
         connection_->setReusableChunkSize(kChunkBytes);
+        // A package needs no cookies, and an answer full of them would only fill the process's jar.
+        connection_->setHandlesCookies(false);
         connection_->setHeader("Range",
                                "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
         // The rest only when it belongs to the package the partial file began with, else all of it.

@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <gtest/gtest.h>
 
 #include "Download/TDownloadQueueItem.h"
 #include "DownloadTestSupport.h"
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/Scheduler.h"
+#include "Platform/Net/NetworkAccess.h"
 #include "support/TestSupport.h"
 
 using downloadtest::Answer;
@@ -198,6 +202,29 @@ TEST_F(HostileTransferTest, TheFirstAnswersValidatorComesBackWithTheResume) {
         EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package) << c.name;
         QFile::remove(t->savePath());
     }
+}
+
+// ---- cookies
+
+// A package answer's cookies never reach the process's jar (a thousand of them per redirect froze the
+// main thread), and none are sent with the resume.
+TEST_F(HostileTransferTest, PackageAnswersLeaveNoCookiesInTheProcessJar) {
+    const QByteArray package = downloadtest::packageBytes(kLength, 4);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        Answer a = answerFrom(package, rangeStart(range), {});
+        for (int i = 0; i < 200; ++i)
+            a.headers.append({"Set-Cookie", "c" + QByteArray::number(i) + "=v; Path=/"});
+        if (index == 0) {
+            a.body = package.left(kResumeAt);
+            a.contentLength = kLength;
+        }
+        return a;
+    });
+    auto t = transfer(server.url());
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(server.ranges().size(), 2);
+    EXPECT_TRUE(platform::net::accessManager().cookieJar()->cookiesForUrl(server.url()).isEmpty());
 }
 
 // ---- a trickling server

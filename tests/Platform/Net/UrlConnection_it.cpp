@@ -10,7 +10,12 @@
 #include <sstream>
 
 #include "NetSimFixture.h"
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
 #include "Platform/Core/Scheduler.h"
+#include "Platform/Net/NetworkAccess.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Net/UrlConnection.h"
 
@@ -541,6 +546,50 @@ TEST_F(UrlConnectionWireIt, RedirectLoopFailsAfterTheLimit) {
     EXPECT_EQ(rec.events, QStringList{"fail"});
     // The first request and 50 redirects followed.
     EXPECT_EQ(server.connections, 51);
+}
+
+// A redirect chain is bounded in time as well as in count: here the second hop never completes its head
+// and the idle time-out is far off, yet a minute after the first redirect the connection fails.
+TEST_F(UrlConnectionWireIt, RedirectChainFailsAMinuteAfterItsFirstRedirect) {
+    useManualClock();
+    server.keepOpen = true;
+    server.answer("/f", {"HTTP/1.1 302 Found\r\nLocation: /g\r\nContent-Length: 0\r\n\r\n"});
+    server.answer("/g", {"HTTP/1.1 302 Found\r\n"});
+    Recorder rec;
+    UrlConnection connection(server.url("/f"), &rec);
+    connection.setIdleTimeOutSeconds(3600);
+    connection.start();
+    ASSERT_TRUE(waitUntil([&] { return server.answered == 2; }));
+    platform::Scheduler::shared().advance(59000);
+    spinFor(50);
+    EXPECT_TRUE(rec.events.isEmpty());
+    platform::Scheduler::shared().advance(1000);
+    EXPECT_EQ(rec.events, QStringList{"fail"});
+    EXPECT_TRUE(rec.failure.contains("redirects")) << rec.failure.toStdString();
+    EXPECT_FALSE(connection.isRunning());
+}
+
+// A transfer that handles no cookies neither stores the thousand an answer sets nor sends any; one that
+// does keeps them, as before.
+TEST_F(UrlConnectionWireIt, CookiesStayOutOfTheJarWhenTheConnectionHandlesNone) {
+    QByteArray cookies;
+    for (int i = 0; i < 1000; ++i) cookies += "Set-Cookie: c" + QByteArray::number(i) + "=v; Path=/\r\n";
+    server.answer("/f", {"HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"});
+    server.answer("/next", {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"});
+    for (const bool handles : {false, true}) {
+        server.requests.clear();
+        QNetworkCookieJar* jar = platform::net::accessManager().cookieJar();
+        for (const QNetworkCookie& c : jar->cookiesForUrl(server.url("/next"))) jar->deleteCookie(c);
+        Recorder rec;
+        UrlConnection connection(server.url("/f"), &rec);
+        connection.setHandlesCookies(handles);
+        connection.start();
+        ASSERT_TRUE(waitUntil([&] { return rec.ended(); })) << handles;
+        EXPECT_EQ(rec.events.last(), "finish") << handles;
+        EXPECT_EQ(jar->cookiesForUrl(server.url("/next")).size(), handles ? 1000 : 0) << handles;
+        ASSERT_EQ(server.requests.size(), 2) << handles;
+        EXPECT_EQ(server.requests.at(1).contains("Cookie:"), handles) << handles;
+    }
 }
 
 // The socket path speaks no TLS: it hands an https redirect to the access manager, which here meets a

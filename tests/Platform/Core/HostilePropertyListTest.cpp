@@ -120,9 +120,9 @@ TEST(HostilePropertyList, WritingRefusesValuesNestedPastTheLimit) {
     EXPECT_EQ(plist::fromData(plist::toXml(shallow)).value_or(QVariant()), shallow);
 }
 
-// The guard reads hostile bytes itself: every byte of a sample document, overwritten with a few telling
-// values, is either read or refused, never read out of bounds (the sanitizers watch this one).
-TEST(HostilePropertyList, MutatedBinaryDocumentsAreReadOrRefused) {
+// The guard reads hostile bytes itself: every byte of a sample document, binary and XML, overwritten with
+// a few telling values, is either read or refused, never read out of bounds (the sanitizers watch this).
+TEST(HostilePropertyList, MutatedDocumentsAreReadOrRefused) {
     QVariantMap sample{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.game")},
                        {QStringLiteral("名称"), QStringLiteral("下载完成")},
                        {QStringLiteral("list"), QVariantList{qint64(1) << 40, 0.5, true, QByteArray("\x01\x02")}},
@@ -138,4 +138,17 @@ TEST(HostilePropertyList, MutatedBinaryDocumentsAreReadOrRefused) {
         }
     }
     EXPECT_GT(read, 0);
+
+    // The XML form, each byte overwritten with the characters its scanner turns on, or cut short there.
+    const QByteArray xml = plist::toXml(sample) + "<!-- end --><![CDATA[x]]>";
+    int xmlRead = 0;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        for (const char value : {'<', '>', '/', '!', '[', ']', '-', '?', '\0'}) {
+            QByteArray mutated = xml;
+            mutated[i] = value;
+            if (plist::fromData(mutated).has_value()) ++xmlRead;
+        }
+        (void)plist::fromData(xml.left(i));
+    }
+    EXPECT_GT(xmlRead, 0);
 }

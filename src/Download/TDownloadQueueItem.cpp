@@ -326,24 +326,28 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
                                       << "to bytes=" << requestedOffset_ << "-";
                 stopConnection();
                 outcome = Outcome::Retry;
-            } else if (requestedOffset_ == 0) {
-                // The answer the partial file begins with: its validator and length are what a resume
-                // must find again. A ranged answer states the whole length; a plain one only by its
-                // body's length.
-                std::int64_t length = remoteFileSize_;
-                if (length == 0) {
-                    length = code == 206 && range.total > 0 ? range.total
-                                                             : std::max<std::int64_t>(0, c.expectedContentLength());
+            } else {
+                bool changed = false;
+                if (remoteFileSize_ == 0) {
+                    // A ranged answer states the whole length; a plain one only by its body's length.
+                    const std::int64_t length =
+                        code == 206 && range.total > 0 ? range.total
+                                                        : std::max<std::int64_t>(0, c.expectedContentLength());
+                    remoteFileSize_ = length;
+                    statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
+                    downloadItem_->setRemoteFileSize(length);
+                    changed = true;
                 }
-                remoteFileSize_ = length;
-                statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
-                if (validator.isEmpty()) {
-                    statusDic_.remove(kValidatorKey);
-                } else {
-                    statusDic_.insert(kValidatorKey, QString::fromLatin1(validator));
+                if (requestedOffset_ == 0) {
+                    // The answer the partial file begins with: a resume must find its validator again.
+                    if (validator.isEmpty()) {
+                        statusDic_.remove(kValidatorKey);
+                    } else {
+                        statusDic_.insert(kValidatorKey, QString::fromLatin1(validator));
+                    }
+                    changed = true;
                 }
-                statusWriter_->submit(statusDic_);
-                downloadItem_->setRemoteFileSize(length);
+                if (changed) statusWriter_->submit(statusDic_);
             }
         }
     }

@@ -204,6 +204,22 @@ TEST_F(HostileTransferTest, TheFirstAnswersValidatorComesBackWithTheResume) {
     }
 }
 
+// A first answer without any length left FileLength 0: the resume still takes the whole length from its
+// Content-Range, validator or not.
+TEST_F(HostileTransferTest, AResumeOfAPackageOfUnknownLengthTakesItFromContentRange) {
+    const QByteArray package = downloadtest::packageBytes(kLength, 5);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        return answerFrom(package, rangeStart(range), {{"ETag", kOldTag}});
+    });
+    auto t = transfer(server.url());
+    leavePartial(t, package.left(kResumeAt), 0, kOldTag);
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(server.ranges(), QList<QByteArray>{kFromResume});
+    EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
+    EXPECT_EQ(app_->size, kLength);
+}
+
 // ---- cookies
 
 // A package answer's cookies never reach the process's jar (a thousand of them per redirect froze the

@@ -330,9 +330,9 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
                 bool changed = false;
                 if (remoteFileSize_ == 0) {
                     // A ranged answer states the whole length; a plain one only by its body's length.
-                    const std::int64_t length =
-                        code == 206 && range.total > 0 ? range.total
-                                                        : std::max<std::int64_t>(0, c.expectedContentLength());
+                    const std::int64_t length = code == 206 && range.total > 0
+                                                    ? range.total
+                                                    : std::max<std::int64_t>(0, c.expectedContentLength());
                     remoteFileSize_ = length;
                     statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
                     downloadItem_->setRemoteFileSize(length);

@@ -1,12 +1,12 @@
 // Transfers against a hostile or changing server: a package replaced under a resume, and a server that
 // trickles a byte now and then.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <gtest/gtest.h>
 
 #include "Download/TDownloadQueueItem.h"
 #include "DownloadTestSupport.h"
@@ -90,11 +90,11 @@ protected:
 // ---- a package that changed under a resume
 
 enum class Server {
-    HonoursIfRange,   // another tag in If-Range gets the whole new package with 200
-    IgnoresIfRange,   // answers 206 from the offset whatever If-Range says, with its own tag
-    Unchanged,        // still the old package, old tag
-    NewLengthNoTags,  // a package of another length, no validators at all
-    SameLengthNoTags, // the old package, no validators at all
+    HonoursIfRange,    // another tag in If-Range gets the whole new package with 200
+    IgnoresIfRange,    // answers 206 from the offset whatever If-Range says, with its own tag
+    Unchanged,         // still the old package, old tag
+    NewLengthNoTags,   // a package of another length, no validators at all
+    SameLengthNoTags,  // the old package, no validators at all
 };
 
 struct ChangeCase {
@@ -154,17 +154,37 @@ const QByteArray kFromResume = "bytes=" + QByteArray::number(kResumeAt) + "-";
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedPackageTest,
     ::testing::Values(
-        ChangeCase{"ServerHonouringIfRangeSendsTheNewPackageWhole", kOldTag, Server::HonoursIfRange, true,
-                   {kFromResume}, {kOldTag}},
-        ChangeCase{"ServerIgnoringIfRangeIsCaughtByItsTagAndRestarted", kOldTag, Server::IgnoresIfRange, true,
-                   {kFromResume, "bytes=0-"}, {kOldTag, ""}},
+        ChangeCase{"ServerHonouringIfRangeSendsTheNewPackageWhole",
+                   kOldTag,
+                   Server::HonoursIfRange,
+                   true,
+                   {kFromResume},
+                   {kOldTag}},
+        ChangeCase{"ServerIgnoringIfRangeIsCaughtByItsTagAndRestarted",
+                   kOldTag,
+                   Server::IgnoresIfRange,
+                   true,
+                   {kFromResume, "bytes=0-"},
+                   {kOldTag, ""}},
         ChangeCase{"UnchangedPackageResumes", kOldTag, Server::Unchanged, false, {kFromResume}, {kOldTag}},
-        ChangeCase{"AnotherTotalLengthRestartsAnOldStatusFile", "", Server::NewLengthNoTags, true,
-                   {kFromResume, "bytes=0-"}, {"", ""}},
-        ChangeCase{"OldStatusFileWithoutValidatorStillResumes", "", Server::SameLengthNoTags, false,
-                   {kFromResume}, {""}},
-        ChangeCase{"AnswerWithoutTheKeptValidatorRestarts", kOldTag, Server::SameLengthNoTags, false,
-                   {kFromResume, "bytes=0-"}, {kOldTag, ""}}),
+        ChangeCase{"AnotherTotalLengthRestartsAnOldStatusFile",
+                   "",
+                   Server::NewLengthNoTags,
+                   true,
+                   {kFromResume, "bytes=0-"},
+                   {"", ""}},
+        ChangeCase{"OldStatusFileWithoutValidatorStillResumes",
+                   "",
+                   Server::SameLengthNoTags,
+                   false,
+                   {kFromResume},
+                   {""}},
+        ChangeCase{"AnswerWithoutTheKeptValidatorRestarts",
+                   kOldTag,
+                   Server::SameLengthNoTags,
+                   false,
+                   {kFromResume, "bytes=0-"},
+                   {kOldTag, ""}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 // The first answer's validator is kept in the status file and sent back with the resume: a strong tag,
@@ -279,7 +299,8 @@ TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
             const qint64 before = t->completedSizeInEachDownloadTime();
             server.sendMore(QByteArray(c.bytesEveryFiveSeconds, 'x'));
             ASSERT_TRUE(waitUntil(
-                [&] { return t->completedSizeInEachDownloadTime() >= before + c.bytesEveryFiveSeconds; }, kWaitMs));
+                [&] { return t->completedSizeInEachDownloadTime() >= before + c.bytesEveryFiveSeconds; },
+                kWaitMs));
         }
         t->calcState();
         if (server.ranges().size() > 1 || t->retryTimes() > 0) {

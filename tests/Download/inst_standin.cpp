@@ -117,8 +117,8 @@ TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
          {{app + "Info.plist", platform::plist::toBinary(QVariantMap{
                                    {QStringLiteral("CFBundleIdentifier"), QStringLiteral("../x")}})}},
          3},
-        {"lying length", appEntries(shape) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}},
-         2},
+        {"lying length",
+         appEntries(shape) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}}, 2},
         // Both took the process down in the property-list reader.
         {"Info.plist key holding U+0000",
          {{app + "Info.plist", testsupport::hostile::read(QStringLiteral("plist-nul-utf16-key.bplist"))}},

@@ -1,5 +1,5 @@
-#include <QTemporaryFile>
 #include <gtest/gtest.h>
+#include <QTemporaryFile>
 
 #include <unistd.h>
 
@@ -61,8 +61,8 @@ TEST(HostileXml, DocumentTypesAreRefusedAndPlainRepliesStillRead) {
         bool read;
     };
     const Case cases[] = {
-        {"plain reply", "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><Activity><ID>1</ID></Activity></root>",
-         true},
+        {"plain reply",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><Activity><ID>1</ID></Activity></root>", true},
         {"no declaration", "<root><a>&amp;&lt;&#x4E2D;</a></root>", true},
         {"document type only", "<!DOCTYPE root><root><a>x</a></root>", false},
         {"internal entity", "<!DOCTYPE root [<!ENTITY e \"x\">]><root><a>&e;</a></root>", false},

@@ -1,8 +1,8 @@
 #include "PackageBuilder.h"
 
-#include <QCryptographicHash>
 #include <plist/plist.h>
 #include <zlib.h>
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,8 @@ namespace {
 class BinaryDocument {
 public:
     explicit BinaryDocument(const QByteArray& data)
-        : p_(reinterpret_cast<const unsigned char*>(data.constData())), size_(static_cast<std::uint64_t>(data.size())) {}
+        : p_(reinterpret_cast<const unsigned char*>(data.constData())),
+          size_(static_cast<std::uint64_t>(data.size())) {}
 
     bool readTrailer() {
         if (size_ < 8 + 1 + 32 || std::memcmp(p_, "bplist", 6) != 0) return false;
@@ -80,7 +81,9 @@ private:
     std::uint64_t tableOffset_ = 0;
 };
 
-bool isContainer(unsigned type) { return type == 0xA || type == 0xB || type == 0xC || type == 0xD; }
+bool isContainer(unsigned type) {
+    return type == 0xA || type == 0xB || type == 0xC || type == 0xD;
+}
 
 // A key that holds U+0000 makes the library assert when it is read.
 bool keyIsSafe(const BinaryDocument& doc, std::uint64_t object) {
@@ -236,8 +239,8 @@ public:
 
 private:
     static bool isText(std::string_view name) {
-        static constexpr std::string_view kText[] = {"key", "string", "integer", "real", "date", "data",
-                                                     "true", "false"};
+        static constexpr std::string_view kText[] = {"key",  "string", "integer", "real",
+                                                     "date", "data",   "true",    "false"};
         return std::find(std::begin(kText), std::end(kText), name) != std::end(kText);
     }
 
@@ -279,6 +282,8 @@ private:
 
 }  // namespace
 
-bool xmlIsSafe(const QByteArray& data) { return XmlScanner(data).safe(); }
+bool xmlIsSafe(const QByteArray& data) {
+    return XmlScanner(data).safe();
+}
 
 }  // namespace platform::plist

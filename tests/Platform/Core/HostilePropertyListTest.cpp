@@ -1,5 +1,5 @@
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "Platform/Core/PropertyList.h"
 #include "support/HostileCorpus.h"
@@ -90,10 +90,11 @@ TEST(HostilePropertyList, OrdinaryNestingAndSharedValuesStillRead) {
     // An installation-service answer: thousands of apps whose keys the writer stores once and shares.
     QVariantMap apps;
     for (int i = 0; i < 5000; ++i)
-        apps.insert(QStringLiteral("com.example.app%1").arg(i),
-                    QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.app%1").arg(i)},
-                                {QStringLiteral("CFBundleName"), QStringLiteral("App")},
-                                {QStringLiteral("Path"), QStringLiteral("/device/x/App.app")}});
+        apps.insert(
+            QStringLiteral("com.example.app%1").arg(i),
+            QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.app%1").arg(i)},
+                        {QStringLiteral("CFBundleName"), QStringLiteral("App")},
+                        {QStringLiteral("Path"), QStringLiteral("/device/x/App.app")}});
     const std::optional<QVariant> back = plist::fromData(plist::toBinary(apps));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->toMap().size(), 5000);
@@ -123,10 +124,11 @@ TEST(HostilePropertyList, WritingRefusesValuesNestedPastTheLimit) {
 // The guard reads hostile bytes itself: every byte of a sample document, binary and XML, overwritten with
 // a few telling values, is either read or refused, never read out of bounds (the sanitizers watch this).
 TEST(HostilePropertyList, MutatedDocumentsAreReadOrRefused) {
-    QVariantMap sample{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.game")},
-                       {QStringLiteral("名称"), QStringLiteral("下载完成")},
-                       {QStringLiteral("list"), QVariantList{qint64(1) << 40, 0.5, true, QByteArray("\x01\x02")}},
-                       {QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), QVariantList{}}}}};
+    QVariantMap sample{
+        {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.game")},
+        {QStringLiteral("名称"), QStringLiteral("下载完成")},
+        {QStringLiteral("list"), QVariantList{qint64(1) << 40, 0.5, true, QByteArray("\x01\x02")}},
+        {QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), QVariantList{}}}}};
     const QByteArray original = plist::toBinary(sample);
     ASSERT_FALSE(original.isEmpty());
     int read = 0;

@@ -9,14 +9,14 @@
 #include <cctype>
 #include <sstream>
 
-#include "NetSimFixture.h"
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include "NetSimFixture.h"
 
 #include "Platform/Core/Scheduler.h"
-#include "Platform/Net/NetworkAccess.h"
 #include "Platform/Net/HttpRequest.h"
+#include "Platform/Net/NetworkAccess.h"
 #include "Platform/Net/UrlConnection.h"
 
 using platform::HttpRequest;
@@ -574,7 +574,8 @@ TEST_F(UrlConnectionWireIt, RedirectChainFailsAMinuteAfterItsFirstRedirect) {
 TEST_F(UrlConnectionWireIt, CookiesStayOutOfTheJarWhenTheConnectionHandlesNone) {
     QByteArray cookies;
     for (int i = 0; i < 1000; ++i) cookies += "Set-Cookie: c" + QByteArray::number(i) + "=v; Path=/\r\n";
-    server.answer("/f", {"HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"});
+    server.answer("/f",
+                  {"HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"});
     server.answer("/next", {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"});
     for (const bool handles : {false, true}) {
         server.requests.clear();

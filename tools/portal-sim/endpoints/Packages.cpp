@@ -167,8 +167,8 @@ Reply packageReply(const SimContext& context, const SimRequest& r) {
                 .value_or(QByteArray());
         shape.saveData = app->id % 3 == 0;
         shape.seed = mixSeed(catalogue.seed(), static_cast<std::uint64_t>(app->id),
-                            static_cast<std::uint64_t>(variant) + 0x9ac +
-                                (static_cast<std::uint64_t>(static_cast<unsigned>(revision)) << 32));
+                             static_cast<std::uint64_t>(variant) + 0x9ac +
+                                 (static_cast<std::uint64_t>(static_cast<unsigned>(revision)) << 32));
         shape.size = size;
         return shape;
     });

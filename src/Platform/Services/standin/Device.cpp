@@ -80,7 +80,8 @@ const QString kStagingPrefix = QStringLiteral(".staging-");
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& root)
-        : path_(root + QLatin1Char('/') + kStagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+        : path_(root + QLatin1Char('/') + kStagingPrefix +
+                QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
     ~StagingFolder() { QDir(path_).removeRecursively(); }
     const QString& path() const { return path_; }
 
@@ -186,7 +187,8 @@ void Device::sweepStagingLocked(const QString& root) {
     if (root == sweptRoot_) return;
     sweptRoot_ = root;
     const QFileInfoList entries =
-        QDir(root).entryInfoList({kStagingPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QDir(root).entryInfoList({kStagingPrefix + QLatin1Char('*')},
+                                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         // A link goes itself, never what it points at.
         if (entry.isDir() && !entry.isSymLink()) {

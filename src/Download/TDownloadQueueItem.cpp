@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <utility>
 
 #include "Download/PackageAddress.h"
 #include "Platform/Core/PropertyList.h"
@@ -85,6 +86,7 @@ bool moveIntoPlace(const QString& from, const QString& to) {
 
 struct TDownloadQueueItem::WriteState {
     std::atomic<std::int64_t> writtenEnd{0};
+    std::atomic<std::int64_t> checkpointed{0};  // the written bytes the last status claims
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};
     // Signalled after every write, so a waiting main thread goes on once the writer is close enough.
@@ -126,7 +128,7 @@ TDownloadQueueItem::TDownloadQueueItem(std::shared_ptr<TDownloadItem> item)
         savePath_ = QDir(platform::sandbox::documentsPath()).filePath(fileName);
         tempSavePath_ = QDir(caches).filePath(QStringLiteral("tempData/") + fileName);
         statusSavePath_ = QDir(caches).filePath(QStringLiteral("statusCache/") + fileName);
-        statusWriter_ = std::make_unique<download::StatusFileWriter>(tempSavePath_, statusSavePath_);
+        statusWriter_ = std::make_shared<download::StatusFileWriter>(tempSavePath_, statusSavePath_);
         // A restored row shows its progress before it runs again.
         const QFileInfo partial(tempSavePath_);
         if (partial.exists() && QFileInfo::exists(statusSavePath_)) {
@@ -134,7 +136,7 @@ TDownloadQueueItem::TDownloadQueueItem(std::shared_ptr<TDownloadItem> item)
                 v && v->typeId() == QMetaType::QVariantMap) {
                 const QVariantMap status = v->toMap();
                 remoteFileSize_ = statusNumber(status, kFileLengthKey);
-                setWrittenEnd(std::min<std::int64_t>(statusNumber(status, kCompletedKey), partial.size()));
+                setWrittenEnd(std::min<std::int64_t>(download::resumableBytes(status), partial.size()));
             }
         }
     }
@@ -239,14 +241,9 @@ bool TDownloadQueueItem::openPartialFile() {
 
     const std::int64_t onDisk = tempSaveHandle_->size();
     const std::int64_t length = statusNumber(statusDic_, kFileLengthKey);
-    std::int64_t completed =
-        std::min(statusNumber(statusDic_, kCompletedKey), std::max<std::int64_t>(0, onDisk));
+    std::int64_t completed = std::min(download::resumableBytes(statusDic_), std::max<std::int64_t>(0, onDisk));
     if (length > 0 && completed > length) completed = 0;
-    // Bytes past the claimed ones are not part of the package; a fresh start must not leave old ones behind.
-    if (onDisk != completed && !tempSaveHandle_->truncate(completed)) {
-        tempSaveHandle_->close();
-        return false;
-    }
+    statusWriter_->knownOnDisk(std::min(completed, statusNumber(statusDic_, kCompletedKey)));
     if (completed != statusNumber(statusDic_, kCompletedKey)) {
         statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(completed));
         statusWriter_->submit(statusDic_);
@@ -254,16 +251,27 @@ bool TDownloadQueueItem::openPartialFile() {
     remoteFileSize_ = length;
     downloadItem_->setRemoteFileSize(length);
     setWrittenEnd(completed);
+    // Bytes past the claimed ones are not part of the package; a fresh start must not leave old ones behind.
+    if (onDisk != completed) cutPartialFile(completed);
     return true;
+}
+
+void TDownloadQueueItem::cutPartialFile(std::int64_t length) {
+    // Cutting a large file waits for the disk, so the writer does it, before anything written after it.
+    // A failure shows as a failed write.
+    statusWriter_->cut(length);
+    writer_->async([file = tempSaveHandle_, state = writeState_, length] {
+        if (!file->truncate(length)) state->finished(length, false, errno);
+    });
 }
 
 void TDownloadQueueItem::restartFromZero() {
     // The server sent the whole package: what the partial file held is replaced from byte 0.
     statusDic_ = makeStatus(0, 0);
     statusWriter_->writeNow(statusDic_);
-    tempSaveHandle_->truncate(0);
     remoteFileSize_ = 0;
     setWrittenEnd(0);
+    cutPartialFile(0);
     requestedOffset_ = 0;
 }
 
@@ -387,12 +395,21 @@ bool TDownloadQueueItem::writeBuffered() {
         const std::int64_t offset = handedEnd_;
         const std::int64_t size = tempDataSize_;
         handedEnd_ += size;
-        writer_->async(
-            [file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size] {
-                if (state->failed) return;  // nothing after a failed write: the file must hold no gap
-                const bool ok = file->writeAt(offset, chunks);
-                state->finished(offset + size, ok, ok ? 0 : errno);
-            });
+        // Between ticks the writer records what it wrote every few MiB, so a crash costs little of a fast
+        // transfer again; the status writer coalesces statuses that come faster than it writes them.
+        std::shared_ptr<download::StatusFileWriter> checkpoints;
+        if (!statusDic_.isEmpty()) checkpoints = statusWriter_;
+        writer_->async([file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size,
+                        checkpoints, status = statusDic_]() mutable {
+            if (state->failed) return;  // nothing after a failed write: the file must hold no gap
+            const bool ok = file->writeAt(offset, chunks);
+            state->finished(offset + size, ok, ok ? 0 : errno);
+            if (ok && checkpoints && offset + size - state->checkpointed >= kCheckpointBytes) {
+                state->checkpointed = offset + size;
+                status.insert(kCompletedKey, QVariant::fromValue<qint64>(offset + size));
+                checkpoints->submit(status);
+            }
+        });
         tempData_ = QList<QByteArray>();
         tempDataSize_ = 0;
         // A disk slower than the network: wait for it rather than hold ever more bytes, but only until it
@@ -415,11 +432,20 @@ void TDownloadQueueItem::drainWrites() {
 
 void TDownloadQueueItem::closePartialFile() {
     drainWrites();
-    tempSaveHandle_->close();
+    // Closing a file that was cut short waits for the disk (the file system flushes it): the writer thread
+    // closes it, and a later attempt opens a handle of its own.
+    if (writer_ && tempSaveHandle_->isOpen()) {
+        writer_->async([file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>())] {
+            file->close();
+        });
+    } else {
+        tempSaveHandle_->close();
+    }
 }
 
 void TDownloadQueueItem::setWrittenEnd(std::int64_t offset) {
     totalCompletedSize_ = offset;
+    writeState_->checkpointed = offset;
     handedEnd_ = offset;
     writeState_->writtenEnd = offset;
     writeState_->failed = false;
@@ -441,6 +467,7 @@ bool TDownloadQueueItem::flush(bool close, bool writeStatus) {
         if (ok && writeStatus && !statusDic_.isEmpty() && statusWriter_) {
             statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));
             statusWriter_->submit(statusDic_);
+            writeState_->checkpointed = totalCompletedSize_;
         }
         if (close && tempSaveHandle_->isOpen()) {
             closePartialFile();

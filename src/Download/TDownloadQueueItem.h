@@ -49,7 +49,9 @@ public:
     static constexpr std::int64_t kChunkBytes = 1024 * 1024;
     // Bytes handed to the writer thread and not yet written, past which the main thread waits for the
     // disk instead of holding more.
-    static constexpr std::int64_t kMaxPendingWriteBytes = 8 * 1024 * 1024;
+    static constexpr std::int64_t kMaxPendingWriteBytes = 4 * 1024 * 1024;
+    // Between ticks, written bytes are recorded in the status file whenever this much more is written.
+    static constexpr std::int64_t kCheckpointBytes = 2 * 1024 * 1024;
     // Attempts after the first that one start may make.
     static constexpr int kMaxRetries = 3;
 
@@ -122,6 +124,8 @@ private:
     // Waits until every byte handed over is written; totalCompletedSize_ then counts them.
     void drainWrites();
     void closePartialFile();
+    // Cuts the partial file to length on the writer thread.
+    void cutPartialFile(std::int64_t length);
     // The partial file holds the package up to offset: what arrives next goes there.
     void setWrittenEnd(std::int64_t offset);
     void stopConnection();
@@ -164,5 +168,6 @@ private:
     unsigned zeroSizeTimes_ = 0;
     // The offset the running attempt asked for.
     std::int64_t requestedOffset_ = 0;
-    std::unique_ptr<download::StatusFileWriter> statusWriter_;
+    // Shared with the writer thread, which records written bytes between ticks.
+    std::shared_ptr<download::StatusFileWriter> statusWriter_;
 };

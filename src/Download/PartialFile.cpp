@@ -144,6 +144,7 @@ struct StatusFileWriter::State {
     quint64 epoch = 0;  // bumped by invalidate(): older writes and syncs are dropped
     bool writeQueued = false;
     bool syncQueued = false;
+    bool syncWanted = false;  // a status asked for its bytes to reach the disk
     QVariantMap pending;  // as the engine gave it: Completed counts the bytes written
     std::optional<QVariantMap> latest;
     std::int64_t durableEnd = 0;  // bytes of this epoch's partial file known to be on the disk
@@ -162,7 +163,9 @@ struct StatusFileWriter::State {
             writeQueued = true;
             statusQueue().async([self] { self->writeStatus(false); });
         }
-        if (durableStatus && number(pending, kCompletedKey) > durableEnd && !syncQueued) {
+        if (!syncWanted || syncQueued) return;
+        syncWanted = false;
+        if (durableStatus && number(pending, kCompletedKey) > durableEnd) {
             syncQueued = true;
             syncQueue().async([self] { self->syncData(self); });
         }
@@ -312,10 +315,11 @@ StatusFileWriter::StatusFileWriter(const QString& partialPath, const QString& st
 
 StatusFileWriter::~StatusFileWriter() = default;
 
-void StatusFileWriter::submit(const QVariantMap& status) {
+void StatusFileWriter::submit(const QVariantMap& status, Durability durability) {
     std::lock_guard lock(state_->mutex);
     state_->pending = status;
     state_->latest = status;
+    if (durability == Durability::Synced) state_->syncWanted = true;
     // A writer destroyed meanwhile still gets its last status written: the state lives in the jobs.
     state_->schedule(state_);
 }
@@ -325,6 +329,7 @@ bool StatusFileWriter::writeNow(const QVariantMap& status) {
     ++state_->epoch;
     state_->writeQueued = false;
     state_->syncQueued = false;
+    state_->syncWanted = false;
     state_->latest = status;
     state_->durableEnd = 0;
     return platform::plist::writeXmlFileAtomically(state_->statusPath, status);
@@ -345,6 +350,7 @@ void StatusFileWriter::invalidate() {
     ++state_->epoch;
     state_->writeQueued = false;
     state_->syncQueued = false;
+    state_->syncWanted = false;
     state_->latest.reset();
     state_->durableEnd = 0;
 }

@@ -45,10 +45,13 @@ public:
     StatusFileWriter(const StatusFileWriter&) = delete;
     StatusFileWriter& operator=(const StatusFileWriter&) = delete;
 
-    // Writes status, whose Completed counts the bytes written: at once as written bytes, and as Completed
-    // once a sync has put them on the disk. A write or sync that has not begun yet takes the newer status
-    // instead, so at most one of each waits per package.
-    void submit(const QVariantMap& status);
+    enum class Durability {
+        Written,  // recorded as written bytes only (cheap: for the records between ticks)
+        Synced,   // and, once a sync has put them on the disk, as Completed
+    };
+    // Writes status, whose Completed counts the bytes written. A write or sync that has not begun yet
+    // takes the newer status instead, so at most one of each waits per package.
+    void submit(const QVariantMap& status, Durability durability = Durability::Synced);
     // Writes a status that claims no bytes at once, dropping the writes that wait.
     bool writeNow(const QVariantMap& status);
     // The first bytes of the partial file are on the disk already (an earlier run synced them).

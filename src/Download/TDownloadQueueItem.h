@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,7 @@ class TDownloadQueueItem : public platform::UrlConnectionDelegate,
                            public std::enable_shared_from_this<TDownloadQueueItem> {
 public:
     // Received bytes are written once they pass this much even between two ticks, so memory stays bounded.
-    static constexpr std::int64_t kFlushThresholdBytes = 2 * 1024 * 1024;
+    static constexpr std::int64_t kFlushThresholdBytes = 1024 * 1024;
     // What the network layer may hold for the connection before the transfer has taken it.
     static constexpr std::int64_t kReadBufferBytes = 4 * 1024 * 1024;
     // Received bytes arrive in buffers of this size that the connection reuses once they are written.
@@ -51,7 +52,9 @@ public:
     // disk instead of holding more.
     static constexpr std::int64_t kMaxPendingWriteBytes = 4 * 1024 * 1024;
     // Between ticks, written bytes are recorded in the status file whenever this much more is written.
-    static constexpr std::int64_t kCheckpointBytes = 2 * 1024 * 1024;
+    static constexpr std::int64_t kCheckpointBytes = 1024 * 1024;
+    // How long a tick waits for the writer before it counts what is written so far.
+    static constexpr std::chrono::milliseconds kTickWaitForWrites{8};
     // Attempts after the first that one start may make.
     static constexpr int kMaxRetries = 3;
 
@@ -98,6 +101,8 @@ public:
 
     // Blocks until the status files of every transfer have reached the disk (tests, termination).
     static void waitForStatusFiles();
+    // Deletes, off the main thread, partial files that a crash left behind after they were replaced.
+    static void sweepDiscardedFiles();
 
     // UrlConnectionDelegate
     void connectionDidReceiveResponse(platform::UrlConnection& c) override;
@@ -121,11 +126,14 @@ private:
     bool writeBuffered();
     // saveCurrentStatus(), optionally without writing the status file.
     bool flush(bool close, bool writeStatus);
+    // The writer caught up: the connection reads again.
+    void resumeReading();
     // Waits until every byte handed over is written; totalCompletedSize_ then counts them.
     void drainWrites();
     void closePartialFile();
-    // Cuts the partial file to length on the writer thread.
+    // Cuts the partial file to length on the writer thread; to 0 by replacing it with a new file.
     void cutPartialFile(std::int64_t length);
+    void discardPartialFile();
     // The partial file holds the package up to offset: what arrives next goes there.
     void setWrittenEnd(std::int64_t offset);
     void stopConnection();

@@ -116,6 +116,9 @@ struct UrlConnection::Impl {
     bool responded = false;
     TimerId idleTimer = 0;
     qint64 lastActivityMs = 0;
+    // The delegate asked to take no more for now: nothing is read, and waiting does not count as idle.
+    bool paused = false;
+    bool finishDeferred = false;  // the reply ended while paused
 
     int status = 0;
     QList<QNetworkReply::RawHeaderPair> responseHeaders;
@@ -155,6 +158,7 @@ struct UrlConnection::Impl {
 
     void start();
     void stop();
+    void setPaused(bool pause);
     void scheduleIdleCheck(qint64 inMs);
     void onIdleCheck(quint64 gen);
     void fail(const QString& message);
@@ -205,6 +209,8 @@ void UrlConnection::Impl::start() {
     responseHeaders.clear();
     expectedLength = -1;
     redirects = 0;
+    paused = false;
+    finishDeferred = false;
     lastActivityMs = Scheduler::shared().nowMs();
     if (isDirect(url)) {
         startDirect(url);
@@ -246,12 +252,38 @@ void UrlConnection::Impl::scheduleIdleCheck(qint64 inMs) {
 void UrlConnection::Impl::onIdleCheck(quint64) {
     // Data resets nothing but the time stamp; the check reschedules itself for the rest of the period.
     const qint64 limit = net::secondsToMs(idleTimeOutSeconds);
+    if (paused) lastActivityMs = Scheduler::shared().nowMs();
     const qint64 idle = Scheduler::shared().nowMs() - lastActivityMs;
     if (idle < limit) {
         scheduleIdleCheck(limit - idle);
         return;
     }
     fail(QStringLiteral("The connection timed out"));
+}
+
+void UrlConnection::Impl::setPaused(bool pause) {
+    if (paused == pause) return;
+    paused = pause;
+    lastActivityMs = Scheduler::shared().nowMs();
+    if (paused || !running) return;
+    if (readNotifier) {
+        readNotifier->setEnabled(true);
+    } else if (QNetworkReply* r = reply.data()) {
+        // What the reply holds already raises no new signal: take it from the event loop.
+        const quint64 gen = generation;
+        const std::weak_ptr<char> alive = life;
+        QMetaObject::invokeMethod(
+            r,
+            [this, alive, gen] {
+                if (!current(alive, this, gen) || paused) return;
+                if (finishDeferred) {
+                    onFinished(gen);
+                } else {
+                    onReadyRead(gen);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void UrlConnection::Impl::fail(const QString& message) {
@@ -333,6 +365,7 @@ bool UrlConnection::Impl::deliverResponse(quint64 gen, bool final) {
 
 void UrlConnection::Impl::onReadyRead(quint64 gen) {
     if (!deliverResponse(gen)) return;
+    if (paused) return;  // Qt holds at most the read buffer's size meanwhile
     if (reusableChunkSize <= 0) {
         const QByteArray chunk = reply->readAll();
         if (!chunk.isEmpty()) deliverData(chunk);
@@ -360,6 +393,10 @@ QByteArray UrlConnection::Impl::readChunk(qint64 available) {
 
 void UrlConnection::Impl::onFinished(quint64 gen) {
     if (!deliverResponse(gen, true)) return;
+    if (paused) {
+        finishDeferred = true;
+        return;
+    }
     if (reply->bytesAvailable() > 0) {
         const std::weak_ptr<char> alive = life;
         onReadyRead(gen);
@@ -578,7 +615,7 @@ void UrlConnection::Impl::onReadable() {
     notifier->setEnabled(false);
     qint64 budget = std::max(readBufferSize, kReadBudgetBytes);
     bool more = true;
-    while (more && budget > 0 && current(alive, this, gen)) {
+    while (more && budget > 0 && !paused && current(alive, this, gen)) {
         if (phase == Phase::Sending || phase == Phase::Head) {
             more = readHead();
         } else if (phase == Phase::Body) {
@@ -587,7 +624,7 @@ void UrlConnection::Impl::onReadable() {
             more = false;
         }
     }
-    if (current(alive, this, gen) && readNotifier == notifier) notifier->setEnabled(true);
+    if (current(alive, this, gen) && readNotifier == notifier && !paused) notifier->setEnabled(true);
 }
 
 bool UrlConnection::Impl::readHead() {
@@ -917,6 +954,8 @@ void UrlConnection::setHeader(const QByteArray& name, const QByteArray& value) {
     }
     d->headers.append({name, value});
 }
+
+void UrlConnection::setReadingPaused(bool paused) { d->setPaused(paused); }
 
 void UrlConnection::setIdleTimeOutSeconds(double seconds) {
     d->idleTimeOutSeconds = seconds;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Download/LocalAppInfo.h"
+#include "Download/PartialFile.h"
 #include "Download/TDownloadQueue.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/PropertyList.h"
@@ -256,12 +257,12 @@ inline std::shared_ptr<LocalAppInfo> record(int id, const QString& bundle, const
 }
 
 // The status file's two numbers, {-1, -1} when it cannot be read.
+// FileLength, and the bytes the status lets a transfer resume from.
 inline std::pair<qint64, qint64> statusFile(const QString& path) {
     const std::optional<QVariant> v = platform::plist::readFile(path);
     if (!v) return {-1, -1};
     const QVariantMap m = v->toMap();
-    return {m.value(QStringLiteral("FileLength")).toLongLong(),
-            m.value(QStringLiteral("Completed")).toLongLong()};
+    return {m.value(QStringLiteral("FileLength")).toLongLong(), download::resumableBytes(m)};
 }
 
 }  // namespace downloadtest

@@ -741,3 +741,68 @@ TEST_F(DownloadSimTest, OffsetsPast4GiBTravelWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- how much of a crashed transfer comes back
+
+TEST_F(DownloadSimTest, WrittenBytesAreRecordedAsTheyAreWrittenNotOnlyAtTheTick) {
+    useManualClock();  // the tick never comes
+    const qint64 size = 12 * 1024 * 1024;
+    auto app = downloadtest::record(appId(7), "com.example.early", "1.0", packageUrl(appId(7), size).toString());
+    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 8000000}});
+    queue().tryAddDownloadItem(app);
+    const QString partial = cachesFile("tempData", app);
+    const QString status = cachesFile("statusCache", app);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 6 * 1024 * 1024; }, kWaitMs));
+    // A crash now would lose at most the bytes since the last record, not everything since the start.
+    EXPECT_TRUE(waitUntil([&] { return downloadtest::statusFile(status).second >= 2 * 1024 * 1024; }, kWaitMs));
+    EXPECT_LE(downloadtest::statusFile(status).second, QFileInfo(partial).size())
+        << "the status never claims more than the file";
+    queue().pause(app);
+}
+
+struct ClaimCase {
+    const char* name;
+    bool sameBoot;
+    qint64 resumeAt;
+};
+
+TEST_F(DownloadSimTest, AfterACrashTheWrittenClaimCountsOnlyOnTheSameBoot) {
+    constexpr qint64 kDurable = 500000;
+    constexpr qint64 kWritten = 1200000;
+    const ClaimCase cases[] = {
+        {"the process died, the machine kept its cache", true, kWritten},
+        {"the machine restarted: only synced bytes count", false, kDurable},
+    };
+    const QUrl url = packageUrl(appId(8));
+    const QByteArray expected = fetch(url).body;
+    ASSERT_EQ(expected.size(), kPackageSize);
+    for (const ClaimCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = downloadtest::record(appId(8), "com.example.claims", "1.0", url.toString());
+        const QString partial = cachesFile("tempData", app);
+        const QString status = cachesFile("statusCache", app);
+        QDir().mkpath(QFileInfo(partial).path());
+        QDir().mkpath(QFileInfo(status).path());
+        QFile f(partial);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(expected.left(kWritten));
+        f.close();
+        ASSERT_TRUE(platform::plist::writeXmlFileAtomically(
+            status, QVariantMap{{"FileLength", kPackageSize},
+                                {"Completed", kDurable},
+                                {"Written", kWritten},
+                                {"BootID", c.sameBoot ? download::currentBootId() : QStringLiteral("another-boot")}}));
+        sim().clearLog();
+        queue().tryAddDownloadItem(app);
+        settle(app);
+        EXPECT_EQ(packageRanges(sim()), QStringList{"bytes=" + QString::number(c.resumeAt) + "-"});
+        EXPECT_TRUE(downloadtest::fileBytes(documentsFile(app)) == expected) << "byte-identical";
+        QFile::remove(documentsFile(app));
+        TDownloadQueue::discardSharedQueue();
+        queue().setDelegate(&delegate_);
+    }
+}
+
+}  // namespace

@@ -118,6 +118,9 @@ struct UrlConnection::Impl {
     bool responded = false;
     TimerId idleTimer = 0;
     qint64 lastActivityMs = 0;
+    // The delegate asked to take no more for now: nothing is read, and waiting does not count as idle.
+    bool paused = false;
+    bool finishDeferred = false;  // the reply ended while paused
 
     int status = 0;
     QList<QNetworkReply::RawHeaderPair> responseHeaders;
@@ -157,6 +160,7 @@ struct UrlConnection::Impl {
 
     void start();
     void stop();
+    void setPaused(bool pause);
     void scheduleIdleCheck(qint64 inMs);
     void onIdleCheck(quint64 gen);
     // Starts the redirect time at the first redirect; false (and the connection failed) once it is over.
@@ -210,6 +214,8 @@ void UrlConnection::Impl::start() {
     expectedLength = -1;
     redirects = 0;
     redirectDeadlineMs = 0;
+    paused = false;
+    finishDeferred = false;
     lastActivityMs = Scheduler::shared().nowMs();
     if (isDirect(url)) {
         startDirect(url);
@@ -250,8 +256,9 @@ void UrlConnection::Impl::scheduleIdleCheck(qint64 inMs) {
 
 void UrlConnection::Impl::onIdleCheck(quint64) {
     // Data resets nothing but the time stamp; the check reschedules itself for the rest of the period,
-    // or until the redirects' time is over when that comes first.
+    // or until the redirects' time is over when that comes first. Waiting for a paused reader is not idle.
     const qint64 now = Scheduler::shared().nowMs();
+    if (paused) lastActivityMs = now;
     if (redirectDeadlineMs > 0 && !responded && now >= redirectDeadlineMs) {
         fail(QStringLiteral("The redirects took too long"));
         return;
@@ -284,6 +291,31 @@ bool UrlConnection::Impl::redirectInTime() {
     if (now < redirectDeadlineMs) return true;
     fail(QStringLiteral("The redirects took too long"));
     return false;
+}
+
+void UrlConnection::Impl::setPaused(bool pause) {
+    if (paused == pause) return;
+    paused = pause;
+    lastActivityMs = Scheduler::shared().nowMs();
+    if (paused || !running) return;
+    if (readNotifier) {
+        readNotifier->setEnabled(true);
+    } else if (QNetworkReply* r = reply.data()) {
+        // What the reply holds already raises no new signal: take it from the event loop.
+        const quint64 gen = generation;
+        const std::weak_ptr<char> alive = life;
+        QMetaObject::invokeMethod(
+            r,
+            [this, alive, gen] {
+                if (!current(alive, this, gen) || paused) return;
+                if (finishDeferred) {
+                    onFinished(gen);
+                } else {
+                    onReadyRead(gen);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void UrlConnection::Impl::fail(const QString& message) {
@@ -372,6 +404,7 @@ bool UrlConnection::Impl::deliverResponse(quint64 gen, bool final) {
 
 void UrlConnection::Impl::onReadyRead(quint64 gen) {
     if (!deliverResponse(gen)) return;
+    if (paused) return;  // Qt holds at most the read buffer's size meanwhile
     if (reusableChunkSize <= 0) {
         const QByteArray chunk = reply->readAll();
         if (!chunk.isEmpty()) deliverData(chunk);
@@ -399,6 +432,10 @@ QByteArray UrlConnection::Impl::readChunk(qint64 available) {
 
 void UrlConnection::Impl::onFinished(quint64 gen) {
     if (!deliverResponse(gen, true)) return;
+    if (paused) {
+        finishDeferred = true;
+        return;
+    }
     if (reply->bytesAvailable() > 0) {
         const std::weak_ptr<char> alive = life;
         onReadyRead(gen);
@@ -617,7 +654,7 @@ void UrlConnection::Impl::onReadable() {
     notifier->setEnabled(false);
     qint64 budget = std::max(readBufferSize, kReadBudgetBytes);
     bool more = true;
-    while (more && budget > 0 && current(alive, this, gen)) {
+    while (more && budget > 0 && !paused && current(alive, this, gen)) {
         if (phase == Phase::Sending || phase == Phase::Head) {
             more = readHead();
         } else if (phase == Phase::Body) {
@@ -626,7 +663,7 @@ void UrlConnection::Impl::onReadable() {
             more = false;
         }
     }
-    if (current(alive, this, gen) && readNotifier == notifier) notifier->setEnabled(true);
+    if (current(alive, this, gen) && readNotifier == notifier && !paused) notifier->setEnabled(true);
 }
 
 bool UrlConnection::Impl::readHead() {
@@ -958,6 +995,8 @@ void UrlConnection::setHeader(const QByteArray& name, const QByteArray& value) {
     }
     d->headers.append({name, value});
 }
+
+void UrlConnection::setReadingPaused(bool paused) { d->setPaused(paused); }
 
 void UrlConnection::setIdleTimeOutSeconds(double seconds) {
     d->idleTimeOutSeconds = seconds;

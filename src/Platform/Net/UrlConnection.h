@@ -55,6 +55,10 @@ public:
     void setReusableChunkSize(qint64 bytes);
     void start();
     void cancel();
+    // While paused nothing more is read (the sender waits, by the transport's own flow control) and the
+    // idle time-out does not run; the end of the answer is told after the pause too. For a delegate whose
+    // consumer fell behind, instead of blocking until it catches up.
+    void setReadingPaused(bool paused);
 
     const QUrl& url() const;
     bool isRunning() const;

@@ -724,3 +724,32 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, UrlConnectionWireStopIt, ::testing::ValuesIn
                          });
 
 }  // namespace
+
+namespace {
+
+TEST_F(UrlConnectionIdleIt, PausedReadingTakesNothingTimesOutNeverAndEndsAfterTheResume) {
+    const QByteArray whole = wholePicture();
+    ASSERT_GT(whole.size(), 1000);
+    trickle(whole.size(), 200);
+    Recorder rec;
+    UrlConnection connection(sim().url(picturePath()), &rec);
+    connection.setIdleTimeOutSeconds(1.0);
+    // A consumer that fell behind after the first chunk.
+    rec.onData = [&](UrlConnection& c) {
+        if (rec.chunks == 1) c.setReadingPaused(true);
+    };
+    connection.start();
+    ASSERT_TRUE(waitUntil([&] { return rec.chunks == 1; }));
+    spinFor(400);  // the whole body has been sent meanwhile
+    EXPECT_EQ(rec.chunks, 1) << "nothing is read while paused";
+    EXPECT_FALSE(rec.ended()) << "the end waits for the resume";
+    platform::Scheduler::shared().advance(5000);
+    EXPECT_FALSE(rec.events.contains("fail")) << "waiting for the consumer is not idleness";
+
+    connection.setReadingPaused(false);
+    ASSERT_TRUE(waitUntil([&] { return rec.ended(); }));
+    EXPECT_EQ(rec.events.last(), "finish");
+    EXPECT_EQ(rec.body, whole);
+}
+
+}  // namespace

@@ -65,6 +65,10 @@ public:
     // Called before dequeueReusableCell hands the cell out again.
     virtual void prepareForReuse();
 
+    // What the owner asked for; a cell the table keeps for reuse is also out of sight meanwhile, and the
+    // table never shows a cell its data source hid.
+    void setHidden(bool hidden) override;
+
     void layoutSubviews() override;
 
 protected:
@@ -90,6 +94,9 @@ private:
     bool highlighted_ = false;
     bool separator_ = true;
     QColor separatorColor_;
+    bool ownerHidden_ = false;
+    bool pooled_ = false;
+    void setPooled(bool pooled);
 };
 
 class TableViewDataSource : public DelegateTarget {
@@ -189,7 +196,8 @@ public:
     void setAllowsSelection(bool a) { allowsSelection_ = a; }
 
     View* tableHeaderView() const { return tableHeaderView_.data(); }
-    void setTableHeaderView(View* view);   // taken over
+    // Taken over. Setting the header already set lays the table out again for its current height.
+    void setTableHeaderView(View* view);
     View* tableFooterView() const { return tableFooterView_.data(); }
     void setTableFooterView(View* view);   // taken over
 

@@ -8,6 +8,7 @@
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
+#include "UI/Category/CategoryViewController.h"
 #include "UI/Manage/ManageViewController.h"
 
 namespace {
@@ -39,7 +40,7 @@ ui::ViewController* makeTabScreen(int index) {
     case MasterViewController::kHomeTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kCategoryTab:
-        return new EmptyTabRootViewController();
+        return new CategoryViewController();
     case MasterViewController::kSearchTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kBTTab:

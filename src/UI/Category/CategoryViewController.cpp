@@ -8,6 +8,7 @@
 #include "UI/Category/Album/CategoryAlbumVC.h"
 #include "UI/Category/CategoryAppVC.h"
 #include "UI/Category/CategoryFavorite.h"
+#include "Service/SharedFunctions.h"
 #include "UI/Widgets/UISegmentedBar.h"
 #include "UI/Widgets/WidgetHooks.h"
 
@@ -34,6 +35,9 @@ qreal statusBarHeight() {
 CategoryView_iPhone::CategoryView_iPhone(const QRectF& frame) : ui::View(frame) {
     setBackgroundColor(Qt::transparent);
     segmentedBar_ = new UISegmentedBar(QStringList{QStringLiteral("全部应用"), QStringLiteral("合辑"), QStringLiteral("收藏")});
+    // Dark titles: the tab's background is light.
+    segmentedBar_->setTextColor(colorFromHexString(QStringLiteral("2E3E3E")));
+    segmentedBar_->layoutItems();
     const QRectF barFrame = segmentedBar_->frame();
     segmentedBar_->setFrame(QRectF((ui::kScreenWidth - barFrame.width()) / 2, 10, barFrame.width(), barFrame.height()));
     segmentedBar_->setSelectedSegmentIndex(0);

@@ -9,6 +9,8 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Category/CategoryViewController.h"
+#include "UI/Home/RecommendViewController.h"
+#include "UI/List/BtListView.h"
 #include "UI/Manage/ManageViewController.h"
 
 namespace {
@@ -38,13 +40,13 @@ public:
 ui::ViewController* makeTabScreen(int index) {
     switch (index) {
     case MasterViewController::kHomeTab:
-        return new EmptyTabRootViewController();
+        return new RecommendViewController();
     case MasterViewController::kCategoryTab:
         return new CategoryViewController();
     case MasterViewController::kSearchTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kBTTab:
-        return new EmptyTabRootViewController();
+        return new BTViewController();
     case MasterViewController::kManagementTab:
         return new ManagementTabRoot();
     }

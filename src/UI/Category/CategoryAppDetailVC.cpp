@@ -60,7 +60,8 @@ CategoryMenuView::CategoryMenuView(const QRectF& frame, const QList<std::shared_
         arrData_.first()->selected = true;
     tableView_ = new ui::TableView(bounds());
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView_->setBackgroundColor(Qt::transparent);
+    // White names need a dark ground over the light pattern.
+    tableView_->setBackgroundColor(QColor(0x1c, 0x26, 0x26, 235));
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     addSubview(tableView_);

@@ -37,6 +37,11 @@ ui::View* orangeTitleView(const QString& text, ui::Label** labelOut) {
     auto* view = new ui::View(QRectF(0, 0, 195, 44));
     view->setBackgroundColor(Qt::transparent);
     view->setClipsToBounds(true);
+    // The orange title is hard to read on the light bar: a dark band behind it keeps it legible.
+    auto* band = new ui::View(QRectF(0, 7, 195, 30));
+    band->setBackgroundColor(QColor(0, 0, 0, 115));
+    band->layer()->setCornerRadius(6);
+    view->addSubview(band);
     auto* label = new ui::Label(QRectF(0, 0, 195, 44));
     label->setFont(platform::text::boldSystemFont(20));
     label->setTextColor(colorFromHexString(QStringLiteral("FE8900")));

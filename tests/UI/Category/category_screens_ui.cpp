@@ -124,6 +124,7 @@ TEST_F(CategoryScreensUi, FavouritesWithTopicsAndAlbums) {
     ui::TableViewCell* row = favourites()->tableView()->cellForRowAtIndexPath(ui::IndexPath(1, 0));
     ASSERT_TRUE(row);
     longPress(centreOf(row));
+    EXPECT_TRUE(qobject_cast<AttentionCell*>(row)->isOpen());
     EXPECT_TRUE(legible("favourites_open"));
 }
 

@@ -131,7 +131,6 @@ ui::TableViewCell* CategoryFavorite::cellForRowAtIndexPath(ui::TableView* tableV
         const std::shared_ptr<Attention> a = attentions_.value(indexPath.row);
         if (!a)
             return cell;
-        a->select = false;
         cell->setAttention(a);
         cell->icon->setFrame(QRectF(0, 0, 300, 90));
         UIImageViewKVWebCache::setImageWithString(cell->icon, a->bigIcon);
@@ -144,7 +143,6 @@ ui::TableViewCell* CategoryFavorite::cellForRowAtIndexPath(ui::TableView* tableV
         const std::shared_ptr<AppSubjects> s = albums_.value(indexPath.row);
         if (!s)
             return cell;
-        s->select = false;
         cell->setSubject(s);
         UIImageViewKVWebCache::setImageWithString(cell->icon, s->bigIcon);
         cell->name->setText(s->Name);

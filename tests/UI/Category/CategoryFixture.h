@@ -6,7 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,6 +51,59 @@
 #include "support/TestSupport.h"
 
 namespace categorytest {
+
+// A portal that answers every request with the body its test gives for the endpoint (status 200, JSON),
+// for replies the stand-in portal never gives (a TotalCount that lies). Points the client at itself
+// while it lives.
+class CannedPortal {
+public:
+    CannedPortal() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        saved_ = qgetenv("YOQUEL_API_HOST");
+        qputenv("YOQUEL_API_HOST", "127.0.0.1:" + QByteArray::number(server_.serverPort()));
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { read(s); });
+            }
+        });
+    }
+    ~CannedPortal() { qputenv("YOQUEL_API_HOST", saved_); }
+
+    // The body answered for an endpoint (the last part of the path).
+    std::function<QByteArray(const QString& endpoint, const QByteArray& form)> answer;
+    // Endpoint and form body of each request, in order.
+    QList<QPair<QString, QByteArray>> requests;
+
+private:
+    void read(QTcpSocket* s) {
+        QByteArray& buffer = buffers_[s];
+        buffer += s->readAll();
+        const int headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QByteArray head = buffer.left(headerEnd);
+        int length = 0;
+        for (const QByteArray& line : head.split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toInt();
+        }
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        const QByteArray form = buffer.mid(headerEnd + 4, length);
+        const QByteArray path = head.split(' ').value(1);
+        const QString endpoint = QString::fromLatin1(path.mid(path.lastIndexOf('/') + 1));
+        buffers_.remove(s);
+        requests.append({endpoint, form});
+        const QByteArray body = answer ? answer(endpoint, form) : QByteArray("[]");
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        s->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QByteArray saved_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
 
 // A screen the detail route hands out in place of the app detail.
 class FakeDetail : public ui::ViewController {

@@ -34,6 +34,13 @@ protected:
         for (const QString& n : names) out.append(QJsonObject{{QStringLiteral("Name"), n}, {QStringLiteral("NewCount"), 0}});
         return QJsonDocument(out).toJson(QJsonDocument::Compact);
     }
+    // What the category tab asked (the other tabs load on their own).
+    int categoryRequests() const {
+        int n = 0;
+        for (const char* e : {"ClientCategoryByJson.ashx", "Categorybyjson.ashx", "Subjectbyjson.ashx"})
+            n += int(sim.requestsTo(QString::fromLatin1(e)).size());
+        return n;
+    }
     static QStringList rowNames() {
         QStringList names;
         for (const auto& g : allApps()->appsData()) names.append(g->name);
@@ -134,11 +141,11 @@ TEST_F(CategoryTabIt, OfflineWithACacheShowsItAndAsksNothing) {
     openCategoryTab();
     testsupport::spinFor(300);
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("旧一")});
-    EXPECT_TRUE(sim.requestLog().isEmpty());
+    EXPECT_EQ(categoryRequests(), 0);
     // A pull-down offline sends nothing either.
     allApps()->extendedTableDidTriggerRefresh(allApps()->tableView());
     testsupport::spinFor(200);
-    EXPECT_TRUE(sim.requestLog().isEmpty());
+    EXPECT_EQ(categoryRequests(), 0);
 }
 
 TEST_F(CategoryTabIt, OfflineWithoutACacheShowsAnEmptyPageWithoutMask) {
@@ -147,7 +154,7 @@ TEST_F(CategoryTabIt, OfflineWithoutACacheShowsAnEmptyPageWithoutMask) {
     testsupport::spinFor(300);
     EXPECT_TRUE(allApps()->appsData().isEmpty());
     EXPECT_EQ(allApps()->loadingMask(), nullptr);
-    EXPECT_TRUE(sim.requestLog().isEmpty());
+    EXPECT_EQ(categoryRequests(), 0);
 }
 
 }  // namespace

@@ -241,14 +241,23 @@ TEST_P(CompanyAppsCannedIt, TheFirstReplysLengthDecidesThePager) {
     ASSERT_TRUE(company);
     ASSERT_TRUE(waitUntil([&] { return company->listData().size() == first && !company->isRequesting(); }, 10000));
     EXPECT_EQ(company->tableView()->supportPager(), GetParam().pagerOn);
-    EXPECT_EQ(portal.requests.last().first, QStringLiteral("CompanyAppsByJson.ashx"));
-    EXPECT_EQ(formValue(portal.requests.last().second, QStringLiteral("appid")), QStringLiteral("1001"));
+    const auto asked = [&portal] {
+        QList<QByteArray> forms;
+        for (const auto& r : portal.requests) {
+            if (r.first == QLatin1String("CompanyAppsByJson.ashx"))
+                forms.append(r.second);
+        }
+        return forms;
+    };
+    ASSERT_EQ(asked().size(), 1);
+    EXPECT_EQ(formValue(asked().first(), QStringLiteral("appid")), QStringLiteral("1001"));
     EXPECT_EQ(barTitle(company->navigationItem()->leftBarButtonItem()), QStringLiteral("详情"));
     EXPECT_EQ(company->navigationItem()->rightBarButtonItem(), nullptr);
     if (GetParam().pagerOn) {
         company->extendedTableDidTriggerLoadNextPage(company->tableView());
         ASSERT_TRUE(waitUntil([&] { return company->listData().size() == first + 3 && !company->isRequesting(); }, 10000));
-        EXPECT_EQ(formValue(portal.requests.last().second, QStringLiteral("pageindex")), QStringLiteral("2"));
+        ASSERT_EQ(asked().size(), 2);
+        EXPECT_EQ(formValue(asked().last(), QStringLiteral("pageindex")), QStringLiteral("2"));
     }
     // A row pushes the app's detail on this stack.
     tap(company->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));

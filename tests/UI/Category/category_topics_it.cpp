@@ -177,6 +177,75 @@ TEST_F(TopicsIt, ScreensThatGoAwayWithARequestRunningHearNothingMore) {
     SUCCEED();
 }
 
+TEST_F(TopicsIt, TheTopicViewPagesLikeTheDetailAndOpensAppsByIdentifier) {
+    CategoryAppAttentionVC* topics = openTopics();
+    ASSERT_TRUE(topics);
+    const std::shared_ptr<Attention> topic = topics->arrAttentions().first();
+    sim.clearLog();
+    auto* view = new AttentionView(QRectF(0, 20, 320, 400), topic);
+    window()->addSubview(view);
+    ASSERT_TRUE(waitUntil([&] { return !view->listData().isEmpty() && !view->extendedTableDataSourceIsRequesting(view->tableView()); }, 10000));
+    EXPECT_EQ(view->listData().size(), 10);
+    view->extendedTableDidTriggerLoadNextPage(view->tableView());
+    ASSERT_TRUE(waitUntil([&] { return view->listData().size() > 10 && !view->extendedTableDataSourceIsRequesting(view->tableView()); }, 10000));
+    EXPECT_EQ(pageIndexes(sim.requestsTo(QStringLiteral("ResultByTagGroupRule.ashx"))), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    view->didSelectRowAtIndexPath(view->tableView(), ui::IndexPath(0, 1));
+    ASSERT_EQ(shownIds.size(), 1);
+    EXPECT_EQ(shownIds.first(), view->listData().value(1)->ID);
+    EXPECT_EQ(shownTitles.first(), QStringLiteral("关注"));
+    delete view;
+}
+
+// Replies that must leave the topic list and its cached copy as they were, and end the loading look.
+struct BadTopics {
+    const char* name;
+    QJsonObject fault;
+};
+
+class TopicsBadReplyIt : public TopicsIt, public ::testing::WithParamInterface<BadTopics> {};
+
+TEST_P(TopicsBadReplyIt, KeepTheCachedTopics) {
+    CategoryAppAttentionVC* topics = openTopics();
+    ASSERT_TRUE(topics);
+    const int before = int(topics->arrAttentions().size());
+    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(QString::fromLatin1(CategoryAppAttentionVC::kCacheKey));
+    tabNavigation()->popViewController(false);
+    settle();
+    QJsonObject fault = GetParam().fault;
+    fault.insert(QStringLiteral("path"), QStringLiteral("TagGroupByJson.ashx"));
+    sim.setFault(fault);
+    // Opened again: the cached topics first, then the bad reply.
+    topics = openTopics();
+    ASSERT_TRUE(topics);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("TagGroupByJson.ashx")).size(), 2);
+    EXPECT_EQ(topics->arrAttentions().size(), before);
+    EXPECT_EQ(topics->tableView()->numberOfRowsInSection(0), before);
+    EXPECT_EQ(KVDataCacheManager::sharedManager().dataFromKey(QString::fromLatin1(CategoryAppAttentionVC::kCacheKey)), cached);
+    settle(1000);
+    EXPECT_GE(topics->tableView()->contentOffset().y(), 0);
+    EXPECT_EQ(topics->tableView()->contentInset().top, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TopicsBadReplyIt,
+                         ::testing::Values(BadTopics{"ServerError", {{"errorStatus", 500}}},
+                                           BadTopics{"Malformed", {{"malformedBody", true}}}),
+                         [](const ::testing::TestParamInfo<BadTopics>& info) { return std::string(info.param.name); });
+
+TEST_F(TopicsIt, OfflineTheTopicListShowsItsCachedCopyAndAsksNothing) {
+    CategoryAppAttentionVC* topics = openTopics();
+    ASSERT_TRUE(topics);
+    const int before = int(topics->arrAttentions().size());
+    tabNavigation()->popViewController(false);
+    settle();
+    offline();
+    tap(allApps()->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+    topics = top<CategoryAppAttentionVC>();
+    ASSERT_TRUE(topics);
+    EXPECT_FALSE(topics->isRequesting());
+    EXPECT_EQ(topics->arrAttentions().size(), before);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("TagGroupByJson.ashx")).size(), 1);
+}
+
 // A topic whose TotalCount says more than it holds: the short page ends the paging anyway.
 class TopicsCannedIt : public CategoryTest {};
 

@@ -50,6 +50,9 @@ TEST_F(CategoryScreensUi, GamesDetailWithItsPagesAndMenu) {
                                        !detail->appRank()->listView()->listSource().isEmpty(); }, 10000));
     pictures();
     EXPECT_TRUE(legible("games_all"));
+    tap(detail->segmentBar()->segmentButton(1));
+    pictures();
+    EXPECT_TRUE(legible("games_hot"));
     tap(detail->segmentBar()->segmentButton(2));
     pictures();
     EXPECT_TRUE(legible("games_rank"));

@@ -287,6 +287,9 @@ Window::Window(bool tall, qreal scale)
 }
 
 Window::~Window() {
+    // Views torn down below may still change the status bar (a cancelled request's activity indicator);
+    // the strip must not be redrawn by a window half gone.
+    disconnect(&Application::shared(), nullptr, this, nullptr);
     if (d->clockTimer)
         platform::Scheduler::shared().cancel(d->clockTimer);
     d->reachability.reset();

@@ -299,6 +299,9 @@ Window::~Window() {
     d->overlay = nullptr;
     delete d->strip;
     d->strip = nullptr;
+    // Views added to the window itself go while it is still a window: their teardown may ask for it.
+    const QList<View*> remaining = subviews();
+    qDeleteAll(remaining);
     sceneRegistry().remove(d->scene.get());
     d->scene->removeItem(this);
     d->view.reset();

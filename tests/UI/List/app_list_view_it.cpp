@@ -167,6 +167,17 @@ TEST_F(AppListViewIt, ABadFirstPageKeepsRowsAndCache) {
         EXPECT_EQ(cached(), good);
         EXPECT_EQ(list->listTable()->requestType(), UIExtendedTableView::RequestNone);
     }
+    // Well-formed JSON without the item array, and an empty body, are no pages either.
+    for (const QByteArray& body : {QByteArray("{\"TotalCount\":3}"), QByteArray()}) {
+        FixedReplyServer server(200, body);
+        ApiHostOverride host(server.host());
+        refresh(list);
+        ASSERT_TRUE(settled(list));
+        EXPECT_EQ(server.requests(), 1);
+        EXPECT_EQ(ids(list), rows);
+        EXPECT_EQ(cached(), good);
+        EXPECT_EQ(list->listTable()->requestType(), UIExtendedTableView::RequestNone);
+    }
 }
 
 TEST_F(AppListViewIt, AReplacedRequestsReplyNeverReachesTheList) {

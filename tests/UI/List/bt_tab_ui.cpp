@@ -120,4 +120,43 @@ TEST_F(BTTab, ThePictureOfTheTabAndTheTabBarLeavingOnADrag) {
     EXPECT_TRUE(master->tabBarShow());
 }
 
+TEST_F(BTTab, APullRefreshesAndADragPastTheEndAsksTheNextPage) {
+    ASSERT_TRUE(settledWith(10));
+    const int before = int(pages().size());
+    // Pull until the header tears.
+    UIExtendedTableView* table = list()->listTable();
+    QPointF finger(160, 120);
+    window()->touchDown(finger);
+    while (!table->refreshView()->broken() && finger.y() < 470) {
+        advance(16);
+        finger += QPointF(0, 2);
+        window()->touchMove(finger);
+    }
+    ASSERT_TRUE(table->refreshView()->broken());
+    advance(1);
+    window()->touchUp(finger);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return int(pages().size()) == before + 1 && !list()->appResource().isRequesting(); }, 10000));
+    EXPECT_EQ(field(pages().last(), "currentpage"), QStringLiteral("1"));
+    settle(1500);
+    EXPECT_EQ(list()->listTable()->requestType(), UIExtendedTableView::RequestNone);
+
+    // Drag past the end until the pager asks.
+    table->setContentOffset(QPointF(0, std::max<qreal>(0, table->maximumContentOffset().y() - 40)));
+    settle();
+    finger = QPointF(160, 420);
+    window()->touchDown(finger);
+    while (int(pages().size()) == before + 1 && finger.y() > 60) {
+        advance(16);
+        finger -= QPointF(0, 2);
+        window()->touchMove(finger);
+        QCoreApplication::processEvents();
+    }
+    window()->touchUp(finger);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return int(pages().size()) == before + 2; }, 10000));
+    EXPECT_EQ(field(pages().last(), "currentpage"), QStringLiteral("2"));
+    EXPECT_TRUE(settledWith(20));
+}
+
 }  // namespace

@@ -70,9 +70,8 @@ void BTViewController::loadView() {
 
 void BTViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    // Moved up by the bar height, as the tab has always been laid out.
-    const QRectF bounds = view()->bounds();
-    auto* list = new BtListView(bounds.translated(0, -44), QString::fromLatin1(UIAppListView::kAppListUrl));
+    // Over the view's bounds: moved up by the bar's height, the banner's top would lie under the bar.
+    auto* list = new BtListView(view()->bounds(), QString::fromLatin1(UIAppListView::kAppListUrl));
     list->setCacheKey(QString::fromLatin1(kCacheKey));
     view()->addSubview(list);
     listView_ = list;

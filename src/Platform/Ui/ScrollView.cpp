@@ -450,13 +450,8 @@ void ScrollView::touchUpWithoutDrag() {
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
     const QPointF o = contentOffset();
     const bool outside = o.x() < lo.x() || o.x() > hi.x() || o.y() < lo.y() || o.y() > hi.y();
-    const QSizeF page = bounds().size();
-    const bool onPage = !outside && page.width() > 0 && page.height() > 0 &&
-                        std::fmod(o.x(), page.width()) == 0 && std::fmod(o.y(), page.height()) == 0;
     if (pagingEnabled_) {
-        // A touch on a page at rest (a tap, a long press on a row) moves nothing and reports nothing.
-        if (!onPage)
-            startPaging(QPointF());
+        startPaging(QPointF());
     } else if (outside && bounces_) {
         decelerating_ = true;
         startDeceleration(QPointF());

@@ -88,6 +88,7 @@ CategoryView_iPhone::~CategoryView_iPhone() {
 }
 
 void CategoryView_iPhone::pageShown(int page) {
+    shownPage_ = page;
     if (page == 2) {
         if (categoryFavorite_)
             categoryFavorite_->tryShowLeading();
@@ -101,6 +102,10 @@ void CategoryView_iPhone::scrollViewDidEndDecelerating(ui::ScrollView* scrollVie
     if (width <= 0)
         return;
     const int page = std::clamp(int(scrollView->contentOffset().x() / width), 0, 2);
+    // The strip also settles after a touch that moved nothing (a long press on a favourites row): only a
+    // page change counts as a swipe.
+    if (page == shownPage_)
+        return;
     segmentedBar_->setSelectedSegmentIndex(page);
     if (categoryFavorite_)
         categoryFavorite_->tableViewCellResumeNormal();
@@ -142,13 +147,17 @@ void CategoryViewController::pushOnTab(ui::ViewController* screen) {
 void CategoryViewController::viewDidLoad() {
     if (ui::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(true);
-    categoryView_ = new CategoryView_iPhone(view()->bounds());
-    view()->addSubview(categoryView_);
 }
 
 void CategoryViewController::viewWillAppear(bool animated) {
     if (ui::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(true, animated);
+    // The shell loads every tab's root view when it builds the tab window; the pages (their requests and
+    // the first-use guide over the window) wait until the tab is first shown.
+    if (!categoryView_) {
+        categoryView_ = new CategoryView_iPhone(view()->bounds());
+        view()->addSubview(categoryView_);
+    }
 }
 
 void CategoryViewController::viewWillDisappear(bool animated) {

@@ -40,6 +40,7 @@ private:
     std::unique_ptr<CategoryAppVC> categoryApp_;
     std::unique_ptr<CategoryAlbumVC> categoryAlbum_;
     CategoryFavorite* categoryFavorite_ = nullptr;
+    int shownPage_ = 0;
 };
 
 // The root of the category tab: one for the process (while the tab bar holds it). It hides the navigation

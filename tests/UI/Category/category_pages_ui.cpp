@@ -73,4 +73,21 @@ TEST_F(CategoryPagesUi, TheRootHidesTheBarAndPushedScreensShowIt) {
     EXPECT_TRUE(tabNavigation()->isNavigationBarHidden());
 }
 
+class CategoryTabUnshownUi : public CategoryTest {};
+
+TEST_F(CategoryTabUnshownUi, TheTabBuildsItsPagesOnlyWhenFirstShown) {
+    LeadingHelper::sharedHelper().reset();
+    master = new MasterViewController();
+    window()->makeKeyAndVisible();
+    window()->setRootViewController(master);
+    settle();
+    // Another tab shows: no pages, no guide over the window, no request.
+    EXPECT_EQ(root()->categoryView(), nullptr);
+    EXPECT_FALSE(LeadingHelper::sharedHelper().isLeadingShowed(0));
+    master->setSelectedIndex(MasterViewController::kCategoryTab);
+    settle();
+    ASSERT_TRUE(root()->categoryView());
+    EXPECT_TRUE(LeadingHelper::sharedHelper().isLeadingShowed(0));
+}
+
 }  // namespace

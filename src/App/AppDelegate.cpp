@@ -23,6 +23,7 @@
 #include "Service/HintBubble.h"
 #include "Service/NetworkState.h"
 #include "Service/SharedFunctions.h"
+#include "UI/Category/CategoryRoutes.h"
 #include "UI/Detail/DetailRoutes.h"
 #include "UI/Lottery/LotteryScreens.h"
 #include "UI/Widgets/ToastView.h"
@@ -73,6 +74,7 @@ AppDelegate::AppDelegate() {
     // Screen libraries open each other's screens through routes (UI/Widgets/ScreenRoutes.h); each installs
     // the routes to its own screens here.
     installDetailRoutes();
+    installCategoryRoutes();
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),

@@ -8,6 +8,9 @@
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
+#include "UI/Category/CategoryViewController.h"
+#include "UI/Home/RecommendViewController.h"
+#include "UI/List/BtListView.h"
 #include "UI/Manage/ManageViewController.h"
 
 namespace {
@@ -37,13 +40,13 @@ public:
 ui::ViewController* makeTabScreen(int index) {
     switch (index) {
     case MasterViewController::kHomeTab:
-        return new EmptyTabRootViewController();
+        return new RecommendViewController();
     case MasterViewController::kCategoryTab:
-        return new EmptyTabRootViewController();
+        return new CategoryViewController();
     case MasterViewController::kSearchTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kBTTab:
-        return new EmptyTabRootViewController();
+        return new BTViewController();
     case MasterViewController::kManagementTab:
         return new ManagementTabRoot();
     }

@@ -297,8 +297,10 @@ void NavigationItem::setTitleView(View* view) {
     emit changed();
 }
 
+// An item that already has an owner (a screen keeping it to set it again later) stays that owner's; only
+// an ownerless item is taken over, and only items taken over are freed when they are replaced.
 void NavigationItem::adopt(BarButtonItem* item) {
-    if (item)
+    if (item && !item->parent())
         item->setParent(this);
 }
 

@@ -102,9 +102,11 @@ public:
     View* titleView() const { return titleView_.data(); }
     void setTitleView(View* view);
     BarButtonItem* leftBarButtonItem() const { return left_.data(); }
-    void setLeftBarButtonItem(BarButtonItem* item, bool animated = false);   // taken over
+    // Items without a QObject parent are taken over and freed when replaced or removed; an item whose
+    // owner keeps it (gave it a parent) stays the owner's, so the owner can set it again after removing it.
+    void setLeftBarButtonItem(BarButtonItem* item, bool animated = false);
     BarButtonItem* rightBarButtonItem() const { return right_.data(); }
-    void setRightBarButtonItem(BarButtonItem* item, bool animated = false);  // taken over
+    void setRightBarButtonItem(BarButtonItem* item, bool animated = false);
     // The back button the next controller's bar shows to come back here.
     BarButtonItem* backBarButtonItem() const { return back_.data(); }
     void setBackBarButtonItem(BarButtonItem* item);

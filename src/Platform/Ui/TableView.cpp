@@ -196,6 +196,16 @@ void TableViewCell::setHighlighted(bool highlighted, bool animated) {
     showSelection(selected_ || highlighted_, animated);
 }
 
+void TableViewCell::setHidden(bool hidden) {
+    ownerHidden_ = hidden;
+    View::setHidden(hidden || pooled_);
+}
+
+void TableViewCell::setPooled(bool pooled) {
+    pooled_ = pooled;
+    View::setHidden(ownerHidden_ || pooled_);
+}
+
 void TableViewCell::prepareForReuse() {
     selected_ = false;
     highlighted_ = false;
@@ -318,9 +328,39 @@ TableView::TableView(const QRectF& frame, TableViewStyle style) : ScrollView(fra
 }
 
 TableView::~TableView() {
-    // Subviews go with the view; the lists only point at them.
+    // Subviews go with the view; the lists only point at them. Cells their owners keep go back to them.
+    QList<TableViewCell*> kept;
+    for (TableViewCell* c : std::as_const(visible_)) {
+        if (c->isKeptByOwner())
+            kept.append(c);
+    }
+    for (View* v : subviews()) {
+        auto* c = qobject_cast<TableViewCell*>(v);
+        if (c && c->isKeptByOwner() && !kept.contains(c))
+            kept.append(c);
+    }
     visible_.clear();
     reusable_.clear();
+    for (TableViewCell* c : kept)
+        c->removeFromSuperview();
+}
+
+void TableView::willRemoveSubview(View* subview) {
+    ScrollView::willRemoveSubview(subview);
+    // Compared by address only: the subview may be half destroyed already.
+    const void* gone = subview;
+    const auto same = [gone](const TableViewCell* c) { return static_cast<const void*>(c) == gone; };
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (same(it.value())) {
+            if (pressed_ && *pressed_ == it.key())
+                pressed_.reset();
+            it = visible_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& pool : reusable_)
+        pool.removeIf(same);
 }
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
@@ -363,6 +403,16 @@ void TableView::configureCell(TableViewCell* cell) {
 }
 
 void TableView::setTableHeaderView(View* view) {
+    if (view && tableHeaderView_ == view) {
+        // The owner changed the header's height: rows move, cells in sight stay with their rows.
+        if (loaded_) {
+            rebuildGeometry();
+            for (auto it = visible_.begin(); it != visible_.end(); ++it)
+                it.value()->setFrame(rectForRowAtIndexPath(it.key()));
+            tile();
+        }
+        return;
+    }
     if (tableHeaderView_ == view)
         return;
     delete tableHeaderView_.data();
@@ -503,13 +553,19 @@ void TableView::recycle(TableViewCell* cell) {
         return;
     if (pressed_ && visible_.value(*pressed_) == cell)
         pressed_.reset();
+    if (cell->isKeptByOwner()) {
+        // Out of sight until its owner returns it for a row again.
+        if (cell->superview() == this)
+            cell->setPooled(true);
+        return;
+    }
     const QString id = cell->reuseIdentifier();
     QList<TableViewCell*>& pool = reusable_[id];
     if (id.isEmpty() || pool.size() >= kReusePoolLimit || cell->superview() != this) {
         delete cell;
         return;
     }
-    cell->setHidden(true);
+    cell->setPooled(true);
     pool.append(cell);
 }
 
@@ -696,7 +752,7 @@ void TableView::tile() {
             insertSubview(cell, 0);
         configureCell(cell);
         performWithoutAnimation([&] { cell->setFrame(rectForRowAtIndexPath(ip)); });
-        cell->setHidden(false);
+        cell->setPooled(false);
         const bool sel = selected_ && *selected_ == ip;
         if (cell->isSelected() != sel || cell->isHighlighted())
             cell->setSelected(sel, false);

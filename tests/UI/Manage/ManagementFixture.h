@@ -50,24 +50,45 @@
 
 namespace managetest {
 
-// Accepts connections and never answers: a request to it stays pending (until its time-out).
+// Accepts connections and never answers: a request to it stays pending (until its time-out). Given an
+// endpoint, it stays silent for that endpoint only and turns other requests away at once, so the other
+// tabs' requests do not hold the client's connections to the host.
 class SilentServer {
 public:
-    SilentServer() {
+    explicit SilentServer(QByteArray silentFor = {}) : silentFor_(std::move(silentFor)) {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
                 ++connections_;
                 held_.append(s);
+                received_.append(QByteArray());
+                const qsizetype index = received_.size() - 1;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, index] {
+                    received_[index] += s->readAll();
+                    const QByteArray& request = received_[index];
+                    if (silentFor_.isEmpty() || !request.contains("\r\n")) return;
+                    if (!request.left(request.indexOf("\r\n")).contains(silentFor_)) {
+                        s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        s->disconnectFromHost();
+                    }
+                });
             }
         });
     }
     QByteArray host() const { return "127.0.0.1:" + QByteArray::number(server_.serverPort()); }
     int connections() const { return connections_; }
+    // Connections whose request line names the endpoint (other tabs of the window ask the portal too).
+    int requestsTo(const QByteArray& endpoint) const {
+        int n = 0;
+        for (const QByteArray& request : received_) n += request.left(request.indexOf("\r\n")).contains(endpoint);
+        return n;
+    }
 
 private:
     QTcpServer server_;
     QList<QPointer<QTcpSocket>> held_;
+    QByteArray silentFor_;
+    QList<QByteArray> received_;
     int connections_ = 0;
 };
 

@@ -42,14 +42,14 @@ protected:
     }
 
     // The portal never answers, so the check runs until its time-out.
-    SilentServer api;
+    SilentServer api{"UpgradeAppList"};
     downloadtest::ScopedEnv apiHost{"YOQUEL_API_HOST", api.host()};
 };
 
 TEST_F(AppListPageUi, TheCheckRowShowsTheRunningCheckThenItsFailureAndRetries) {
     openAppList();
     EXPECT_EQ(apps()->appUpgradeCheckState(), UILocalManageView::kCheckRunning);
-    ASSERT_TRUE(waitUntil([&] { return api.connections() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return api.requestsTo("UpgradeAppList") == 1; }));
     ASSERT_EQ(apps()->numberOfRowsInSection(0), 1);
     UILocalListUpdateCell* check = apps()->updateCell();
     ASSERT_TRUE(check);
@@ -82,7 +82,7 @@ TEST_F(AppListPageUi, TheCheckRowShowsTheRunningCheckThenItsFailureAndRetries) {
     tap(check->operatorButton);
     EXPECT_EQ(apps()->appUpgradeCheckState(), UILocalManageView::kCheckRunning);
     EXPECT_EQ(check->msg->text(), QStringLiteral("正在检测应用更新..."));
-    EXPECT_TRUE(waitUntil([&] { return api.connections() == 2; })) << "a new check went out";
+    EXPECT_TRUE(waitUntil([&] { return api.requestsTo("UpgradeAppList") == 2; })) << "a new check went out";
 }
 
 TEST_F(AppListPageUi, UninstallAsksFirstAndOnlyTheUninstallButtonActs) {

@@ -318,9 +318,39 @@ TableView::TableView(const QRectF& frame, TableViewStyle style) : ScrollView(fra
 }
 
 TableView::~TableView() {
-    // Subviews go with the view; the lists only point at them.
+    // Subviews go with the view; the lists only point at them. Cells their owners keep go back to them.
+    QList<TableViewCell*> kept;
+    for (TableViewCell* c : std::as_const(visible_)) {
+        if (c->isKeptByOwner())
+            kept.append(c);
+    }
+    for (View* v : subviews()) {
+        auto* c = qobject_cast<TableViewCell*>(v);
+        if (c && c->isKeptByOwner() && !kept.contains(c))
+            kept.append(c);
+    }
     visible_.clear();
     reusable_.clear();
+    for (TableViewCell* c : kept)
+        c->removeFromSuperview();
+}
+
+void TableView::willRemoveSubview(View* subview) {
+    ScrollView::willRemoveSubview(subview);
+    // Compared by address only: the subview may be half destroyed already.
+    const void* gone = subview;
+    const auto same = [gone](const TableViewCell* c) { return static_cast<const void*>(c) == gone; };
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (same(it.value())) {
+            if (pressed_ && *pressed_ == it.key())
+                pressed_.reset();
+            it = visible_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& pool : reusable_)
+        pool.removeIf(same);
 }
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
@@ -503,6 +533,12 @@ void TableView::recycle(TableViewCell* cell) {
         return;
     if (pressed_ && visible_.value(*pressed_) == cell)
         pressed_.reset();
+    if (cell->isKeptByOwner()) {
+        // Out of sight until its owner returns it for a row again.
+        if (cell->superview() == this)
+            cell->setHidden(true);
+        return;
+    }
     const QString id = cell->reuseIdentifier();
     QList<TableViewCell*>& pool = reusable_[id];
     if (id.isEmpty() || pool.size() >= kReusePoolLimit || cell->superview() != this) {

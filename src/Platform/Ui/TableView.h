@@ -65,6 +65,12 @@ public:
     // Called before dequeueReusableCell hands the cell out again.
     virtual void prepareForReuse();
 
+    // A cell its owner keeps and returns for its row on every call (a banner, a fixed section). The table
+    // hides it when its row leaves the screen or the data is reloaded, never pools it for another row and
+    // never deletes it: a table going away hands it back to the owner (without superview).
+    bool isKeptByOwner() const { return keptByOwner_; }
+    void setKeptByOwner(bool kept) { keptByOwner_ = kept; }
+
     void layoutSubviews() override;
 
 protected:
@@ -89,6 +95,7 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool separator_ = true;
+    bool keptByOwner_ = false;
     QColor separatorColor_;
 };
 
@@ -240,6 +247,8 @@ public:
 protected:
     void contentOffsetDidChange() override;
     void boundsSizeChanged(const QSizeF& oldSize) override;
+    // A cell deleted by someone else (its owner) leaves the table's lists.
+    void willRemoveSubview(View* subview) override;
 
 private:
     struct Section {

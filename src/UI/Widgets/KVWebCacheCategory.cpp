@@ -81,7 +81,10 @@ void setImageWithURL(ui::ImageView* view, const QUrl& url, bool refreshCache, co
     KVWebImageLoader* loader = ensureLoader(view);
     KVWebDataManager& manager = KVWebDataManager::sharedManager();
     manager.cancelForDelegate(loader);
-    loader->current = url.isValid() && !url.isEmpty() ? url : QUrl();
+    // Only web addresses are fetched: a reply naming file:, qrc: or data: must not read local data.
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    loader->current = web && url.isValid() && !url.isEmpty() && !url.host().isEmpty() ? url : QUrl();
     view->setImage(placeholder);
     if (loader->current.isEmpty())
         return;

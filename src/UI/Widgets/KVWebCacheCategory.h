@@ -9,7 +9,8 @@
 // UIImageView(KVWebCacheCategory): a picture view loads its picture by address through KVWebDataManager,
 // showing the placeholder meanwhile. A view asks for one address at a time: asking again cancels the
 // earlier request, and an answer is applied only while the view still asks for that address. A view that
-// is gone is never called. Main thread only.
+// is gone is never called. Only http and https addresses are fetched; any other leaves the placeholder.
+// Main thread only.
 namespace UIImageViewKVWebCache {
 
 // Text forms: a text that is not a strict URL (a blank, a Chinese character ...) requests nothing and

@@ -1,4 +1,4 @@
-#include "App/ShellImages.h"
+#include "UI/Widgets/PackageImages.h"
 
 #include <QFileInfo>
 

@@ -1,0 +1,10 @@
+#pragma once
+
+// Texts and numbers every catalogue list shares.
+namespace list_common {
+
+inline constexpr const char* kNoNetworkToast = "当前没有可用的网络";
+inline constexpr int kNoNetworkToastMs = 3000;
+inline constexpr const char* kLoadingMessage = "加载中....";
+
+}  // namespace list_common

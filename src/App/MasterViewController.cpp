@@ -9,6 +9,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Manage/ManageViewController.h"
+#include "UI/Search/SearchViewController.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ ui::ViewController* makeTabScreen(int index) {
     case MasterViewController::kCategoryTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kSearchTab:
-        return new EmptyTabRootViewController();
+        return new SearchViewController();
     case MasterViewController::kBTTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kManagementTab:

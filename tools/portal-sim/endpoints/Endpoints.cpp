@@ -15,6 +15,7 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerManifestEndpoints(router, context);
     registerVideoEndpoints(router, context);
     registerAdviceEndpoints(router, context);
+    registerQrLandingEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

@@ -71,15 +71,17 @@ void QrReaderView::showPrompt(bool shown, const QString& text) {
     prompt_->setText(text);
     prompt_->setHidden(!shown);
     pick_->setHidden(!shown);
+    // Without a camera picture the area is a dim grey, so an overlay's dark frame still shows its window.
+    setBackgroundColor(shown && preview_->image().isNull() ? QColor(0x4a, 0x4f, 0x52) : QColor(Qt::black));
 }
 
 void QrReaderView::layoutSubviews() {
     const QRectF b = bounds();
     preview_->setFrame(b);
-    // Below the middle, so an overlay's scan window above stays clear.
-    const qreal y = std::round(b.height() * 0.5 + 130);
-    prompt_->setFrame(QRectF(20, y, b.width() - 40, 44));
-    pick_->setFrame(QRectF(std::round((b.width() - 120) / 2), y + 50, 120, 36));
+    // In the middle, where a reading window stands clear of any overlay around it.
+    const qreal y = std::round(b.height() * 0.5 - 50);
+    prompt_->setFrame(QRectF(50, y, b.width() - 100, 44));
+    pick_->setFrame(QRectF(std::round((b.width() - 120) / 2), y + 54, 120, 36));
 }
 
 // ---- QrReaderController ----

@@ -245,38 +245,61 @@ TEST_F(SearchIt, HistoryIsNewestFirstDeleteRemovesTheRowShownAndItOutlivesTheScr
     EXPECT_EQ(rowTexts(again->searchTags()->historyDataTable()->table()), (QStringList{"OL", "a"}));
 }
 
-TEST_F(SearchIt, ASuggestedDeveloperIsSearchedByItsCompanyCode) {
+TEST_F(SearchIt, ASuggestedDeveloperOrTagHeadsTheListAndIsSearchedAsSuch) {
+    struct Case {
+        QString typed;
+        QString name;     // the suggestion in first place
+        QString code;     // its code, stored with the history entry
+        int type;
+        const char* field;   // the request field that carries it
+        QString value;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("乐游"), QStringLiteral("乐游科技"), QStringLiteral("1"), 1, "company", QStringLiteral("1")},
+        {QStringLiteral("塔防"), QStringLiteral("塔防"), QString(), 2, "tag", urlEncodeString(QStringLiteral("塔防"))},
+    };
     SearchViewController* s = openSearch();
-    sim.clearLog();
-    type(QStringLiteral("乐游"));
-    LinkageSearchview* suggestions = s->linkagesearch();
-    ASSERT_TRUE(waitUntil([&] { return !suggestions->arrayData().isEmpty(); }, 10000));
-    settle();
-    EXPECT_EQ(s->state(), SearchViewController::State::Typing);
-    EXPECT_FALSE(suggestions->isHidden());
-    const QJsonArray asked = sim.requestsTo(QStringLiteral("LinkageSearch.ashx"));
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(field(asked.last(), "searchkey"), QStringLiteral("乐游"));
-    EXPECT_EQ(field(asked.last(), "platform"), QStringLiteral("iphone"));
-    EXPECT_EQ(field(asked.last(), "client"), QStringLiteral("iphone"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (s->state() != SearchViewController::State::Panel) tap(s->cancelTapArea());
+        s->keyword()->setText(QString());
+        sim.clearLog();
+        type(c.typed);
+        LinkageSearchview* suggestions = s->linkagesearch();
+        ASSERT_TRUE(waitUntil([&] {
+            return !suggestions->isLoading() && !suggestions->arrayData().isEmpty() &&
+                   suggestions->arrayData().constLast().LinkageKey == c.name;
+        }, 10000)) << s->keyword()->text().toStdString() << " " << suggestions->arrayData().size() << " "
+                   << suggestions->isLoading();
+        settle();
+        EXPECT_EQ(s->state(), SearchViewController::State::Typing);
+        EXPECT_FALSE(suggestions->isHidden());
+        const QJsonArray asked = sim.requestsTo(QStringLiteral("LinkageSearch.ashx"));
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(field(asked.last(), "searchkey"), c.typed);
+        EXPECT_EQ(field(asked.last(), "platform"), QStringLiteral("iphone"));
+        EXPECT_EQ(field(asked.last(), "client"), QStringLiteral("iphone"));
 
-    UiSearchTableviewcellCell* first = rowOf(suggestions->table(), 0);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->strName->text(), QStringLiteral("是否想找:乐游科技"));
-    EXPECT_TRUE(first->accessoryView());
+        UiSearchTableviewcellCell* first = rowOf(suggestions->table(), 0);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->strName->text(), QStringLiteral("是否想找:") + c.name);
+        EXPECT_TRUE(first->accessoryView());
 
-    sim.clearLog();
-    tap(first);
-    ASSERT_TRUE(waitForResults());
-    ASSERT_EQ(listRequests().size(), 1);
-    EXPECT_EQ(field(listRequests().first(), "company"), QStringLiteral("1"));
-    EXPECT_EQ(field(listRequests().first(), "keyword"), QString(""));
-    EXPECT_EQ(field(listRequests().first(), "tag"), QString(""));
-    EXPECT_EQ(s->dataView()->data().size(), 10);
-    const QVariantMap entry = TApplicationManager::searchArray().value(0);
-    EXPECT_EQ(entry.value(QStringLiteral("name")).toString(), QStringLiteral("乐游科技"));
-    EXPECT_EQ(entry.value(QStringLiteral("code")).toString(), QStringLiteral("1"));
-    EXPECT_EQ(entry.value(QStringLiteral("type")).toString(), QStringLiteral("1"));
+        sim.clearLog();
+        tap(first);
+        ASSERT_TRUE(waitForResults());
+        ASSERT_EQ(listRequests().size(), 1);
+        for (const char* name : {"company", "keyword", "tag"}) {
+            EXPECT_EQ(field(listRequests().first(), name), qstrcmp(name, c.field) == 0 ? c.value : QString(""))
+                << name;
+        }
+        EXPECT_EQ(s->dataView()->data().size(), 10);
+        EXPECT_EQ(s->keyword()->text(), c.name);
+        const QVariantMap entry = TApplicationManager::searchArray().constLast();
+        EXPECT_EQ(entry.value(QStringLiteral("name")).toString(), c.name);
+        EXPECT_EQ(entry.value(QStringLiteral("code")).toString(), c.code);
+        EXPECT_EQ(entry.value(QStringLiteral("type")).toString(), QString::number(c.type));
+    }
 }
 
 TEST_F(SearchIt, ASuggestionReplyForTextNoLongerInTheFieldIsDropped) {

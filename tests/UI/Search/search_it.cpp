@@ -215,6 +215,25 @@ TEST_F(SearchIt, TheLengthRuleAtItsBoundary) {
     EXPECT_EQ(s->prevKeywords(), longest);
 }
 
+TEST_F(SearchIt, TheSearchButtonSkipsTheTextAlreadySearchedAndLeavesTheHistoryAlone) {
+    SearchViewController* s = openSearch();
+    searchFor(QStringLiteral("OL"));
+    ASSERT_EQ(historyNames(), QStringList{QStringLiteral("OL")});
+    sim.clearLog();
+    s->searchButtonTapped();
+    testsupport::spinFor(200);
+    EXPECT_EQ(listRequests().size(), 0);
+
+    s->keyword()->setText(QStringLiteral("2"));
+    s->searchButtonTapped();
+    ASSERT_TRUE(waitForResults());
+    ASSERT_EQ(listRequests().size(), 1);
+    EXPECT_EQ(field(listRequests().first(), "keyword"), QStringLiteral("2"));
+    EXPECT_EQ(s->prevKeywords(), QStringLiteral("2"));
+    EXPECT_EQ(historyNames(), QStringList{QStringLiteral("OL")});
+    EXPECT_FALSE(s->dataView()->isHidden());
+}
+
 TEST_F(SearchIt, HistoryIsNewestFirstDeleteRemovesTheRowShownAndItOutlivesTheScreen) {
     SearchViewController* s = openSearch();
     for (const char* word : {"OL", "2", "a"}) {

@@ -26,7 +26,11 @@ SearchHotTableview::SearchHotTableview(const QRectF& frame, qreal tableHeight) :
         [this](const platform::Notification&) {
             if (isNetworkReachable()) LoadSearchHotkeywords();
         });
-    LoadSearchHotkeywords();
+}
+
+void SearchHotTableview::didMoveToWindow() {
+    ui::View::didMoveToWindow();
+    if (!asked_ && window()) LoadSearchHotkeywords();
 }
 
 SearchHotTableview::~SearchHotTableview() {
@@ -34,6 +38,7 @@ SearchHotTableview::~SearchHotTableview() {
 }
 
 void SearchHotTableview::LoadSearchHotkeywords() {
+    asked_ = true;
     if (request_) request_->clearDelegatesAndCancel();
     request_ = platform::HttpRequest::formPost(apiUrlForName(QString::fromLatin1(kEndpoint)));
     request_->addPostValue(QStringLiteral("limit"), QStringLiteral("10"));

@@ -11,7 +11,8 @@
 #include "UI/Search/SearchDelegates.h"
 
 // The hot word list of the search panel: the words the portal offers, in its order; a pick searches the
-// word. Asked once when made and again whenever the network comes back. Main thread.
+// word. Asked when the list first comes on screen (the tab's screen is built with the tab window, but
+// shown only once the user opens the tab) and again whenever the network comes back. Main thread.
 class SearchHotTableview : public ui::View,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
@@ -45,7 +46,11 @@ public:
     void requestFinished(platform::HttpRequest& request) override;
     void requestFailed(platform::HttpRequest& request) override;
 
+protected:
+    void didMoveToWindow() override;
+
 private:
+    bool asked_ = false;
     ui::TableView* table_ = nullptr;
     QStringList arrayData_;
     std::shared_ptr<platform::HttpRequest> request_;

@@ -78,6 +78,24 @@ TEST_F(SearchIt, HotWordsShowInTheReplysOrderAndAPickSearchesTheWord) {
     EXPECT_EQ(history.first().value(QStringLiteral("type")).toString(), QStringLiteral("0"));
 }
 
+TEST_F(SearchIt, HotWordsAreAskedOnceWhenTheTabFirstShows) {
+    master = new MasterViewController();
+    window()->makeKeyAndVisible();
+    window()->setRootViewController(master);
+    settle();
+    testsupport::spinFor(300);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size(), 0);
+    master->setSelectedIndex(MasterViewController::kSearchTab);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !search()->searchTags()->hotwordsDataTable()->arrayData().isEmpty(); }));
+    master->setSelectedIndex(MasterViewController::kHomeTab);
+    settle();
+    master->setSelectedIndex(MasterViewController::kSearchTab);
+    settle();
+    testsupport::spinFor(300);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size(), 1);
+}
+
 TEST_F(SearchIt, KeywordsTravelEscapedTwiceAndGoIntoTheHistory) {
     SearchViewController* s = openSearch();
     const QStringList texts{QStringLiteral("&"), QStringLiteral("a b"), QStringLiteral("中文游戏")};

@@ -8,6 +8,8 @@
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
+#include "UI/Home/RecommendViewController.h"
+#include "UI/List/BtListView.h"
 #include "UI/Manage/ManageViewController.h"
 #include "UI/Search/SearchViewController.h"
 
@@ -38,13 +40,13 @@ public:
 ui::ViewController* makeTabScreen(int index) {
     switch (index) {
     case MasterViewController::kHomeTab:
-        return new EmptyTabRootViewController();
+        return new RecommendViewController();
     case MasterViewController::kCategoryTab:
         return new EmptyTabRootViewController();
     case MasterViewController::kSearchTab:
         return new SearchViewController();
     case MasterViewController::kBTTab:
-        return new EmptyTabRootViewController();
+        return new BTViewController();
     case MasterViewController::kManagementTab:
         return new ManagementTabRoot();
     }

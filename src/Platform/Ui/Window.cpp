@@ -287,6 +287,9 @@ Window::Window(bool tall, qreal scale)
 }
 
 Window::~Window() {
+    // Views torn down below may still change the status bar (a cancelled request's activity indicator);
+    // the strip must not be redrawn by a window half gone.
+    disconnect(&Application::shared(), nullptr, this, nullptr);
     if (d->clockTimer)
         platform::Scheduler::shared().cancel(d->clockTimer);
     d->reachability.reset();
@@ -296,6 +299,9 @@ Window::~Window() {
     d->overlay = nullptr;
     delete d->strip;
     d->strip = nullptr;
+    // Views added to the window itself go while it is still a window: their teardown may ask for it.
+    const QList<View*> remaining = subviews();
+    qDeleteAll(remaining);
     sceneRegistry().remove(d->scene.get());
     d->scene->removeItem(this);
     d->view.reset();

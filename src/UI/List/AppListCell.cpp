@@ -8,6 +8,7 @@
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Ui/Window.h"
 #include "Service/SharedFunctions.h"
+#include "UI/List/ListCommon.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
 
 namespace {
@@ -37,7 +38,7 @@ AppListCell::~AppListCell() = default;
 AppListCell* AppListCell::loadFromLayout() {
     auto* cell = new AppListCell();
     cell->setFrame(QRectF(0, 0, kRowWidth, kCellHeight));
-    cell->setBackgroundColor(Qt::transparent);
+    cell->setBackgroundColor(colorFromHexString(QString::fromLatin1(list_common::kRowBackground)));
     ui::View* content = cell->contentView();
     content->setBackgroundColor(Qt::transparent);
 

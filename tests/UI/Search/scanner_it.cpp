@@ -101,6 +101,28 @@ TEST_F(ScannerIt, TheOverlayFramesTheWindowAndCancelEndsTheScan) {
     EXPECT_EQ(landingRequests(), 0);
 }
 
+TEST_F(ScannerIt, TheHomeTabsRightButtonOpensTheSameScanner) {
+    openSearch(false);
+    master->setSelectedIndex(MasterViewController::kHomeTab);
+    settle();
+    auto* nav = dynamic_cast<ui::NavigationController*>(master->selectedViewController());
+    ASSERT_TRUE(nav && nav->topViewController());
+    ui::BarButtonItem* right = nav->topViewController()->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(right);
+    ASSERT_TRUE(right->customView());
+    tap(right->customView());
+    settle(800);
+    QRCodeScanner* scanner = QRCodeScanner::current();
+    ASSERT_TRUE(scanner && scanner->reader());
+    EXPECT_TRUE(scanner->reader()->isVisible());
+    EXPECT_EQ(hiddenPosts, 1);
+    sim.clearLog();
+    ASSERT_TRUE(scanner->reader()->scanPicture(qrtest::qrPicture(portal(QStringLiteral("/qr/app-1001-iphone")))));
+    settle(800);
+    EXPECT_EQ(showPosts, 1);
+    EXPECT_TRUE(waitUntil([&] { return landingRequests() == 1; }, 20000));
+}
+
 TEST_F(ScannerIt, AGoodCodeLeadsThroughItsPageToTheInstallerWhichAsksFirst) {
     openSearch(false);
     sim.clearLog();

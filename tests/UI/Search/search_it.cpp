@@ -210,6 +210,7 @@ TEST_F(SearchIt, ATriggerWhileARequestRunsChangesNothing) {
 
 TEST_F(SearchIt, TheLengthRuleAtItsBoundary) {
     SearchViewController* s = openSearch();
+    sim.clearLog();   // the other tabs' first lists
     const QString longest(25, QChar(0x6e38));   // 25 UTF-16 units
     searchFor(longest);
     ASSERT_EQ(listRequests().size(), 1);

@@ -193,6 +193,11 @@ QRLandingPage::~QRLandingPage() {
 
 int QRLandingPage::liveCount() { return static_cast<int>(livePages().size()); }
 
+void QRLandingPage::stopAll() {
+    const QList<QRLandingPage*> pages = livePages();
+    for (QRLandingPage* page : pages) page->finish();
+}
+
 QRLandingPage* QRLandingPage::load(const QUrl& address) {
     auto* page = new QRLandingPage();
     auto* web = new ui::WebView();

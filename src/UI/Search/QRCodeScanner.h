@@ -83,6 +83,8 @@ public:
     static QRLandingPage* load(const QUrl& address);
     // The pages still loading.
     static int liveCount();
+    // Stops and releases every page still loading (a fresh state for tests).
+    static void stopAll();
 
     ui::WebView* webView() const { return web_.data(); }
     bool handedOn() const { return handedOn_; }

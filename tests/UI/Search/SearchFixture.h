@@ -67,6 +67,7 @@ protected:
     }
 
     void TearDown() override {
+        QRLandingPage::stopAll();
         platform::services::OverTheAirInstaller::shared().reset();
         ApplicationWindow::discardSharedWindow();
         TDownloadQueue::discardSharedQueue();

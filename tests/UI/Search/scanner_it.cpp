@@ -121,6 +121,7 @@ TEST_F(ScannerIt, TheHomeTabsRightButtonOpensTheSameScanner) {
     settle(800);
     EXPECT_EQ(showPosts, 1);
     EXPECT_TRUE(waitUntil([&] { return landingRequests() == 1; }, 20000));
+    EXPECT_TRUE(waitUntil([] { return QRLandingPage::liveCount() == 0; }, 20000)) << "the page handed its link on";
 }
 
 TEST_F(ScannerIt, AGoodCodeLeadsThroughItsPageToTheInstallerWhichAsksFirst) {

@@ -11,7 +11,9 @@ namespace media {
 using namespace zbar;
 
 namespace {
-zbar_image_scanner_t* asScanner(void* p) { return static_cast<zbar_image_scanner_t*>(p); }
+zbar_image_scanner_t* asScanner(void* p) {
+    return static_cast<zbar_image_scanner_t*>(p);
+}
 }  // namespace
 
 QrImageScanner::QrImageScanner() {
@@ -20,11 +22,14 @@ QrImageScanner::QrImageScanner() {
     scanner_ = scanner;
 }
 
-QrImageScanner::~QrImageScanner() { zbar_image_scanner_destroy(asScanner(scanner_)); }
+QrImageScanner::~QrImageScanner() {
+    zbar_image_scanner_destroy(asScanner(scanner_));
+}
 
 bool QrImageScanner::setSymbologyConfig(int symbology, int config, int value) {
-    const int rc = zbar_image_scanner_set_config(asScanner(scanner_), static_cast<zbar_symbol_type_t>(symbology),
-                                                 static_cast<zbar_config_t>(config), value);
+    const int rc =
+        zbar_image_scanner_set_config(asScanner(scanner_), static_cast<zbar_symbol_type_t>(symbology),
+                                      static_cast<zbar_config_t>(config), value);
     if (rc != 0) return false;
     configs_.insert({symbology, config}, value);
     return true;
@@ -44,7 +49,8 @@ QList<QrSymbol> QrImageScanner::scanImage(const QImage& picture) {
     const int w = grey.width();
     const int h = grey.height();
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) std::memcpy(pixels.data() + static_cast<size_t>(y) * w, grey.constScanLine(y), w);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * w, grey.constScanLine(y), w);
 
     zbar_image_t* image = zbar_image_create();
     zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
@@ -55,7 +61,8 @@ QList<QrSymbol> QrImageScanner::scanImage(const QImage& picture) {
             QrSymbol symbol;
             symbol.type = static_cast<int>(zbar_symbol_get_type(s));
             symbol.typeName = QString::fromLatin1(zbar_get_symbol_name(zbar_symbol_get_type(s)));
-            symbol.data = QString::fromUtf8(zbar_symbol_get_data(s), static_cast<qsizetype>(zbar_symbol_get_data_length(s)));
+            symbol.data = QString::fromUtf8(zbar_symbol_get_data(s),
+                                            static_cast<qsizetype>(zbar_symbol_get_data_length(s)));
             out.append(symbol);
         }
     }

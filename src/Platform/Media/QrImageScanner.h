@@ -41,7 +41,7 @@ public:
     QList<QrSymbol> scanImage(const QImage& image);
 
 private:
-    void* scanner_ = nullptr;   // zbar_image_scanner_t
+    void* scanner_ = nullptr;  // zbar_image_scanner_t
     QMap<QPair<int, int>, int> configs_;
 };
 

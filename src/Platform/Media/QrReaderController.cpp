@@ -90,10 +90,13 @@ QrReaderController::QrReaderController() {
     scanner_.setSymbologyConfig(QrImageScanner::kSymbologyNone, QrImageScanner::kConfigEnable, 1);
 }
 
-QrReaderController::~QrReaderController() { stopCamera(); }
+QrReaderController::~QrReaderController() {
+    stopCamera();
+}
 
 bool QrReaderController::cameraAvailable() {
-    if (qEnvironmentVariable("YOQUEL_CAMERA").compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return false;
+    if (qEnvironmentVariable("YOQUEL_CAMERA").compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return false;
     ensureMediaBackend();
     return !QMediaDevices::videoInputs().isEmpty();
 }
@@ -113,11 +116,12 @@ void QrReaderController::loadView() {
     readerView_ = reader;
     reader->pickButton()->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control*) {
         // The chooser runs its own event loop: not from inside the touch that asked for it.
-        QMetaObject::invokeMethod(this, [this] { pickPictureFile(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { pickPictureFile(); }, Qt::QueuedConnection);
     });
 
-    auto* bar = new ui::Toolbar(QRectF(0, root->bounds().height() - ui::Toolbar::kHeight, root->bounds().width(),
-                                       ui::Toolbar::kHeight));
+    auto* bar = new ui::Toolbar(QRectF(0, root->bounds().height() - ui::Toolbar::kHeight,
+                                       root->bounds().width(), ui::Toolbar::kHeight));
     bar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     bar->setBarStyle(ui::BarStyle::Black);
     const QPointer<QrReaderController> self(this);
@@ -156,7 +160,8 @@ void QrReaderController::startCamera() {
     sink_ = new QVideoSink(this);
     session_->setCamera(camera_);
     session_->setVideoSink(sink_);
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { cameraFrame(frame); });
+    connect(sink_, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& frame) { cameraFrame(frame); });
     connect(camera_, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString&) {
         if (error == QCamera::NoError) return;
         // A camera that fails leaves the picture file as the way in.
@@ -214,11 +219,12 @@ bool QrReaderController::scanPictureFile(const QString& path) {
 
 void QrReaderController::pickPictureFile() {
     QWidget* parent = nullptr;
-    if (ui::View* v = view(); v && v->window() && v->window()->graphicsView()) parent = v->window()->graphicsView()->window();
+    if (ui::View* v = view(); v && v->window() && v->window()->graphicsView())
+        parent = v->window()->graphicsView()->window();
     const QPointer<QrReaderController> self(this);
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("选择二维码图片"), QDir::homePath(),
-                                                      QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString path = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("选择二维码图片"), QDir::homePath(),
+        QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (!self || path.isEmpty()) return;
     scanPictureFile(path);
 }

@@ -29,7 +29,8 @@ public:
         if (!item->image().isNull()) {
             w = item->image().size().width() + 16;
         } else {
-            w = platform::text::sizeWithFont(item->title(), font(), QSizeF(0, 0), platform::text::LineBreakMode::Clip)
+            w = platform::text::sizeWithFont(item->title(), font(), QSizeF(0, 0),
+                                             platform::text::LineBreakMode::Clip)
                     .width() +
                 20;
         }
@@ -37,7 +38,10 @@ public:
         setFrame(QRectF(0, 0, std::clamp<qreal>(w, 32, 200), kItemHeight));
     }
 
-    QFont font() const { return platform::text::boldSystemFont(item_ && item_->style() == BarButtonItem::Style::Plain ? 15 : 12); }
+    QFont font() const {
+        return platform::text::boldSystemFont(item_ && item_->style() == BarButtonItem::Style::Plain ? 15
+                                                                                                     : 12);
+    }
     bool isPressed() const { return pressed_; }
 
     void touchesBegan(const TouchSet&, Event*) override { setPressed(true); }
@@ -84,8 +88,9 @@ protected:
         }
         if (!item_->image().isNull()) {
             const QSizeF s = item_->image().size();
-            item_->image().drawAtPoint(p, QPointF(std::round(r.center().x() - s.width() / 2),
-                                                  std::round(r.center().y() - s.height() / 2)),
+            item_->image().drawAtPoint(p,
+                                       QPointF(std::round(r.center().x() - s.width() / 2),
+                                               std::round(r.center().y() - s.height() / 2)),
                                        opacity);
         } else {
             p->setFont(textlayout::unitFont(font()));
@@ -99,7 +104,8 @@ protected:
 
 private:
     bool inside(const TouchSet& touches) const {
-        return !touches.isEmpty() && bounds().adjusted(-20, -20, 20, 20).contains(touches.first()->locationInView(this));
+        return !touches.isEmpty() &&
+               bounds().adjusted(-20, -20, 20, 20).contains(touches.first()->locationInView(this));
     }
     void setPressed(bool on) {
         if (on == pressed_) return;
@@ -221,7 +227,8 @@ void Toolbar::layoutSubviews() {
             x += item->width() + kGap;
         } else if (View* v = itemViews_.value(i).data()) {
             const QSizeF s = v->frame().size();
-            v->setFrame(QRectF(std::round(x), std::round((b.height() - s.height()) / 2), s.width(), s.height()));
+            v->setFrame(
+                QRectF(std::round(x), std::round((b.height() - s.height()) / 2), s.width(), s.height()));
             x += s.width() + kGap;
         }
     }

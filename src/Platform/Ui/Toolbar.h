@@ -45,7 +45,7 @@ private:
     BarStyle barStyle_ = BarStyle::Default;
     QColor tint_;
     QList<QPointer<BarButtonItem>> items_;
-    QList<QPointer<View>> itemViews_;   // parallel to items_; null for spaces
+    QList<QPointer<View>> itemViews_;  // parallel to items_; null for spaces
     QList<QMetaObject::Connection> connections_;
 };
 

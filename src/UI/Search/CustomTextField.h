@@ -14,7 +14,10 @@ public:
 
     // The placeholder's colour; "11384a" until one is set.
     QColor placehorderColor() const;
-    void setPlacehorderColor(const QColor& color) { placehorderColor_ = color; update(); }
+    void setPlacehorderColor(const QColor& color) {
+        placehorderColor_ = color;
+        update();
+    }
 
 protected:
     void drawPlaceholderInRect(QPainter* painter, const QRectF& rect) override;

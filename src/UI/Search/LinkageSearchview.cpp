@@ -60,10 +60,14 @@ void LinkageSearchview::requestFailed(platform::HttpRequest& request) {
     if (&request == request_.get()) request_.reset();
 }
 
-int LinkageSearchview::numberOfRowsInSection(ui::TableView*, int) { return static_cast<int>(arrayData_.size()); }
+int LinkageSearchview::numberOfRowsInSection(ui::TableView*, int) {
+    return static_cast<int>(arrayData_.size());
+}
 
-ui::TableViewCell* LinkageSearchview::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
-    UiSearchTableviewcellCell* cell = search_lists::dequeueRow(tableView, QString::fromLatin1(kReuseIdentifier));
+ui::TableViewCell* LinkageSearchview::cellForRowAtIndexPath(ui::TableView* tableView,
+                                                            const ui::IndexPath& indexPath) {
+    UiSearchTableviewcellCell* cell =
+        search_lists::dequeueRow(tableView, QString::fromLatin1(kReuseIdentifier));
     const qsizetype index = search_lists::elementForRow(arrayData_.size(), indexPath.row);
     const Linkage l = index >= 0 ? arrayData_.at(index) : Linkage();
     cell->strName->setFont(platform::text::systemFont(14));

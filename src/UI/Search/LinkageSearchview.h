@@ -39,7 +39,8 @@ public:
 
     // TableViewDataSource / TableViewDelegate
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
-    ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView,
+                                             const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
 

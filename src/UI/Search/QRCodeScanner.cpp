@@ -28,9 +28,13 @@ QList<QRLandingPage*>& livePages() {
     return pages;
 }
 
-void post(const char* name) { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name)); }
+void post(const char* name) {
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
 
-qreal statusBarHeight() { return ui::Application::shared().isStatusBarHidden() ? 0 : ui::kStatusBarHeight; }
+qreal statusBarHeight() {
+    return ui::Application::shared().isStatusBarHidden() ? 0 : ui::kStatusBarHeight;
+}
 
 ui::View* mask(const QRectF& frame) {
     auto* v = new ui::View(frame);
@@ -55,7 +59,9 @@ QRCodeScanner::~QRCodeScanner() {
     if (currentSlot() == this) currentSlot().clear();
 }
 
-QRCodeScanner* QRCodeScanner::current() { return currentSlot().data(); }
+QRCodeScanner* QRCodeScanner::current() {
+    return currentSlot().data();
+}
 
 void QRCodeScanner::start(ui::ViewController* presenter) {
     if (!presenter) return;
@@ -72,7 +78,8 @@ void QRCodeScanner::start(ui::ViewController* presenter) {
     reader->setWantsFullScreenLayout(true);
     reader->setShowsReaderControls(false);
     scanner->setOverlayPickerView(reader);
-    reader->scanner().setSymbologyConfig(media::QrImageScanner::kSymbologyI25, media::QrImageScanner::kConfigEnable, 0);
+    reader->scanner().setSymbologyConfig(media::QrImageScanner::kSymbologyI25,
+                                         media::QrImageScanner::kConfigEnable, 0);
     presenter->presentViewController(reader, true);
 }
 
@@ -108,7 +115,8 @@ void QRCodeScanner::setOverlayPickerView(media::QrReaderController* reader) {
     hint->setFont(platform::text::systemFont(14));
     hint->setNumberOfLines(2);
     hint->setTextAlignment(ui::TextAlignment::Center);
-    hint->setText(QStringLiteral("请访问 http://%1 \n将二维码放入取景框内即可下载游戏").arg(platform::build::webHost()));
+    hint->setText(QStringLiteral("请访问 http://%1 \n将二维码放入取景框内即可下载游戏")
+                      .arg(platform::build::webHost()));
     root->addSubview(hint);
     hint_ = hint;
 
@@ -129,9 +137,12 @@ void QRCodeScanner::dismissOverlayView() {
     end();
 }
 
-void QRCodeScanner::readerDidCancel(media::QrReaderController*) { dismissOverlayView(); }
+void QRCodeScanner::readerDidCancel(media::QrReaderController*) {
+    dismissOverlayView();
+}
 
-void QRCodeScanner::readerDidFinishPicking(media::QrReaderController* reader, const media::QrReaderResult& result) {
+void QRCodeScanner::readerDidFinishPicking(media::QrReaderController* reader,
+                                           const media::QrReaderResult& result) {
     if (ended_ || reader != reader_.data()) return;
     post(kShowTabNotification);
     const QString text = result.symbols.isEmpty() ? QString() : result.symbols.first().data;
@@ -140,7 +151,8 @@ void QRCodeScanner::readerDidFinishPicking(media::QrReaderController* reader, co
 
     const std::optional<QUrl> address = portalAddressOf(text);
     if (!address) {
-        auto* alert = new ui::AlertView(QString(), QString::fromUtf8(kWrongCodeMessage), nullptr, QStringLiteral("Close"));
+        auto* alert = new ui::AlertView(QString(), QString::fromUtf8(kWrongCodeMessage), nullptr,
+                                        QStringLiteral("Close"));
         alert->setTag(1);
         alert->show();
         return;
@@ -159,7 +171,8 @@ bool QRCodeScanner::isPortalWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
     if (!url.userInfo().isEmpty() || url.host().isEmpty()) return false;
-    const std::optional<QUrl> portal = platform::urlWithString(QStringLiteral("http://") + platform::build::webHost());
+    const std::optional<QUrl> portal =
+        platform::urlWithString(QStringLiteral("http://") + platform::build::webHost());
     if (!portal || portal->host().isEmpty()) return false;
     if (url.host().compare(portal->host(), Qt::CaseInsensitive) != 0) return false;
     // A web host with a port names that port; one without takes the scheme's own.
@@ -172,7 +185,8 @@ std::optional<QUrl> QRCodeScanner::portalAddressOf(const QString& text) {
     if (!scanned || !isPortalWebAddress(*scanned)) return std::nullopt;
     const QStringList parts = text.split(QLatin1Char('-'));
     // Everything from the third "-" on is left out; a text of fewer parts is loaded as it stands.
-    const QString cut = parts.size() >= 3 ? QStringLiteral("%1-%2-%3").arg(parts.at(0), parts.at(1), parts.at(2)) : text;
+    const QString cut =
+        parts.size() >= 3 ? QStringLiteral("%1-%2-%3").arg(parts.at(0), parts.at(1), parts.at(2)) : text;
     const std::optional<QUrl> address = platform::urlWithString(cut);
     // The cut may fall inside the host: what is loaded must still be on the portal.
     if (!address || !isPortalWebAddress(*address)) return std::nullopt;
@@ -181,7 +195,9 @@ std::optional<QUrl> QRCodeScanner::portalAddressOf(const QString& text) {
 
 // ---- QRLandingPage ----
 
-QRLandingPage::QRLandingPage() { livePages().append(this); }
+QRLandingPage::QRLandingPage() {
+    livePages().append(this);
+}
 
 QRLandingPage::~QRLandingPage() {
     livePages().removeAll(this);
@@ -191,7 +207,9 @@ QRLandingPage::~QRLandingPage() {
     }
 }
 
-int QRLandingPage::liveCount() { return static_cast<int>(livePages().size()); }
+int QRLandingPage::liveCount() {
+    return static_cast<int>(livePages().size());
+}
 
 void QRLandingPage::stopAll() {
     const QList<QRLandingPage*> pages = livePages();
@@ -205,16 +223,20 @@ QRLandingPage* QRLandingPage::load(const QUrl& address) {
     web->setDelegate(page);
     page->web_ = web;
     const QPointer<QRLandingPage> self(page);
-    page->lifetime_.start(kLifetimeMs, false, [self] {
-        if (self) self->finish();
-    }, platform::RunLoopMode::Common);
+    page->lifetime_.start(
+        kLifetimeMs, false,
+        [self] {
+            if (self) self->finish();
+        },
+        platform::RunLoopMode::Common);
     web->loadRequest(address);
     return page;
 }
 
 bool QRLandingPage::shouldStartLoadWithRequest(ui::WebView*, const QUrl& url, ui::WebViewNavigationType) {
     if (finished_) return false;
-    if (url.scheme().compare(QString::fromLatin1(platform::services::OverTheAirInstaller::kScheme), Qt::CaseInsensitive) != 0)
+    if (url.scheme().compare(QString::fromLatin1(platform::services::OverTheAirInstaller::kScheme),
+                             Qt::CaseInsensitive) != 0)
         return true;
     const std::optional<QUrl> manifest = platform::services::OverTheAirInstaller::manifestUrl(url);
     // Only a manifest on the portal may reach the installer, and only once per page.

@@ -53,7 +53,8 @@ public:
     void dismissOverlayView();
 
     // QrReaderDelegate: the reader's result.
-    void readerDidFinishPicking(media::QrReaderController* reader, const media::QrReaderResult& result) override;
+    void readerDidFinishPicking(media::QrReaderController* reader,
+                                const media::QrReaderResult& result) override;
     void readerDidCancel(media::QrReaderController* reader) override;
 
     ~QRCodeScanner() override;
@@ -90,7 +91,8 @@ public:
     bool handedOn() const { return handedOn_; }
 
     // WebViewDelegate
-    bool shouldStartLoadWithRequest(ui::WebView* webView, const QUrl& url, ui::WebViewNavigationType type) override;
+    bool shouldStartLoadWithRequest(ui::WebView* webView, const QUrl& url,
+                                    ui::WebViewNavigationType type) override;
     void didFinishLoad(ui::WebView* webView) override;
     void didFailLoadWithError(ui::WebView* webView, const ui::WebError& error) override;
 

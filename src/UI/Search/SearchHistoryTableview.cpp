@@ -25,14 +25,18 @@ SearchHistoryTableview::SearchHistoryTableview(const QRectF& frame, qreal tableH
 
 SearchHistoryTableview::~SearchHistoryTableview() = default;
 
-void SearchHistoryTableview::reloaddata() { table_->reloadData(); }
+void SearchHistoryTableview::reloaddata() {
+    table_->reloadData();
+}
 
 ui::View* SearchHistoryTableview::deleteControlOf(ui::TableViewCell* cell) {
     ui::View* accessory = cell ? cell->accessoryView() : nullptr;
     return accessory && accessory->tag() == kDeleteControlTag ? accessory : nullptr;
 }
 
-int SearchHistoryTableview::numberOfRowsInSection(ui::TableView*, int) { return static_cast<int>(arrayData_.size()); }
+int SearchHistoryTableview::numberOfRowsInSection(ui::TableView*, int) {
+    return static_cast<int>(arrayData_.size());
+}
 
 qreal SearchHistoryTableview::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) {
     return UiSearchTableviewcellCell::kCellHeight;
@@ -40,10 +44,12 @@ qreal SearchHistoryTableview::heightForRowAtIndexPath(ui::TableView*, const ui::
 
 ui::TableViewCell* SearchHistoryTableview::cellForRowAtIndexPath(ui::TableView* tableView,
                                                                  const ui::IndexPath& indexPath) {
-    UiSearchTableviewcellCell* cell = search_lists::dequeueRow(tableView, QString::fromLatin1(kReuseIdentifier));
+    UiSearchTableviewcellCell* cell =
+        search_lists::dequeueRow(tableView, QString::fromLatin1(kReuseIdentifier));
     if (!deleteControlOf(cell)) {
         const ui::Image picture = ui::Image::named(QString::fromLatin1(kDeleteImage));
-        auto* control = new ui::View(QRectF(0, 0, picture.size().width() + 20, UiSearchTableviewcellCell::kCellHeight));
+        auto* control =
+            new ui::View(QRectF(0, 0, picture.size().width() + 20, UiSearchTableviewcellCell::kCellHeight));
         control->setTag(kDeleteControlTag);
         control->setBackgroundColor(Qt::transparent);
         auto* image = new ui::ImageView(picture);
@@ -52,7 +58,8 @@ ui::TableViewCell* SearchHistoryTableview::cellForRowAtIndexPath(ui::TableView* 
         const QPointer<UiSearchTableviewcellCell> row(cell);
         const QPointer<SearchHistoryTableview> self(this);
         auto* tap = new ui::TapGestureRecognizer([row, self](ui::GestureRecognizer* g) {
-            if (g->state() == ui::GestureRecognizer::Recognized && row && self) self->DelButtonTapped(row.data());
+            if (g->state() == ui::GestureRecognizer::Recognized && row && self)
+                self->DelButtonTapped(row.data());
         });
         control->addGestureRecognizer(tap);
         cell->setAccessoryView(control);
@@ -81,7 +88,8 @@ void SearchHistoryTableview::didSelectRowAtIndexPath(ui::TableView*, const ui::I
     if (index < 0) return;
     const QVariantMap entry = arrayData_.at(index);
     if (auto* d = delegateClick.get()) {
-        d->ClickTable(entry.value(QStringLiteral("code")).toString(), entry.value(QStringLiteral("name")).toString(),
+        d->ClickTable(entry.value(QStringLiteral("code")).toString(),
+                      entry.value(QStringLiteral("name")).toString(),
                       entry.value(QStringLiteral("type")).toInt());
     }
 }

@@ -56,7 +56,8 @@ void SearchHotTableview::requestFinished(platform::HttpRequest& request) {
     // A reply that is no JSON array tells nothing: the list keeps its words.
     if (!reply) return;
     QStringList words;
-    for (const QJsonValue& v : *reply) words.prepend(safeObjectForKey(v.toObject(), QStringLiteral("Keywords")));
+    for (const QJsonValue& v : *reply)
+        words.prepend(safeObjectForKey(v.toObject(), QStringLiteral("Keywords")));
     arrayData_ = words;
     table_->reloadData();
 }
@@ -65,10 +66,14 @@ void SearchHotTableview::requestFailed(platform::HttpRequest& request) {
     if (&request == request_.get()) request_.reset();
 }
 
-int SearchHotTableview::numberOfRowsInSection(ui::TableView*, int) { return static_cast<int>(arrayData_.size()); }
+int SearchHotTableview::numberOfRowsInSection(ui::TableView*, int) {
+    return static_cast<int>(arrayData_.size());
+}
 
-ui::TableViewCell* SearchHotTableview::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
-    UiSearchTableviewcellCell* cell = search_lists::dequeueRow(tableView, QString::fromLatin1(kReuseIdentifier));
+ui::TableViewCell* SearchHotTableview::cellForRowAtIndexPath(ui::TableView* tableView,
+                                                             const ui::IndexPath& indexPath) {
+    UiSearchTableviewcellCell* cell =
+        search_lists::dequeueRow(tableView, QString::fromLatin1(kReuseIdentifier));
     const QString word = arrayData_.value(search_lists::elementForRow(arrayData_.size(), indexPath.row));
     cell->strName->setText(QStringLiteral("%1").arg(word));
     cell->strName->setFont(platform::text::systemFont(17));
@@ -85,4 +90,6 @@ void SearchHotTableview::didSelectRowAtIndexPath(ui::TableView*, const ui::Index
     if (auto* d = delegateClick.get()) d->ClickTable(QString(), arrayData_.at(index), search_type::kKeyword);
 }
 
-void SearchHotTableview::scrollViewDidScroll(ui::ScrollView* scrollView) { applyTabBarRule(tabBarRule_, scrollView); }
+void SearchHotTableview::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    applyTabBarRule(tabBarRule_, scrollView);
+}

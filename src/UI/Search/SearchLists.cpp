@@ -15,7 +15,8 @@ ui::TableView* makeTable(const QRectF& frame) {
 }
 
 UiSearchTableviewcellCell* dequeueRow(ui::TableView* table, const QString& identifier) {
-    if (auto* reused = qobject_cast<UiSearchTableviewcellCell*>(table->dequeueReusableCell(identifier))) return reused;
+    if (auto* reused = qobject_cast<UiSearchTableviewcellCell*>(table->dequeueReusableCell(identifier)))
+        return reused;
     UiSearchTableviewcellCell* cell = UiSearchTableviewcellCell::loadFromLayout(identifier);
     cell->setFrame(QRectF(0, 0, table->bounds().width(), UiSearchTableviewcellCell::kCellHeight));
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);

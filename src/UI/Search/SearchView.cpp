@@ -35,7 +35,8 @@ SearchView::SearchView(const QRectF& frame) : ui::View(frame) {
     setBackgroundColor(Qt::transparent);
     const qreal w = frame.width();
     const qreal mid = w / 2;
-    hotButton_ = makeTab(QStringLiteral("热词推荐"), QRectF(mid - 1.5 - kTabWidth, kTabTop, kTabWidth, kTabHeight));
+    hotButton_ =
+        makeTab(QStringLiteral("热词推荐"), QRectF(mid - 1.5 - kTabWidth, kTabTop, kTabWidth, kTabHeight));
     historyButton_ = makeTab(QStringLiteral("历史记录"), QRectF(mid + 1.5, kTabTop, kTabWidth, kTabHeight));
     hotButton_->setSelected(true);
     const QPointer<SearchView> self(this);

@@ -46,7 +46,8 @@ void SearchViewController::viewDidLoad() {
     btnQR_ = qr;
 
     protectObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(kShowProtectNotification), [this](const platform::Notification&) { hideKeyboard(); });
+        QString::fromLatin1(kShowProtectNotification),
+        [this](const platform::Notification&) { hideKeyboard(); });
     if (ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true);
     initView();
 }
@@ -75,7 +76,7 @@ void SearchViewController::initView() {
     back->setTitleColor(Qt::white);
     back->titleLabel()->setFont(platform::text::systemFont(15));
     back->setHidden(true);
-    back->setUserInteractionEnabled(false);   // the tap area above it takes the taps
+    back->setUserInteractionEnabled(false);  // the tap area above it takes the taps
     root->addSubview(back);
     backBtn_ = back;
 
@@ -120,7 +121,9 @@ void SearchViewController::hideKeyboard() {
     if (keyword_) keyword_->resignFirstResponder();
 }
 
-QString SearchViewController::currentSearchText() const { return keyword_ ? keyword_->text() : QString(); }
+QString SearchViewController::currentSearchText() const {
+    return keyword_ ? keyword_->text() : QString();
+}
 
 void SearchViewController::QRcode() {
     QRCodeScanner::start(this);
@@ -128,7 +131,8 @@ void SearchViewController::QRcode() {
 
 bool SearchViewController::checkKeywordsLength(const QString& text) {
     if (text.size() <= kMaxKeywordLength) return true;
-    auto* alert = new ui::AlertView(QString(), QString::fromUtf8(kTooLongMessage), nullptr, QStringLiteral("确定"));
+    auto* alert =
+        new ui::AlertView(QString(), QString::fromUtf8(kTooLongMessage), nullptr, QStringLiteral("确定"));
     alert->show();
     return false;
 }
@@ -174,7 +178,9 @@ void SearchViewController::didBeginEditing(ui::TextField* textField) {
     dataView_->clearSearchResult();
 }
 
-void SearchViewController::textDidChange(ui::TextField* textField) { textChanged(textField); }
+void SearchViewController::textDidChange(ui::TextField* textField) {
+    textChanged(textField);
+}
 
 void SearchViewController::textChanged(ui::TextField* textField) {
     const QString text = textField->text();
@@ -199,7 +205,8 @@ bool SearchViewController::shouldReturn(ui::TextField* textField) {
 }
 
 void SearchViewController::ClickTable(const QString& code, const QString& companyname, int searchtype) {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QRCodeScanner::kHiddenTabNotification));
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(QRCodeScanner::kHiddenTabNotification));
     if (ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true);
     ui::animate(0.2, [this] { enterResults(); });
     hideKeyboard();

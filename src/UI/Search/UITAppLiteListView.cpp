@@ -20,7 +20,8 @@ constexpr int kFullPage = 9;
 
 UITAppLiteListView::UITAppLiteListView(const QRectF& frame) : ui::View(frame) {
     setBackgroundColor(Qt::transparent);
-    tableView_ = new UIExtendedTableView(QRectF(0, 0, ui::Window::mainScreenSize().width(), frame.height() + 50));
+    tableView_ =
+        new UIExtendedTableView(QRectF(0, 0, ui::Window::mainScreenSize().width(), frame.height() + 50));
     tableView_->setBackgroundColor(Qt::transparent);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
@@ -34,7 +35,9 @@ UITAppLiteListView::UITAppLiteListView(const QRectF& frame) : ui::View(frame) {
     addSubview(noDataImage_);
 }
 
-UITAppLiteListView::~UITAppLiteListView() { cancelRequest(); }
+UITAppLiteListView::~UITAppLiteListView() {
+    cancelRequest();
+}
 
 void UITAppLiteListView::cancelRequest() {
     if (request_) request_->clearDelegatesAndCancel();
@@ -50,10 +53,17 @@ void UITAppLiteListView::searchAppWithName(const QString& text, int searchtype) 
 
     AppListCondition condition;
     switch (searchtype) {
-    case search_type::kKeyword: condition.keyword = text; break;
-    case search_type::kDeveloper: condition.company = text; break;
-    case search_type::kTag: condition.tag = text; break;
-    default: break;
+        case search_type::kKeyword:
+            condition.keyword = text;
+            break;
+        case search_type::kDeveloper:
+            condition.company = text;
+            break;
+        case search_type::kTag:
+            condition.tag = text;
+            break;
+        default:
+            break;
     }
     condition_ = condition;
     tableView_->setRequestType(UIExtendedTableView::RequestRefresh);
@@ -149,11 +159,16 @@ void UITAppLiteListView::extendedTableDidTriggerLoadNextPage(UIExtendedTableView
     requeststring();
 }
 
-bool UITAppLiteListView::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return dataIsLoading_; }
+bool UITAppLiteListView::extendedTableDataSourceIsRequesting(UIExtendedTableView*) {
+    return dataIsLoading_;
+}
 
-int UITAppLiteListView::numberOfRowsInSection(ui::TableView*, int) { return static_cast<int>(data_.size()); }
+int UITAppLiteListView::numberOfRowsInSection(ui::TableView*, int) {
+    return static_cast<int>(data_.size());
+}
 
-ui::TableViewCell* UITAppLiteListView::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCell* UITAppLiteListView::cellForRowAtIndexPath(ui::TableView* tableView,
+                                                             const ui::IndexPath& indexPath) {
     AppListCell* cell = AppListCell::dequeueOrLoad(tableView);
     const int row = indexPath.row;
     fillAppListCell(cell, row >= 0 && row < data_.size() ? data_.at(row) : nullptr,
@@ -165,12 +180,14 @@ qreal UITAppLiteListView::heightForRowAtIndexPath(ui::TableView*, const ui::Inde
     return AppListCell::kCellHeight;
 }
 
-std::optional<ui::IndexPath> UITAppLiteListView::willSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
+std::optional<ui::IndexPath> UITAppLiteListView::willSelectRowAtIndexPath(ui::TableView*,
+                                                                          const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
     if (row < 0 || row >= data_.size()) return std::nullopt;
     if (auto* d = hideDelegate.get()) d->hideKeyBoardDelegate();
     const std::shared_ptr<AppInfoLite> app = data_.at(row);
-    if (screenRoutes().showAppDetailWithApp) screenRoutes().showAppDetailWithApp(app, QString::fromUtf8(kDetailTitle));
+    if (screenRoutes().showAppDetailWithApp)
+        screenRoutes().showAppDetailWithApp(app, QString::fromUtf8(kDetailTitle));
     return indexPath;
 }
 

@@ -20,8 +20,8 @@ public:
     void initCell();
 
     // Outlets.
-    ui::Label* strName = nullptr;   // the row text
-    ui::Label* sep = nullptr;       // a 0.5-pt line
+    ui::Label* strName = nullptr;  // the row text
+    ui::Label* sep = nullptr;      // a 0.5-pt line
 
     QString strAppName;
     QString companycode;

@@ -1,7 +1,7 @@
 // The QR reader: zbar over pictures (QR codes of any text, Interleaved 2 of 5 off on request), and the
 // modal reader controller fed with pictures and files as the window's file chooser would feed it.
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include <QPointer>
 
@@ -48,7 +48,7 @@ TEST(QrImageScanner, InterleavedTwoOfFiveIsReadUntilSwitchedOff) {
     {
         QrImageScanner scanner;
         const QList<media::QrSymbol> symbols = scanner.scanImage(bars);
-        ASSERT_EQ(symbols.size(), 1);   // the drawing itself is a readable code
+        ASSERT_EQ(symbols.size(), 1);  // the drawing itself is a readable code
         EXPECT_EQ(symbols.first().data, QStringLiteral("1234567890"));
         EXPECT_EQ(symbols.first().type, QrImageScanner::kSymbologyI25);
     }

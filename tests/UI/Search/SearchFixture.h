@@ -2,14 +2,14 @@
 // Shared pieces of the search tab's tests: a fresh process state per test with the stand-in portal, the
 // whole tab window on the search tab, typing into the keyword field, the finger, the QR scanner fed with
 // pictures, and a recording route for the detail screen.
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -61,7 +61,8 @@ protected:
         delegate = std::make_unique<AppDelegate>();
         TDownloadQueue::sharedQueue().setDelegate(delegate.get());
         savedRoutes = screenRoutes();
-        screenRoutes().showAppDetailWithApp = [this](const std::shared_ptr<AppInfoLite>& app, const QString& title) {
+        screenRoutes().showAppDetailWithApp = [this](const std::shared_ptr<AppInfoLite>& app,
+                                                     const QString& title) {
             opened.append({app, title});
         };
     }
@@ -98,13 +99,15 @@ protected:
         SearchViewController* s = search();
         EXPECT_TRUE(s);
         if (s && waitForHotWords) {
-            EXPECT_TRUE(waitUntil([s] { return !s->searchTags()->hotwordsDataTable()->arrayData().isEmpty(); }, 15000));
+            EXPECT_TRUE(waitUntil(
+                [s] { return !s->searchTags()->hotwordsDataTable()->arrayData().isEmpty(); }, 15000));
             settle();
         }
         return s;
     }
     SearchViewController* search() const {
-        auto* nav = master ? dynamic_cast<ui::NavigationController*>(master->selectedViewController()) : nullptr;
+        auto* nav =
+            master ? dynamic_cast<ui::NavigationController*>(master->selectedViewController()) : nullptr;
         return nav ? dynamic_cast<SearchViewController*>(nav->viewControllers().value(0)) : nullptr;
     }
 
@@ -140,7 +143,9 @@ protected:
         return done;
     }
 
-    static QPointF centreOf(const ui::View* view) { return view->convertPointToView(view->bounds().center(), nullptr); }
+    static QPointF centreOf(const ui::View* view) {
+        return view->convertPointToView(view->bounds().center(), nullptr);
+    }
     static void tap(const ui::View* view) {
         window()->tap(centreOf(view));
         settle();
@@ -159,7 +164,8 @@ protected:
     }
     static QStringList historyNames() {
         QStringList out;
-        for (const QVariantMap& e : TApplicationManager::searchArray()) out << e.value(QStringLiteral("name")).toString();
+        for (const QVariantMap& e : TApplicationManager::searchArray())
+            out << e.value(QStringLiteral("name")).toString();
         return out;
     }
     static ui::AlertView* topAlert() {

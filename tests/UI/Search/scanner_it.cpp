@@ -1,9 +1,9 @@
 // The QR scanner against the stand-in portal: the overlay, cancelling, a good code leading through the
 // hidden landing page to the installer (which asks first), codes of other and look-alike hosts and of
 // other kinds of text, short codes, and pages that keep opening install links or none.
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 #include "Platform/Media/QrTestPictures.h"
 #include "SearchFixture.h"
@@ -48,7 +48,8 @@ protected:
     }
     QStringList requestedPaths() const {
         QStringList out;
-        for (const QJsonValue& v : sim.requestLog()) out << v.toObject().value(QStringLiteral("path")).toString();
+        for (const QJsonValue& v : sim.requestLog())
+            out << v.toObject().value(QStringLiteral("path")).toString();
         return out;
     }
     // Takes the install links the pages hand on, instead of the installer.
@@ -78,7 +79,8 @@ TEST_F(ScannerIt, TheOverlayFramesTheWindowAndCancelEndsTheScan) {
     const qreal top = (480 - 20 - 240) / 2.0;
     EXPECT_EQ(scanner->scanLine()->frame(), QRectF(40, top, 240, 1));
     EXPECT_EQ(scanner->scanLine()->backgroundColor(), QColor(Qt::red));
-    auto move = std::dynamic_pointer_cast<ui::BasicAnimation>(scanner->scanLine()->layer()->animationForKey(QStringLiteral("scan")));
+    auto move = std::dynamic_pointer_cast<ui::BasicAnimation>(
+        scanner->scanLine()->layer()->animationForKey(QStringLiteral("scan")));
     ASSERT_TRUE(move);
     EXPECT_EQ(move->fromValue.toPointF(), QPointF(160, top));
     EXPECT_EQ(move->toValue.toPointF(), QPointF(160, top + 240));
@@ -88,7 +90,9 @@ TEST_F(ScannerIt, TheOverlayFramesTheWindowAndCancelEndsTheScan) {
     EXPECT_EQ(scanner->toolbar()->frame(), QRectF(0, 480 - 20 - 30, 320, 44));
     EXPECT_FALSE(reader->showsReaderControls());
     EXPECT_EQ(reader->readerView()->maxZoom(), 15);
-    EXPECT_EQ(reader->scanner().symbologyConfig(media::QrImageScanner::kSymbologyI25, media::QrImageScanner::kConfigEnable), 0);
+    EXPECT_EQ(reader->scanner().symbologyConfig(media::QrImageScanner::kSymbologyI25,
+                                                media::QrImageScanner::kConfigEnable),
+              0);
 
     // The bar's only item is the cancel.
     ui::View* cancel = scanner->toolbar()->viewForItem(scanner->toolbar()->items().value(0));
@@ -117,11 +121,13 @@ TEST_F(ScannerIt, TheHomeTabsRightButtonOpensTheSameScanner) {
     EXPECT_TRUE(scanner->reader()->isVisible());
     EXPECT_EQ(hiddenPosts, 1);
     sim.clearLog();
-    ASSERT_TRUE(scanner->reader()->scanPicture(qrtest::qrPicture(portal(QStringLiteral("/qr/app-1001-iphone")))));
+    ASSERT_TRUE(
+        scanner->reader()->scanPicture(qrtest::qrPicture(portal(QStringLiteral("/qr/app-1001-iphone")))));
     settle(800);
     EXPECT_EQ(showPosts, 1);
     EXPECT_TRUE(waitUntil([&] { return landingRequests() == 1; }, 20000));
-    EXPECT_TRUE(waitUntil([] { return QRLandingPage::liveCount() == 0; }, 20000)) << "the page handed its link on";
+    EXPECT_TRUE(waitUntil([] { return QRLandingPage::liveCount() == 0; }, 20000))
+        << "the page handed its link on";
 }
 
 TEST_F(ScannerIt, AGoodCodeLeadsThroughItsPageToTheInstallerWhichAsksFirst) {
@@ -132,7 +138,8 @@ TEST_F(ScannerIt, AGoodCodeLeadsThroughItsPageToTheInstallerWhichAsksFirst) {
     EXPECT_EQ(showPosts, 1);
     EXPECT_FALSE(topAlert());
     auto& installer = platform::services::OverTheAirInstaller::shared();
-    ASSERT_TRUE(waitUntil([&] { return installer.stage() == platform::services::OverTheAirInstaller::Stage::Asking; }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return installer.stage() == platform::services::OverTheAirInstaller::Stage::Asking; }, 20000));
     EXPECT_EQ(installer.currentManifestUrl(), sim.url(QStringLiteral("/api/1001--iphone.plist")));
     EXPECT_TRUE(requestedPaths().contains(QStringLiteral("/qr/app-1001-iphone")));
     EXPECT_EQ(landingRequests(), 1);
@@ -183,14 +190,15 @@ TEST_F(ScannerIt, TheAddressRuleCutsAtTheThirdDashAndKeepsShortCodesWhole) {
     const QString base = QStringLiteral("http://%1").arg(sim.host());
     struct Case {
         QString text;
-        QString address;   // empty: refused
+        QString address;  // empty: refused
     };
     const QList<Case> cases{
         {base + QStringLiteral("/qr/app-1-iphone"), base + QStringLiteral("/qr/app-1-iphone")},
         {base + QStringLiteral("/qr/app-1-iphone-x-y"), base + QStringLiteral("/qr/app-1-iphone")},
         {base + QStringLiteral("/qr/app-1"), base + QStringLiteral("/qr/app-1")},
         {base + QStringLiteral("/client"), base + QStringLiteral("/client")},
-        {QStringLiteral("HTTPS://%1/qr/a-b-c").arg(sim.host()), QStringLiteral("https://%1/qr/a-b-c").arg(sim.host())},
+        {QStringLiteral("HTTPS://%1/qr/a-b-c").arg(sim.host()),
+         QStringLiteral("https://%1/qr/a-b-c").arg(sim.host())},
         {QString(), QString()},
         {QStringLiteral("-"), QString()},
         {QStringLiteral("--"), QString()},
@@ -211,7 +219,7 @@ TEST_F(ScannerIt, AShortCodeIsLoadedAsItStandsAndAPageThatFailsEnds) {
     openSearch(false);
     countInstallLinks();
     sim.clearLog();
-    scan(portal(QStringLiteral("/qr/gone")));   // fewer than three parts; the portal answers 404
+    scan(portal(QStringLiteral("/qr/gone")));  // fewer than three parts; the portal answers 404
     EXPECT_FALSE(topAlert());
     ASSERT_TRUE(waitUntil([&] { return landingRequests() == 1; }, 20000));
     EXPECT_TRUE(requestedPaths().contains(QStringLiteral("/qr/gone")));

@@ -1,10 +1,10 @@
 // The search tab against the stand-in portal: hot words, keywords as they travel, paging, the length rule,
 // the history, suggestions with a developer, stale replies, a search replacing one under way, the hot
 // words after the network returns, and a result opening its detail.
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 #include "Platform/Net/HttpRequest.h"
 #include "SearchFixture.h"
@@ -37,13 +37,15 @@ QList<qint64> idsOf(const QList<std::shared_ptr<AppInfoLite>>& apps) {
 }
 
 QList<qint64> firstPageIds(const QString& keyword) {
-    const QJsonArray items = askPortal(QStringLiteral("applistbyjson.ashx"),
-                                           {{QStringLiteral("keyword"), keyword}, {QStringLiteral("order"), QStringLiteral("hot")}})
-                                 .object()
-                                 .value(QStringLiteral("AppItems"))
-                                 .toArray();
+    const QJsonArray items =
+        askPortal(QStringLiteral("applistbyjson.ashx"),
+                  {{QStringLiteral("keyword"), keyword}, {QStringLiteral("order"), QStringLiteral("hot")}})
+            .object()
+            .value(QStringLiteral("AppItems"))
+            .toArray();
     QList<qint64> ids;
-    for (const QJsonValue& v : items) ids << static_cast<qint64>(v.toObject().value(QStringLiteral("ID")).toDouble());
+    for (const QJsonValue& v : items)
+        ids << static_cast<qint64>(v.toObject().value(QStringLiteral("ID")).toDouble());
     return ids;
 }
 
@@ -58,7 +60,9 @@ TEST_F(SearchIt, HotWordsShowInTheReplysOrderAndAPickSearchesTheWord) {
     EXPECT_EQ(field(asked.first(), "client"), QStringLiteral("iphone"));
 
     QStringList expected;
-    for (const QJsonValue& v : askPortal(QStringLiteral("HotKeyWordsByJson.ashx"), {{QStringLiteral("limit"), QStringLiteral("10")}}).array())
+    for (const QJsonValue& v : askPortal(QStringLiteral("HotKeyWordsByJson.ashx"),
+                                         {{QStringLiteral("limit"), QStringLiteral("10")}})
+                                   .array())
         expected << v.toObject().value(QStringLiteral("Keywords")).toString();
     ui::TableView* hot = s->searchTags()->hotwordsDataTable()->table();
     ASSERT_GE(expected.size(), 3);
@@ -87,7 +91,8 @@ TEST_F(SearchIt, HotWordsAreAskedOnceWhenTheTabFirstShows) {
     EXPECT_EQ(sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size(), 0);
     master->setSelectedIndex(MasterViewController::kSearchTab);
     settle();
-    ASSERT_TRUE(waitUntil([&] { return !search()->searchTags()->hotwordsDataTable()->arrayData().isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !search()->searchTags()->hotwordsDataTable()->arrayData().isEmpty(); }));
     master->setSelectedIndex(MasterViewController::kHomeTab);
     settle();
     master->setSelectedIndex(MasterViewController::kSearchTab);
@@ -142,7 +147,7 @@ TEST_F(SearchIt, ResultsPageByTenUntilAShortPageAndANewSearchStartsAtPageOne) {
         EXPECT_EQ(field(listRequests().first(), "currentpage"), QString::number(page));
         EXPECT_EQ(list->curPage(), page);
     }
-    EXPECT_EQ(list->data().size(), 49);   // 4 pages of 10 and one of 9
+    EXPECT_EQ(list->data().size(), 49);  // 4 pages of 10 and one of 9
     EXPECT_FALSE(list->tableView()->supportPager());
     EXPECT_TRUE(list->noDataImage()->isHidden());
 
@@ -210,8 +215,8 @@ TEST_F(SearchIt, ATriggerWhileARequestRunsChangesNothing) {
 
 TEST_F(SearchIt, TheLengthRuleAtItsBoundary) {
     SearchViewController* s = openSearch();
-    sim.clearLog();   // the other tabs' first lists
-    const QString longest(25, QChar(0x6e38));   // 25 UTF-16 units
+    sim.clearLog();                            // the other tabs' first lists
+    const QString longest(25, QChar(0x6e38));  // 25 UTF-16 units
     searchFor(longest);
     ASSERT_EQ(listRequests().size(), 1);
     EXPECT_EQ(historyNames(), QStringList{longest});
@@ -286,15 +291,17 @@ TEST_F(SearchIt, HistoryIsNewestFirstDeleteRemovesTheRowShownAndItOutlivesTheScr
 TEST_F(SearchIt, ASuggestedDeveloperOrTagHeadsTheListAndIsSearchedAsSuch) {
     struct Case {
         QString typed;
-        QString name;     // the suggestion in first place
-        QString code;     // its code, stored with the history entry
+        QString name;  // the suggestion in first place
+        QString code;  // its code, stored with the history entry
         int type;
-        const char* field;   // the request field that carries it
+        const char* field;  // the request field that carries it
         QString value;
     };
     const QList<Case> cases{
-        {QStringLiteral("乐游"), QStringLiteral("乐游科技"), QStringLiteral("1"), 1, "company", QStringLiteral("1")},
-        {QStringLiteral("塔防"), QStringLiteral("塔防"), QString(), 2, "tag", urlEncodeString(QStringLiteral("塔防"))},
+        {QStringLiteral("乐游"), QStringLiteral("乐游科技"), QStringLiteral("1"), 1, "company",
+         QStringLiteral("1")},
+        {QStringLiteral("塔防"), QStringLiteral("塔防"), QString(), 2, "tag",
+         urlEncodeString(QStringLiteral("塔防"))},
     };
     SearchViewController* s = openSearch();
     for (const Case& c : cases) {
@@ -304,11 +311,14 @@ TEST_F(SearchIt, ASuggestedDeveloperOrTagHeadsTheListAndIsSearchedAsSuch) {
         sim.clearLog();
         type(c.typed);
         LinkageSearchview* suggestions = s->linkagesearch();
-        ASSERT_TRUE(waitUntil([&] {
-            return !suggestions->isLoading() && !suggestions->arrayData().isEmpty() &&
-                   suggestions->arrayData().constLast().LinkageKey == c.name;
-        }, 10000)) << s->keyword()->text().toStdString() << " " << suggestions->arrayData().size() << " "
-                   << suggestions->isLoading();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !suggestions->isLoading() && !suggestions->arrayData().isEmpty() &&
+                       suggestions->arrayData().constLast().LinkageKey == c.name;
+            },
+            10000))
+            << s->keyword()->text().toStdString() << " " << suggestions->arrayData().size() << " "
+            << suggestions->isLoading();
         settle();
         EXPECT_EQ(s->state(), SearchViewController::State::Typing);
         EXPECT_FALSE(suggestions->isHidden());
@@ -328,7 +338,8 @@ TEST_F(SearchIt, ASuggestedDeveloperOrTagHeadsTheListAndIsSearchedAsSuch) {
         ASSERT_TRUE(waitForResults());
         ASSERT_EQ(listRequests().size(), 1);
         for (const char* name : {"company", "keyword", "tag"}) {
-            EXPECT_EQ(field(listRequests().first(), name), qstrcmp(name, c.field) == 0 ? c.value : QString(""))
+            EXPECT_EQ(field(listRequests().first(), name),
+                      qstrcmp(name, c.field) == 0 ? c.value : QString(""))
                 << name;
         }
         EXPECT_EQ(s->dataView()->data().size(), 10);
@@ -349,8 +360,8 @@ TEST_F(SearchIt, ASuggestionReplyForTextNoLongerInTheFieldIsDropped) {
 
     sim.clearLog();
     sim.setFault({{"path", "LinkageSearch.ashx"}, {"count", 1}, {"delayMs", 600}});
-    type(QStringLiteral("西"));   // "乐游西": its reply is held back
-    clearField();                 // an emptied field asks nothing
+    type(QStringLiteral("西"));  // "乐游西": its reply is held back
+    clearField();                // an emptied field asks nothing
     ASSERT_TRUE(waitUntil([&] { return !suggestions->isLoading(); }, 10000));
     ASSERT_EQ(sim.requestsTo(QStringLiteral("LinkageSearch.ashx")).size(), 1);
     settle();
@@ -383,14 +394,16 @@ TEST_F(SearchIt, HotWordsAreAskedAgainWhenTheNetworkReturns) {
     testsupport::spinFor(100);
     EXPECT_EQ(sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size(), 0);
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
-    ASSERT_TRUE(waitUntil([&] { return sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size() == 1; }));
     // That one failed: the words stay.
     ASSERT_TRUE(waitUntil([&] { return !s->searchTags()->hotwordsDataTable()->isLoading(); }));
     EXPECT_EQ(s->searchTags()->hotwordsDataTable()->arrayData(), shown);
 
     platform::Reachability::shared().setOverride(platform::NetworkStatus::NotReachable);
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
-    ASSERT_TRUE(waitUntil([&] { return sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return sim.requestsTo(QStringLiteral("HotKeyWordsByJson.ashx")).size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !s->searchTags()->hotwordsDataTable()->isLoading(); }));
     EXPECT_EQ(s->searchTags()->hotwordsDataTable()->arrayData(), shown);
 }

@@ -78,7 +78,8 @@ TEST_F(SearchScreen, TypingShowsTheSuggestionsAndAReusedFirstRowLosesTheDevelope
     type(QStringLiteral("乐游"));
     ASSERT_TRUE(waitUntil([&] { return list->arrayData().size() == 1; }, 10000));
     settle();
-    EXPECT_TRUE(testsupport::screenIsLegible(window(), QStringLiteral("search"), QStringLiteral("typing-developer")));
+    EXPECT_TRUE(
+        testsupport::screenIsLegible(window(), QStringLiteral("search"), QStringLiteral("typing-developer")));
 }
 
 TEST_F(SearchScreen, TheResultsListTheAppsAndAnEmptyReplyShowsThePicture) {
@@ -97,7 +98,8 @@ TEST_F(SearchScreen, TheResultsListTheAppsAndAnEmptyReplyShowsThePicture) {
     EXPECT_TRUE(s->dataView()->data().isEmpty());
     EXPECT_FALSE(s->dataView()->noDataImage()->isHidden());
     EXPECT_EQ(s->dataView()->noDataImage()->frame().topLeft(), QPointF(0, 57));
-    EXPECT_TRUE(testsupport::screenIsLegible(window(), QStringLiteral("search"), QStringLiteral("no-results")));
+    EXPECT_TRUE(
+        testsupport::screenIsLegible(window(), QStringLiteral("search"), QStringLiteral("no-results")));
 }
 
 TEST_F(SearchScreen, TheScannerShowsItsWindowHintAndBar) {
@@ -110,7 +112,7 @@ TEST_F(SearchScreen, TheScannerShowsItsWindowHintAndBar) {
     QImage blank(120, 120, QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_FALSE(scanner->reader()->scanPicture(blank));
-    settle(700);   // the line half way down
+    settle(700);  // the line half way down
     EXPECT_TRUE(testsupport::screenIsLegible(window(), QStringLiteral("search"), QStringLiteral("scanner")));
     tap(scanner->toolbar()->viewForItem(scanner->toolbar()->items().value(0)));
     settle(800);

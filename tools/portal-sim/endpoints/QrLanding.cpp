@@ -25,7 +25,9 @@ QString page(const QString& title, const QString& script) {
         .arg(title.toHtmlEscaped(), script);
 }
 
-QString go(const QString& link) { return QStringLiteral("location.href = '%1';").arg(link); }
+QString go(const QString& link) {
+    return QStringLiteral("location.href = '%1';").arg(link);
+}
 
 Reply landing(const Catalogue& catalogue, const SimRequest& r) {
     static const QRegularExpression name(QStringLiteral("^/qr/([a-z]+)-(\\d+)-([a-z]+)$"),
@@ -37,11 +39,14 @@ Reply landing(const Catalogue& catalogue, const SimRequest& r) {
     const QString good = installLink(r.base + QStringLiteral("/api/%1--iphone.plist").arg(app->id));
     if (kind == QLatin1String("app")) return Reply::html(page(app->name, go(good)));
     if (kind == QLatin1String("storm")) {
-        return Reply::html(page(app->name, QStringLiteral("setInterval(function () { %1 }, 100);").arg(go(good))));
+        return Reply::html(
+            page(app->name, QStringLiteral("setInterval(function () { %1 }, 100);").arg(go(good))));
     }
     if (kind == QLatin1String("offsite")) {
-        const QString evil = installLink(QStringLiteral("http://downloads.example.invalid/api/%1--iphone.plist").arg(app->id));
-        return Reply::html(page(app->name, go(evil) + QStringLiteral(" setTimeout(function () { %1 }, 300);").arg(go(good))));
+        const QString evil =
+            installLink(QStringLiteral("http://downloads.example.invalid/api/%1--iphone.plist").arg(app->id));
+        return Reply::html(page(
+            app->name, go(evil) + QStringLiteral(" setTimeout(function () { %1 }, 300);").arg(go(good))));
     }
     if (kind == QLatin1String("silent")) return Reply::html(page(app->name, QString()));
     return Reply::notFound(r.path);

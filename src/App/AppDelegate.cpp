@@ -26,6 +26,7 @@
 #include "UI/Category/CategoryRoutes.h"
 #include "UI/Detail/DetailRoutes.h"
 #include "UI/Lottery/LotteryScreens.h"
+#include "UI/Search/SearchRoutes.h"
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/WidgetHooks.h"
 
@@ -75,6 +76,7 @@ AppDelegate::AppDelegate() {
     // the routes to its own screens here.
     installDetailRoutes();
     installCategoryRoutes();
+    installSearchRoutes();
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),

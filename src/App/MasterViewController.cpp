@@ -12,6 +12,7 @@
 #include "UI/Home/RecommendViewController.h"
 #include "UI/List/BtListView.h"
 #include "UI/Manage/ManageViewController.h"
+#include "UI/Search/SearchViewController.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ ui::ViewController* makeTabScreen(int index) {
     case MasterViewController::kCategoryTab:
         return new CategoryViewController();
     case MasterViewController::kSearchTab:
-        return new EmptyTabRootViewController();
+        return new SearchViewController();
     case MasterViewController::kBTTab:
         return new BTViewController();
     case MasterViewController::kManagementTab:

@@ -211,7 +211,7 @@ BarButtonItem::BarButtonItem(const Image& image, Style style, Action action)
     : image_(image), style_(style), action_(std::move(action)) {}
 BarButtonItem::BarButtonItem(SystemItem item, Action action)
     : title_(systemItemTitle(item)), style_(item == SystemItem::Done ? Style::Done : Style::Bordered),
-      action_(std::move(action)) {}
+      action_(std::move(action)), systemItem_(item) {}
 BarButtonItem::BarButtonItem(View* customView) { setCustomView(customView); }
 
 BarButtonItem::~BarButtonItem() {

@@ -66,6 +66,11 @@ public:
     qreal width() const { return width_; }
     void setWidth(qreal w) { width_ = w; }
     void setAction(Action action) { action_ = std::move(action); }
+    // The system item it was made as; absent for title, image and custom-view items.
+    std::optional<SystemItem> systemItem() const { return systemItem_; }
+    bool isSpace() const {
+        return systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace;
+    }
 
     // What a tap on it does.
     void trigger();
@@ -86,6 +91,7 @@ private:
     int tag_ = 0;
     qreal width_ = 0;
     Action action_;
+    std::optional<SystemItem> systemItem_;
 };
 
 // What the navigation bar shows for a controller.

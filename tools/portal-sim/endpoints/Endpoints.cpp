@@ -16,6 +16,7 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerVideoEndpoints(router, context);
     registerAdviceEndpoints(router, context);
     registerSharingEndpoints(router, context);
+    registerQrLandingEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

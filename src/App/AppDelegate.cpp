@@ -23,6 +23,7 @@
 #include "Service/NetworkState.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Lottery/LotteryScreens.h"
+#include "UI/News/NewsRoutes.h"
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/WidgetHooks.h"
 
@@ -60,6 +61,7 @@ AppDelegate::AppDelegate() {
     widgetHooks().showLeading = [](int type) { LeadingHelper::showLeadingWithType(type); };
     // Screen libraries open each other's screens through routes (UI/Widgets/ScreenRoutes.h); each installs
     // the routes to its own screens here.
+    installNewsRoutes();
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),

@@ -186,10 +186,28 @@ void DetailController::buildPanels() {
 
 void DetailController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    // adjustNavigationBarPosition: the bar belongs at the bottom of the screen.
-    if (ui::NavigationController* nav = navigationController()) {
-        if (!nav->isBarAtBottom()) nav->setBarAtBottom(true);
+    // adjustNavigationBarPosition: the bar stands at the bottom of the screen, black, so the orange title
+    // reads on it. The detail screen below gets its own look back when this screen goes.
+    ui::NavigationController* nav = navigationController();
+    if (!nav) return;
+    if (!nav->isBarAtBottom()) nav->setBarAtBottom(true);
+    ui::NavigationBar* bar = nav->navigationBar();
+    if (!barLookSaved_) {
+        savedBarImage_ = bar->backgroundImage();
+        barLookSaved_ = true;
     }
+    QImage black(1, 1, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    bar->setBackgroundImage(ui::Image(black));
+}
+
+void DetailController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    ui::NavigationController* nav = navigationController();
+    if (!nav || !barLookSaved_) return;
+    nav->navigationBar()->setBackgroundImage(savedBarImage_);
+    nav->navigationBar()->setAlpha(1);
+    barLookSaved_ = false;
 }
 
 // ---- Asking ----

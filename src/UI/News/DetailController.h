@@ -118,6 +118,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     qreal statusBarHeight() const;
@@ -168,4 +169,6 @@ private:
     bool b_showShareView_ = false;
     bool shareUp_ = false;
     bool commentUp_ = false;
+    ui::Image savedBarImage_;
+    bool barLookSaved_ = false;
 };

@@ -17,6 +17,7 @@
 #include "UI/News/DetailController.h"
 #include "UI/News/NewsRoutes.h"
 #include "UI/Widgets/ScreenRoutes.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -388,7 +389,9 @@ TEST_F(ArticleScreenTest, AFailedLaterPageLeavesTheCounterAndButtonsWhereTheyWer
 
 TEST_F(ArticleScreenTest, ThePanelsSlideUpOneAtATimeAndShareHidesBoth) {
     serveArticle(kArticle, articleReply(1));
+    const QImage detailBar = nav->navigationBar()->backgroundImage().toImage();
     DetailController* screen = open();
+    EXPECT_EQ(nav->navigationBar()->backgroundImage().toImage().pixelColor(0, 0), QColor(Qt::black));
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
     NewsAppInfoShareView* share = screen->viewShare();
     NewsAppInfoCommentView* comment = screen->viewComment();
@@ -440,6 +443,7 @@ TEST_F(ArticleScreenTest, ThePanelsSlideUpOneAtATimeAndShareHidesBoth) {
     QPointer<NewsAppInfoCommentView> commentRef(comment);
     tapView(screen->backBarButton());
     ASSERT_TRUE(runUntil([&] { return shareRef.isNull() && commentRef.isNull(); }, 3000));
+    EXPECT_EQ(nav->navigationBar()->backgroundImage().toImage(), detailBar) << "the screen below gets its bar back";
 }
 
 TEST_F(ArticleScreenTest, CopyLinkPutsTheArticlesAddressOnThePasteboard) {
@@ -508,18 +512,23 @@ TEST_F(ArticleScreenTest, PicturesOfAReviewAGuideAndEachPanel) {
         DetailController* screen = open(shot.id, shot.raider);
         ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
         testsupport::spinFor(500);
+        EXPECT_TRUE(testsupport::screenIsLegible(window.get(), QStringLiteral("news"), QLatin1String(shot.name)));
+        // The same screen with the page's own widget, as the reader sees it.
         EXPECT_TRUE(screenPicture(window.get(), screen)
-                        .save(folder + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")));
+                        .save(folder + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral("_page.png")));
         if (shot.raider) {
             tapView(screen->button());
-            EXPECT_TRUE(ui::saveSnapshot(window.get(), folder + QStringLiteral("/article_text_size_menu.png")));
+            EXPECT_TRUE(testsupport::screenIsLegible(window.get(), QStringLiteral("news"),
+                                                     QStringLiteral("article_text_size_menu")));
             tapView(screen->button());
             tapView(screen->shareBarButton());
-            EXPECT_TRUE(ui::saveSnapshot(window.get(), folder + QStringLiteral("/article_share_panel.png")));
+            EXPECT_TRUE(testsupport::screenIsLegible(window.get(), QStringLiteral("news"),
+                                                     QStringLiteral("article_share_panel")));
             screen->showCommentView(screen->commentTitleButton());
             settle();
             screen->viewComment()->textViewComment()->setText(QStringLiteral("写得很详细，学到了！"));
-            EXPECT_TRUE(ui::saveSnapshot(window.get(), folder + QStringLiteral("/article_comment_panel.png")));
+            EXPECT_TRUE(testsupport::screenIsLegible(window.get(), QStringLiteral("news"),
+                                                     QStringLiteral("article_comment_panel")));
             screen->hideCommentAndShareView();
             settle();
         }

@@ -446,6 +446,31 @@ TEST_F(ArticleScreenTest, ThePanelsSlideUpOneAtATimeAndShareHidesBoth) {
     EXPECT_EQ(nav->navigationBar()->backgroundImage().toImage(), detailBar) << "the screen below gets its bar back";
 }
 
+TEST_F(ArticleScreenTest, ACommentIsPostedFromThePanelWhichStaysUp) {
+    DetailController* screen = open(5001);
+    ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页")));
+    tapView(screen->commentTitleButton());
+    NewsAppInfoCommentView* comment = screen->viewComment();
+    EXPECT_TRUE(comment->textViewComment()->isFirstResponder());
+    const qreal shownY = comment->frame().y();
+    EXPECT_LT(shownY, ui::kScreenHeight);
+    comment->textViewComment()->setText(QStringLiteral("很有帮助"));
+    tapView(comment->sendButton());
+    ASSERT_TRUE(waitFor([&] { return toastWith(QStringLiteral("亲，评论成功...")) != nullptr; }));
+    const QJsonArray asked = sim->requestsTo(QStringLiteral("AddCommentByJson.ashx"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(testsupport::PortalSim::fieldValue(asked.first().toObject(), QStringLiteral("newsid")),
+              QStringLiteral("5001"));
+    EXPECT_EQ(comment->frame().y(), shownY);
+    EXPECT_TRUE(screen->isShowingPanel());
+
+    // Ending the editing closes the panel.
+    comment->textViewComment()->resignFirstResponder();
+    settle();
+    EXPECT_FALSE(screen->isShowingPanel());
+    EXPECT_GT(comment->frame().y(), ui::kScreenHeight);
+}
+
 TEST_F(ArticleScreenTest, CopyLinkPutsTheArticlesAddressOnThePasteboard) {
     serveArticle(kArticle, articleReply(1));
     DetailController* screen = open();

@@ -87,7 +87,8 @@ Picture pageBar() {
                 // Dots in the middle hint at the pages.
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(255, 255, 255, 90));
-                for (int i = -1; i <= 1; ++i) p.drawEllipse(QPointF(s.width() / 2 + i * 10, s.height() / 2), 2, 2);
+                for (int i = -1; i <= 1; ++i)
+                    p.drawEllipse(QPointF(s.width() / 2 + i * 10, s.height() / 2), 2, 2);
             }};
 }
 

@@ -25,10 +25,12 @@ const QSet<QString>& droppedWithContent() {
 // Elements dropped while their text stays.
 const QSet<QString>& droppedTags() {
     static const QSet<QString> names{
-        QStringLiteral("html"),   QStringLiteral("head"),   QStringLiteral("body"),     QStringLiteral("meta"),
-        QStringLiteral("link"),   QStringLiteral("base"),   QStringLiteral("form"),     QStringLiteral("input"),
-        QStringLiteral("button"), QStringLiteral("select"), QStringLiteral("option"),   QStringLiteral("textarea"),
-        QStringLiteral("dialog"), QStringLiteral("portal"), QStringLiteral("isindex"),  QStringLiteral("keygen"),
+        QStringLiteral("html"),   QStringLiteral("head"),   QStringLiteral("body"),
+        QStringLiteral("meta"),   QStringLiteral("link"),   QStringLiteral("base"),
+        QStringLiteral("form"),   QStringLiteral("input"),  QStringLiteral("button"),
+        QStringLiteral("select"), QStringLiteral("option"), QStringLiteral("textarea"),
+        QStringLiteral("dialog"), QStringLiteral("portal"), QStringLiteral("isindex"),
+        QStringLiteral("keygen"),
     };
     return names;
 }
@@ -36,11 +38,11 @@ const QSet<QString>& droppedTags() {
 // Attributes that hold an address the page would load or follow.
 const QSet<QString>& addressAttributes() {
     static const QSet<QString> names{
-        QStringLiteral("href"),   QStringLiteral("src"),        QStringLiteral("data"),
-        QStringLiteral("action"), QStringLiteral("formaction"), QStringLiteral("poster"),
+        QStringLiteral("href"),       QStringLiteral("src"),        QStringLiteral("data"),
+        QStringLiteral("action"),     QStringLiteral("formaction"), QStringLiteral("poster"),
         QStringLiteral("background"), QStringLiteral("xlink:href"), QStringLiteral("codebase"),
-        QStringLiteral("cite"),   QStringLiteral("longdesc"),   QStringLiteral("dynsrc"),
-        QStringLiteral("lowsrc"), QStringLiteral("srcset"),     QStringLiteral("ping"),
+        QStringLiteral("cite"),       QStringLiteral("longdesc"),   QStringLiteral("dynsrc"),
+        QStringLiteral("lowsrc"),     QStringLiteral("srcset"),     QStringLiteral("ping"),
     };
     return names;
 }
@@ -51,19 +53,19 @@ bool isNameChar(QChar c) {
 }
 
 bool isSpace(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\f');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r') || c == QLatin1Char('\f');
 }
 
 // Character references as the browser reads them in an attribute, enough to see through a disguised
 // scheme ("jav&#x61;script&colon;").
 QString decodeReferences(const QString& text) {
     static const QHash<QString, QString> named{
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("colon"), QStringLiteral(":")},
-        {QStringLiteral("tab"), QStringLiteral("\t")},  {QStringLiteral("newline"), QStringLiteral("\n")},
-        {QStringLiteral("sol"), QStringLiteral("/")},   {QStringLiteral("nbsp"), QStringLiteral(" ")},
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("colon"), QStringLiteral(":")},
+        {QStringLiteral("tab"), QStringLiteral("\t")}, {QStringLiteral("newline"), QStringLiteral("\n")},
+        {QStringLiteral("sol"), QStringLiteral("/")},  {QStringLiteral("nbsp"), QStringLiteral(" ")},
     };
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -74,7 +76,8 @@ QString decodeReferences(const QString& text) {
         qsizetype j = i + 1;
         if (j < text.size() && text.at(j) == QLatin1Char('#')) {
             ++j;
-            const bool hex = j < text.size() && (text.at(j) == QLatin1Char('x') || text.at(j) == QLatin1Char('X'));
+            const bool hex =
+                j < text.size() && (text.at(j) == QLatin1Char('x') || text.at(j) == QLatin1Char('X'));
             if (hex) ++j;
             const qsizetype start = j;
             while (j < text.size() && (hex ? isxdigit(text.at(j).toLatin1()) : text.at(j).isDigit())) ++j;
@@ -242,7 +245,8 @@ QString cleanHtml(const QString& html) {
             i = end < 0 ? html.size() : end + 3;
             continue;
         }
-        if (i + 1 < html.size() && (html.at(i + 1) == QLatin1Char('!') || html.at(i + 1) == QLatin1Char('?'))) {
+        if (i + 1 < html.size() &&
+            (html.at(i + 1) == QLatin1Char('!') || html.at(i + 1) == QLatin1Char('?'))) {
             const qsizetype end = html.indexOf(QLatin1Char('>'), i);
             i = end < 0 ? html.size() : end + 1;
             continue;
@@ -283,7 +287,8 @@ QString cleanHtml(const QString& html) {
         out += QLatin1Char('<') + tag.name;
         for (const auto& [name, value] : tag.attributes) {
             if (!keepAttribute(name, value)) continue;
-            out += QLatin1Char(' ') + name + QStringLiteral("=\"") + escapedAttribute(value) + QLatin1Char('"');
+            out +=
+                QLatin1Char(' ') + name + QStringLiteral("=\"") + escapedAttribute(value) + QLatin1Char('"');
         }
         out += tag.selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
     }
@@ -307,7 +312,8 @@ QString fieldText(const QJsonValue& value) {
             return value.toString();
         case QJsonValue::Double: {
             const double d = value.toDouble();
-            if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
+            if (d == static_cast<double>(static_cast<qint64>(d)))
+                return QString::number(static_cast<qint64>(d));
             return QString::number(d, 'g', 15);
         }
         case QJsonValue::Bool:
@@ -326,7 +332,7 @@ QString templateNameFor(const PageInput& input) {
     if (input.detailTag == kNews) return QStringLiteral("newsDetail");
     if (input.detailTag != kReview && input.detailTag != kGuide) return {};
     return input.detail.value(QStringLiteral("App")).isObject() ? QStringLiteral("strategyDetail")
-                                                                 : QStringLiteral("newsDetail");
+                                                                : QStringLiteral("newsDetail");
 }
 
 QHash<QString, QString> placeholderValues(const PageInput& input) {
@@ -350,7 +356,8 @@ QHash<QString, QString> placeholderValues(const PageInput& input) {
     }
     const QString time = fieldText(d.value(QStringLiteral("ModifyTime")));
     values.insert(QStringLiteral("title"), text(d, "Title"));
-    values.insert(QStringLiteral("modifyTime"), escapedText(input.detailTag == kNews ? time : shortenedTime(time)));
+    values.insert(QStringLiteral("modifyTime"),
+                  escapedText(input.detailTag == kNews ? time : shortenedTime(time)));
     values.insert(QStringLiteral("commentCount"), text(d, "CommentCount"));
     values.insert(QStringLiteral("author"), text(d, "Author"));
     values.insert(QStringLiteral("summary"), rewriteBody(cleanHtml(input.body)));

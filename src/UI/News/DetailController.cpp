@@ -83,7 +83,8 @@ void DetailController::viewDidLoad() {
     buttonPressed_ = {QStringLiteral("large_pressed.png"), QStringLiteral("small_pressed.png")};
 
     // The web view between the header strip and the page bar.
-    auto* web = new ui::WebView(QRectF(0, kHeaderHeight, w, contentBottom() - kHeaderHeight - kBottomBarHeight));
+    auto* web =
+        new ui::WebView(QRectF(0, kHeaderHeight, w, contentBottom() - kHeaderHeight - kBottomBarHeight));
     web->setScalesPageToFit(true);
     web->setBackgroundColor(Qt::transparent);
     web->setDelegate(this);
@@ -100,14 +101,16 @@ void DetailController::viewDidLoad() {
     auto* sizeButton = new ui::Button(QRectF(3 * w / 4, 2, 40, 40));
     sizeButton->setBackgroundColor(Qt::transparent);
     sizeButton->setBackgroundImage(ui::Image::named(QStringLiteral("text_default.png")));
-    sizeButton->setBackgroundImage(ui::Image::named(QStringLiteral("text_pressed.png")), ui::ControlStateSelected);
-    sizeButton->setBackgroundImage(ui::Image::named(QStringLiteral("text_pressed.png")), ui::ControlStateHighlighted);
+    sizeButton->setBackgroundImage(ui::Image::named(QStringLiteral("text_pressed.png")),
+                                   ui::ControlStateSelected);
+    sizeButton->setBackgroundImage(ui::Image::named(QStringLiteral("text_pressed.png")),
+                                   ui::ControlStateHighlighted);
     sizeButton->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control*) { showMenu(); });
     header->addSubview(sizeButton);
     button_ = sizeButton;
     const QRectF bf = sizeButton->frame();
-    auto* menu = new Menu(QRectF(bf.x() + bf.width() / 2 - 176, bf.bottom(), 235, 46), sizeButton, buttonDefault_,
-                          buttonPressed_);
+    auto* menu = new Menu(QRectF(bf.x() + bf.width() / 2 - 176, bf.bottom(), 235, 46), sizeButton,
+                          buttonDefault_, buttonPressed_);
     menu->setDelegate(this);
     // The menu unfolds over the page, so it belongs to the screen rather than to the strip.
     root->addSubview(menu);
@@ -339,14 +342,14 @@ void DetailController::updateTopicDetail() {
     article::PageInput input;
     input.detailTag = detailTag_;
     input.detail = detailDic_;
-    const QString body = shownPage_ <= 1 ? article::fieldText(detailDic_.value(QStringLiteral("Summary")))
-                                         : detailPageStr_;
+    const QString body =
+        shownPage_ <= 1 ? article::fieldText(detailDic_.value(QStringLiteral("Summary"))) : detailPageStr_;
     loadTemplate(article::templateNameFor(input), body);
 }
 
 void DetailController::updateNewsDetail() {
-    const QString body = shownPage_ <= 1 ? article::fieldText(detailDic_.value(QStringLiteral("Summary")))
-                                         : detailPageStr_;
+    const QString body =
+        shownPage_ <= 1 ? article::fieldText(detailDic_.value(QStringLiteral("Summary"))) : detailPageStr_;
     loadTemplate(QStringLiteral("newsDetail"), body);
 }
 
@@ -406,12 +409,15 @@ void DetailController::enlargeOrNarrow(ui::Button* sender) {
 
 void DetailController::movePanel(ui::View* panel, qreal y, std::function<void()> done) {
     if (!panel) return;
-    ui::animate(kPanelDuration, [panel, y] {
-        const QRectF f = panel->frame();
-        panel->setFrame(QRectF(f.x(), y, f.width(), f.height()));
-    }, [done = std::move(done)](bool) {
-        if (done) done();
-    });
+    ui::animate(
+        kPanelDuration,
+        [panel, y] {
+            const QRectF f = panel->frame();
+            panel->setFrame(QRectF(f.x(), y, f.width(), f.height()));
+        },
+        [done = std::move(done)](bool) {
+            if (done) done();
+        });
 }
 
 // The flag falls when the last panel has gone down, not when one of two moves.

@@ -46,11 +46,14 @@ NewsAppInfoCommentView::NewsAppInfoCommentView() : ui::View(QRectF(0, 0, ui::kSc
     buildLayout();
     auto& center = platform::NotificationCenter::defaultCenter();
     QPointer<NewsAppInfoCommentView> self(this);
-    showProtect_ = center.addObserver(QStringLiteral("com.yoqnet.showProtect"), [self](const platform::Notification&) {
-        if (!self) return;
-        if (NewsAppInfoCommentViewDelegate* d = self->delegate_.get()) d->delegateViewCommentTapBtnCancel();
-    });
-    hideProtect_ = center.addObserver(QStringLiteral("com.yoqnet.hideProtect"), [](const platform::Notification&) {});
+    showProtect_ =
+        center.addObserver(QStringLiteral("com.yoqnet.showProtect"), [self](const platform::Notification&) {
+            if (!self) return;
+            if (NewsAppInfoCommentViewDelegate* d = self->delegate_.get())
+                d->delegateViewCommentTapBtnCancel();
+        });
+    hideProtect_ =
+        center.addObserver(QStringLiteral("com.yoqnet.hideProtect"), [](const platform::Notification&) {});
 }
 
 NewsAppInfoCommentView* NewsAppInfoCommentView::loadFromNib() {
@@ -99,7 +102,8 @@ void NewsAppInfoCommentView::tapBtnComment(ui::Button*) {
         toast(QStringLiteral("评论不能为空..."));
         return;
     }
-    auto request = platform::HttpRequest::formPost(QUrl(apiUrlStringForName(QStringLiteral("AddCommentByJson.ashx"))));
+    auto request =
+        platform::HttpRequest::formPost(QUrl(apiUrlStringForName(QStringLiteral("AddCommentByJson.ashx"))));
     request->addPostValue(QStringLiteral("Content"), content);
     request->addPostValue(QStringLiteral("newsid"), QString::number(detailID_));
     request->addPostValue(QStringLiteral("client"), QStringLiteral("iphone"));

@@ -16,7 +16,8 @@ ui::Button* barButton(const QRectF& frame, const QString& title, bool primary) {
     button->setTitle(title);
     button->titleLabel()->setFont(platform::text::systemFont(15));
     button->setTitleColor(primary ? QColor(Qt::white) : kTitleColor);
-    button->setTitleColor(primary ? QColor(0xff, 0xe0, 0xb8) : QColor(0x88, 0x88, 0x88), ui::ControlStateHighlighted);
+    button->setTitleColor(primary ? QColor(0xff, 0xe0, 0xb8) : QColor(0x88, 0x88, 0x88),
+                          ui::ControlStateHighlighted);
     button->setBackgroundColor(primary ? kOrange : QColor(Qt::white));
     button->layer()->setCornerRadius(5);
     button->layer()->setBorderWidth(1);

@@ -7,7 +7,8 @@
 
 void installNewsRoutes() {
     // As the app detail's related tab opens a review or guide.
-    screenRoutes().makeArticle = [](const QString& appName, qint64 articleId, bool isRaider) -> ui::ViewController* {
+    screenRoutes().makeArticle = [](const QString& appName, qint64 articleId,
+                                    bool isRaider) -> ui::ViewController* {
         auto* controller = new DetailController();
         controller->setStrAppName(appName);
         controller->setNavBackground(ui::Image::named(QStringLiteral("evaluate_detail.png")));

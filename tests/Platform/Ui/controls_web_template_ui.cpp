@@ -49,8 +49,10 @@ public:
                     if (!s->readAll().contains("\r\n\r\n")) return;
                     ++requests_;
                     const QByteArray body = pngBytes();
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: "
+                        "close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -100,12 +102,15 @@ protected:
     QString resultOf(const QString& script) {
         web_->evaluateJavaScriptAndWait(QStringLiteral("window.__result = undefined;") + script);
         QString result;
-        testsupport::waitUntil([&] {
-            result = web_->evaluateJavaScriptAndWait(
-                              QStringLiteral("window.__result === undefined ? '' : String(window.__result)"))
-                         .value_or(QString());
-            return !result.isEmpty();
-        }, kWebWaitMs);
+        testsupport::waitUntil(
+            [&] {
+                result =
+                    web_->evaluateJavaScriptAndWait(
+                            QStringLiteral("window.__result === undefined ? '' : String(window.__result)"))
+                        .value_or(QString());
+                return !result.isEmpty();
+            },
+            kWebWaitMs);
         return result;
     }
     QString fetchResult(const QString& address) {
@@ -115,9 +120,10 @@ protected:
                             .arg(address));
     }
     QString pictureResult(const QString& address) {
-        return resultOf(QStringLiteral("var i = new Image(); i.onload = function () { window.__result = 'loaded'; };"
-                                       "i.onerror = function () { window.__result = 'failed'; }; i.src = '%1';")
-                            .arg(address));
+        return resultOf(
+            QStringLiteral("var i = new Image(); i.onload = function () { window.__result = 'loaded'; };"
+                           "i.onerror = function () { window.__result = 'failed'; }; i.src = '%1';")
+                .arg(address));
     }
 
     QString folder_;
@@ -160,10 +166,12 @@ TEST_F(TemplatePageTest, APageOnTheTemplateBaseFindsItsStyleSheetAndWebPicturesB
     EXPECT_EQ(web_->evaluateJavaScriptAndWait(
                   QStringLiteral("getComputedStyle(document.getElementById('text')).color")),
               QStringLiteral("rgb(1, 2, 3)"));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('web').naturalWidth")) ==
-               QStringLiteral("8");
-    }, kWebWaitMs));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return web_->evaluateJavaScriptAndWait(
+                       QStringLiteral("document.getElementById('web').naturalWidth")) == QStringLiteral("8");
+        },
+        kWebWaitMs));
     EXPECT_GE(pictures.requests(), 1);
 
     EXPECT_EQ(pictureResult(QStringLiteral("mark.png")), QStringLiteral("loaded"));
@@ -176,21 +184,24 @@ TEST_F(TemplatePageTest, APageOnTheTemplateBaseFindsItsStyleSheetAndWebPicturesB
     EXPECT_EQ(fetchResult(secretUrl), QStringLiteral("refused"));
     EXPECT_EQ(pictureResult(QUrl::fromLocalFile(folder_ + QStringLiteral("/mark.png")).toString()),
               QStringLiteral("failed"));
-    const QString viaXhr = resultOf(
-        QStringLiteral("try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
-                       " window.__result = x.responseText ? 'read' : 'refused'; } catch (e) { window.__result = 'refused'; }")
-            .arg(secretUrl));
+    const QString viaXhr =
+        resultOf(QStringLiteral("try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
+                                " window.__result = x.responseText ? 'read' : 'refused'; } catch (e) { "
+                                "window.__result = 'refused'; }")
+                     .arg(secretUrl));
     EXPECT_EQ(viaXhr, QStringLiteral("refused"));
 }
 
 TEST_F(TemplatePageTest, TextSizeStepsScaleEveryElementFromItsOwnSize) {
-    loadAndWait(QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
-                               "<h1 id='h' style='font-size:20px'>标题</h1>"
-                               "<p id='p'>正文<span id='s'>内文</span></p></body></html>"));
+    loadAndWait(
+        QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
+                       "<h1 id='h' style='font-size:20px'>标题</h1>"
+                       "<p id='p'>正文<span id='s'>内文</span></p></body></html>"));
     const auto sizeOf = [&](const char* id) {
-        return web_->evaluateJavaScriptAndWait(
-                       QStringLiteral("parseFloat(getComputedStyle(document.getElementById('%1')).fontSize)")
-                           .arg(QLatin1String(id)))
+        return web_
+            ->evaluateJavaScriptAndWait(
+                QStringLiteral("parseFloat(getComputedStyle(document.getElementById('%1')).fontSize)")
+                    .arg(QLatin1String(id)))
             .value_or(QString());
     };
     struct Step {
@@ -213,8 +224,9 @@ TEST_F(TemplatePageTest, TextSizeStepsScaleEveryElementFromItsOwnSize) {
 
     // A page loaded afterwards shows at its own size.
     web_->setTextSizeAdjust(140);
-    loadAndWait(QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
-                               "<p id='p'>下一页</p></body></html>"));
+    loadAndWait(
+        QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
+                       "<p id='p'>下一页</p></body></html>"));
     EXPECT_EQ(sizeOf("p"), QStringLiteral("15"));
 }
 

@@ -44,8 +44,9 @@ protected:
 
     // Has the portal answer `detail` for the article `id`, and `pages` for its pages 2, 3 ...
     void serveArticle(qint64 id, const QJsonObject& detail, const QStringList& pages = {}) {
-        served_.insert(QString::number(id), QJsonObject{{QStringLiteral("detail"), detail},
-                                                        {QStringLiteral("pages"), QJsonArray::fromStringList(pages)}});
+        served_.insert(QString::number(id),
+                       QJsonObject{{QStringLiteral("detail"), detail},
+                                   {QStringLiteral("pages"), QJsonArray::fromStringList(pages)}});
         sim->setState(QJsonObject{{QStringLiteral("newsInfo"), served_}});
     }
 

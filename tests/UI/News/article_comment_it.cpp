@@ -41,7 +41,8 @@ protected:
 TEST_F(CommentPanelTest, AnEmptyCommentIsRefusedWithoutAsking) {
     post(QString());
     ASSERT_NE(toastWith(QStringLiteral("评论不能为空...")), nullptr);
-    EXPECT_EQ(toastWith(QStringLiteral("评论不能为空..."))->settings().gravity, HintBubbleSettings::kGravityTop);
+    EXPECT_EQ(toastWith(QStringLiteral("评论不能为空..."))->settings().gravity,
+              HintBubbleSettings::kGravityTop);
     testsupport::spinFor(200);
     EXPECT_TRUE(sim->requestsTo(QStringLiteral("AddCommentByJson.ashx")).isEmpty());
 
@@ -61,7 +62,8 @@ TEST_F(CommentPanelTest, AnAcceptedCommentIsSentWithItsFieldsAndEmptiesTheText) 
     EXPECT_EQ(entry.value(QStringLiteral("folder")).toString().toLower(), QStringLiteral("api"));
     EXPECT_EQ(testsupport::PortalSim::fieldNames(entry),
               QStringList({QStringLiteral("Content"), QStringLiteral("newsid"), QStringLiteral("client")}));
-    EXPECT_EQ(testsupport::PortalSim::fieldValue(entry, QStringLiteral("Content")), QStringLiteral("写得好 & 有用"));
+    EXPECT_EQ(testsupport::PortalSim::fieldValue(entry, QStringLiteral("Content")),
+              QStringLiteral("写得好 & 有用"));
     EXPECT_EQ(testsupport::PortalSim::fieldValue(entry, QStringLiteral("newsid")), QStringLiteral("5001"));
     EXPECT_EQ(testsupport::PortalSim::fieldValue(entry, QStringLiteral("client")), QStringLiteral("iphone"));
     EXPECT_EQ(panel->textViewComment()->text(), QString());
@@ -77,16 +79,18 @@ TEST_F(CommentPanelTest, EveryAnswerButAnAcceptanceKeepsTheText) {
     };
     const Case cases[] = {
         {"refused as a repeat", {}, true, "亲，不可以重复评论哟..."},
-        {"undecodable answer", QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
-                                           {QStringLiteral("malformedBody"), true}},
+        {"undecodable answer",
+         QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
+                     {QStringLiteral("malformedBody"), true}},
          false, "亲，评论失败..."},
         {"empty answer",
          QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
                      {QStringLiteral("contentType"), QStringLiteral("text/plain")},
                      {QStringLiteral("lengthDelta"), -15}},
          false, "亲，评论失败..."},
-        {"server error", QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
-                                     {QStringLiteral("errorStatus"), 500}},
+        {"server error",
+         QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
+                     {QStringLiteral("errorStatus"), 500}},
          false, "亲，评论失败..."},
     };
     int n = 0;

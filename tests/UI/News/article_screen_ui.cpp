@@ -2,10 +2,10 @@
 // for one and several pages, the filled template with hostile values made harmless, a page script kept
 // from local files, text size steps and their limits, failures, the two panels, the copied link, and
 // pictures of a review, a guide and each panel.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QPainter>
 #include <QWebEngineView>
-#include <gtest/gtest.h>
 
 #include "App/UIBottomNavigationController.h"
 #include "NewsFixture.h"
@@ -28,13 +28,14 @@ constexpr qint64 kArticle = 90001;
 QString gPortalBase;
 
 QJsonObject appFacts() {
-    return QJsonObject{{QStringLiteral("IconUrl"), QJsonValue(gPortalBase + QStringLiteral("/img/icon/1001.png"))},
-                       {QStringLiteral("Name"), QStringLiteral("神庙逃亡")},
-                       {QStringLiteral("Size"), 12.3},
-                       {QStringLiteral("Language"), QStringLiteral("中文, 英文")},
-                       {QStringLiteral("Version"), QStringLiteral("1.2.3")},
-                       {QStringLiteral("CategoryName"), QStringLiteral("动作")},
-                       {QStringLiteral("Recommend"), QStringLiteral("跑酷游戏的经典之作")}};
+    return QJsonObject{
+        {QStringLiteral("IconUrl"), QJsonValue(gPortalBase + QStringLiteral("/img/icon/1001.png"))},
+        {QStringLiteral("Name"), QStringLiteral("神庙逃亡")},
+        {QStringLiteral("Size"), 12.3},
+        {QStringLiteral("Language"), QStringLiteral("中文, 英文")},
+        {QStringLiteral("Version"), QStringLiteral("1.2.3")},
+        {QStringLiteral("CategoryName"), QStringLiteral("动作")},
+        {QStringLiteral("Recommend"), QStringLiteral("跑酷游戏的经典之作")}};
 }
 
 QJsonObject articleReply(int totalPage, const QJsonValue& app = appFacts()) {
@@ -75,10 +76,13 @@ protected:
     }
     // Waits until the page the screen asked for is on screen.
     bool pageShown(DetailController* screen, const QString& bodyText) {
-        return waitFor([&] {
-            if (screen->isRequestRunning() || screen->webView()->isLoading()) return false;
-            return text(screen, QStringLiteral("document.body ? document.body.innerText : ''")).contains(bodyText);
-        }, kWebWaitMs);
+        return waitFor(
+            [&] {
+                if (screen->isRequestRunning() || screen->webView()->isLoading()) return false;
+                return text(screen, QStringLiteral("document.body ? document.body.innerText : ''"))
+                    .contains(bodyText);
+            },
+            kWebWaitMs);
     }
     static QString text(DetailController* screen, const QString& script) {
         return screen->webView()->evaluateJavaScriptAndWait(script).value_or(QStringLiteral("<none>"));
@@ -94,7 +98,9 @@ protected:
         return out;
     }
     static qreal webBottom(DetailController* screen) { return screen->webView()->frame().bottom(); }
-    static qreal contentBottom() { return ui::kScreenHeight - ui::kStatusBarHeight - ui::kNavigationBarHeight; }
+    static qreal contentBottom() {
+        return ui::kScreenHeight - ui::kStatusBarHeight - ui::kNavigationBarHeight;
+    }
 
     ui::ViewController* root = nullptr;
     UIBottomNavigationController* nav = nullptr;
@@ -139,7 +145,8 @@ TEST_F(ArticleScreenTest, ASinglePageArticleAsksOnceAndShowsItsTemplateWithoutTh
     EXPECT_TRUE(facts.contains(QStringLiteral("12.3MB"))) << facts.toStdString();
     EXPECT_TRUE(facts.contains(QStringLiteral("中文, 英文"))) << facts.toStdString();
     // The style sheet beside the template applies.
-    EXPECT_EQ(text(screen, QStringLiteral("getComputedStyle(document.querySelector('.meta .kind')).backgroundColor")),
+    EXPECT_EQ(text(screen,
+                   QStringLiteral("getComputedStyle(document.querySelector('.meta .kind')).backgroundColor")),
               QStringLiteral("rgb(254, 137, 0)"));
 }
 
@@ -161,8 +168,10 @@ TEST_F(ArticleScreenTest, PagesTurnWithTheBottomBarAndKeepTheFirstPagesFacts) {
         bool preHidden;
         bool nextHidden;
     };
-    const QStringList page2{QStringLiteral("ID=90001"), QStringLiteral("type=pageData"), QStringLiteral("pageNum=2")};
-    const QStringList page3{QStringLiteral("ID=90001"), QStringLiteral("type=pageData"), QStringLiteral("pageNum=3")};
+    const QStringList page2{QStringLiteral("ID=90001"), QStringLiteral("type=pageData"),
+                            QStringLiteral("pageNum=2")};
+    const QStringList page3{QStringLiteral("ID=90001"), QStringLiteral("type=pageData"),
+                            QStringLiteral("pageNum=3")};
     const Step steps[] = {
         {true, 2, page2, "第2页正文", false, false},
         {true, 3, page3, "第3页正文", false, true},
@@ -186,28 +195,36 @@ TEST_F(ArticleScreenTest, ACatalogueArticleShowsItsBodyAndThePortalsPictures) {
     DetailController* screen = open(5001);
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页")));
     // The body's picture comes from the portal's host, its own width attribute disabled.
-    ASSERT_TRUE(waitFor([&] {
-        return text(screen, QStringLiteral("(function(){var i=document.querySelector('.content img');"
-                                           "return i && i.complete ? String(i.naturalWidth) : '0';})()")).toInt() > 0;
-    }, kWebWaitMs));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return text(screen, QStringLiteral("(function(){var i=document.querySelector('.content img');"
+                                               "return i && i.complete ? String(i.naturalWidth) : '0';})()"))
+                       .toInt() > 0;
+        },
+        kWebWaitMs));
     EXPECT_EQ(text(screen, QStringLiteral("document.querySelector('.content img').getAttribute('width')")),
               QString());
     EXPECT_EQ(text(screen, QStringLiteral("document.querySelector('.content img').getAttribute('width2')")),
               QStringLiteral("300"));
     bool pictureAsked = false;
     for (const QJsonValue& entry : sim->requestLog())
-        pictureAsked |= entry.toObject().value(QStringLiteral("path")).toString().endsWith(QStringLiteral("/5001_1.png"));
+        pictureAsked |=
+            entry.toObject().value(QStringLiteral("path")).toString().endsWith(QStringLiteral("/5001_1.png"));
     EXPECT_TRUE(pictureAsked);
     // The app's icon comes from the portal as well.
-    EXPECT_TRUE(waitFor([&] {
-        return text(screen, QStringLiteral("(function(){var i=document.querySelector('.app .icon');"
-                                           "return i && i.complete ? String(i.naturalWidth) : '0';})()")).toInt() > 0;
-    }, kWebWaitMs));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return text(screen, QStringLiteral("(function(){var i=document.querySelector('.app .icon');"
+                                               "return i && i.complete ? String(i.naturalWidth) : '0';})()"))
+                       .toInt() > 0;
+        },
+        kWebWaitMs));
 }
 
 TEST_F(ArticleScreenTest, HostileValuesStayTextAndRunNothing) {
     QJsonObject reply = articleReply(1);
-    reply.insert(QStringLiteral("Title"), QStringLiteral("<img src=x onerror=\"window.__pwned='title'\">标题"));
+    reply.insert(QStringLiteral("Title"),
+                 QStringLiteral("<img src=x onerror=\"window.__pwned='title'\">标题"));
     reply.insert(QStringLiteral("Author"), QStringLiteral("[summary]"));
     reply.insert(QStringLiteral("Summary"),
                  QStringLiteral("<p id=\"body\">正文</p><script>window.__pwned='script'</script>"
@@ -230,8 +247,10 @@ TEST_F(ArticleScreenTest, HostileValuesStayTextAndRunNothing) {
               QStringLiteral("\"><svg onload=\"window.__pwned='name'\">"));
     EXPECT_TRUE(text(screen, QStringLiteral("document.querySelector('.meta').textContent"))
                     .contains(QStringLiteral("[summary]")));
-    EXPECT_EQ(text(screen, QStringLiteral("String(document.querySelectorAll('script, iframe, [onerror], [onload]').length)")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        text(screen, QStringLiteral(
+                         "String(document.querySelectorAll('script, iframe, [onerror], [onload]').length)")),
+        QStringLiteral("0"));
 }
 
 TEST_F(ArticleScreenTest, APageScriptCannotReadALocalFile) {
@@ -244,13 +263,17 @@ TEST_F(ArticleScreenTest, APageScriptCannotReadALocalFile) {
     DetailController* screen = open();
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
     EXPECT_EQ(screen->webView()->url().scheme(), QStringLiteral("yoquel-template"));
-    const QString script = QStringLiteral(
-        "(function(){try{var x=new XMLHttpRequest();x.open('GET','%1',false);x.send();return 'read:'+x.responseText;}"
-        "catch(e){return 'refused';}})()").arg(QUrl::fromLocalFile(secret).toString());
+    const QString script =
+        QStringLiteral(
+            "(function(){try{var x=new XMLHttpRequest();x.open('GET','%1',false);x.send();return "
+            "'read:'+x.responseText;}"
+            "catch(e){return 'refused';}})()")
+            .arg(QUrl::fromLocalFile(secret).toString());
     EXPECT_EQ(text(screen, script), QStringLiteral("refused"));
-    text(screen, QStringLiteral("window.__r='';fetch('%1').then(function(r){return r.text();})"
-                                ".then(function(t){window.__r='read:'+t;},function(){window.__r='refused';});")
-                     .arg(QUrl::fromLocalFile(secret).toString()));
+    text(screen,
+         QStringLiteral("window.__r='';fetch('%1').then(function(r){return r.text();})"
+                        ".then(function(t){window.__r='read:'+t;},function(){window.__r='refused';});")
+             .arg(QUrl::fromLocalFile(secret).toString()));
     ASSERT_TRUE(waitFor([&] { return !text(screen, QStringLiteral("window.__r")).isEmpty(); }, kWebWaitMs));
     EXPECT_EQ(text(screen, QStringLiteral("window.__r")), QStringLiteral("refused"));
 }
@@ -260,7 +283,8 @@ TEST_F(ArticleScreenTest, TextSizeStepsByFiveWithinItsLimitsAndHoldsForLaterPage
     DetailController* screen = open();
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
     const auto bodySize = [&] {
-        return text(screen, QStringLiteral("parseFloat(getComputedStyle(document.getElementById('body')).fontSize)"));
+        return text(screen,
+                    QStringLiteral("parseFloat(getComputedStyle(document.getElementById('body')).fontSize)"));
     };
     EXPECT_EQ(bodySize(), QStringLiteral("15"));
 
@@ -273,7 +297,8 @@ TEST_F(ArticleScreenTest, TextSizeStepsByFiveWithinItsLimitsAndHoldsForLaterPage
         const char* px;
     };
     // 13 presses from 100 reach 160 (the last changes nothing); the smaller button stops at 60.
-    const Run runs[] = {{true, 1, 105, "15.75"}, {true, 12, 160, "24"}, {false, 21, 60, "9"}, {true, 8, 100, "15"}};
+    const Run runs[] = {
+        {true, 1, 105, "15.75"}, {true, 12, 160, "24"}, {false, 21, 60, "9"}, {true, 8, 100, "15"}};
     for (const Run& run : runs) {
         for (int i = 0; i < run.presses; ++i)
             tapView(run.larger ? screen->menu()->buttonLeft() : screen->menu()->buttonRight());
@@ -290,7 +315,8 @@ TEST_F(ArticleScreenTest, TextSizeStepsByFiveWithinItsLimitsAndHoldsForLaterPage
     tapView(screen->nextButton());
     EXPECT_EQ(screen->menu()->frame().height(), 0) << "turning a page folds the menu";
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第2页正文")));
-    EXPECT_TRUE(waitFor([&] { return bodySize() == QStringLiteral("18"); }, kWebWaitMs)) << bodySize().toStdString();
+    EXPECT_TRUE(waitFor([&] { return bodySize() == QStringLiteral("18"); }, kWebWaitMs))
+        << bodySize().toStdString();
 }
 
 TEST_F(ArticleScreenTest, WithoutNetworkOneFailureViewCoversThePageAndReloadAsksAgain) {
@@ -305,15 +331,19 @@ TEST_F(ArticleScreenTest, WithoutNetworkOneFailureViewCoversThePageAndReloadAsks
 
     // Reload asks without a new reachability test; a failed answer reuses the same view.
     sim->setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral("NewsInfoByJson.ashx")},
-                              {QStringLiteral("errorStatus"), 500}, {QStringLiteral("count"), 1}});
+                              {QStringLiteral("errorStatus"), 500},
+                              {QStringLiteral("count"), 1}});
     NetworkFailureView* failure = screen->failure();
     tapView(failure->reloadButton());
-    ASSERT_TRUE(waitFor([&] { return sim->requestsTo(QStringLiteral("NewsInfoByJson.ashx")).size() == 1 &&
-                                     !screen->isRequestRunning(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return sim->requestsTo(QStringLiteral("NewsInfoByJson.ashx")).size() == 1 &&
+               !screen->isRequestRunning();
+    }));
     EXPECT_EQ(screen->failure(), failure);
     EXPECT_FALSE(failure->isHidden());
     int failureViews = 0;
-    for (ui::View* v : screen->webView()->subviews()) failureViews += qobject_cast<NetworkFailureView*>(v) ? 1 : 0;
+    for (ui::View* v : screen->webView()->subviews())
+        failureViews += qobject_cast<NetworkFailureView*>(v) ? 1 : 0;
     EXPECT_EQ(failureViews, 1);
 
     tapView(failure->reloadButton());
@@ -349,14 +379,16 @@ TEST_F(ArticleScreenTest, AFailedFirstLoadShowsTheFailureView) {
 }
 
 TEST_F(ArticleScreenTest, AFailedLaterPageLeavesTheCounterAndButtonsWhereTheyWere) {
-    serveArticle(kArticle, articleReply(3), {QStringLiteral("<p>第2页正文</p>"), QStringLiteral("<p>第3页正文</p>")});
+    serveArticle(kArticle, articleReply(3),
+                 {QStringLiteral("<p>第2页正文</p>"), QStringLiteral("<p>第3页正文</p>")});
     DetailController* screen = open();
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
     tapView(screen->nextButton());
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第2页正文")));
 
     sim->setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral("NewsInfoByJson.ashx")},
-                              {QStringLiteral("errorStatus"), 500}, {QStringLiteral("count"), 1}});
+                              {QStringLiteral("errorStatus"), 500},
+                              {QStringLiteral("count"), 1}});
     tapView(screen->nextButton());
     ASSERT_TRUE(waitFor([&] { return !screen->isRequestRunning(); }));
     EXPECT_EQ(screen->currentPage(), 2);
@@ -379,7 +411,8 @@ TEST_F(ArticleScreenTest, AFailedLaterPageLeavesTheCounterAndButtonsWhereTheyWer
 
     tapView(screen->failure()->reloadButton());
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第2页正文")));
-    EXPECT_EQ(testsupport::PortalSim::fieldValue(lastArticleRequest(), QStringLiteral("pageNum")), QStringLiteral("2"));
+    EXPECT_EQ(testsupport::PortalSim::fieldValue(lastArticleRequest(), QStringLiteral("pageNum")),
+              QStringLiteral("2"));
     EXPECT_TRUE(screen->failure()->isHidden());
     tapView(screen->nextButton());
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第3页正文")));
@@ -443,7 +476,8 @@ TEST_F(ArticleScreenTest, ThePanelsSlideUpOneAtATimeAndShareHidesBoth) {
     QPointer<NewsAppInfoCommentView> commentRef(comment);
     tapView(screen->backBarButton());
     ASSERT_TRUE(runUntil([&] { return shareRef.isNull() && commentRef.isNull(); }, 3000));
-    EXPECT_EQ(nav->navigationBar()->backgroundImage().toImage(), detailBar) << "the screen below gets its bar back";
+    EXPECT_EQ(nav->navigationBar()->backgroundImage().toImage(), detailBar)
+        << "the screen below gets its bar back";
 }
 
 TEST_F(ArticleScreenTest, ACommentIsPostedFromThePanelWhichStaysUp) {
@@ -476,7 +510,8 @@ TEST_F(ArticleScreenTest, CopyLinkPutsTheArticlesAddressOnThePasteboard) {
     DetailController* screen = open();
     tapView(screen->shareBarButton());
     tapView(screen->viewShare()->copyButton());
-    const QString expected = QStringLiteral("http://") + platform::build::webHost() + QStringLiteral("/review/view-90001.html");
+    const QString expected =
+        QStringLiteral("http://") + platform::build::webHost() + QStringLiteral("/review/view-90001.html");
     EXPECT_EQ(media::Pasteboard::generalPasteboard().url(), QUrl(expected));
     EXPECT_EQ(media::Pasteboard::generalPasteboard().string(), expected);
     auto toast = toastWith(QStringLiteral("复制成功"));
@@ -489,16 +524,20 @@ TEST_F(ArticleScreenTest, SharingBeforeTheServiceIsAllowedHidesThePanelsAndAsks)
     using platform::services::ShareClient;
     ShareClient::shared().reset();
     ShareClient::shared().registerApp(QStringLiteral("0123456789a"));
-    ShareClient::shared().connectSinaWeibo(QStringLiteral("1234567890"), QStringLiteral("s"), QStringLiteral("http://h/s"));
-    ShareClient::shared().connectTencentWeibo(QStringLiteral("123456789"), QStringLiteral("s"), QStringLiteral("http://h/q"));
+    ShareClient::shared().connectSinaWeibo(QStringLiteral("1234567890"), QStringLiteral("s"),
+                                           QStringLiteral("http://h/s"));
+    ShareClient::shared().connectTencentWeibo(QStringLiteral("123456789"), QStringLiteral("s"),
+                                              QStringLiteral("http://h/q"));
     for (int service : {1, 2}) ShareClient::shared().cancelAuthorize(service);
 
     serveArticle(kArticle, articleReply(1));
     DetailController* screen = open(kArticle, false);
     tapView(screen->shareBarButton());
-    EXPECT_EQ(screen->viewShare()->shareText(),
-              QStringLiteral("@ZidevavAZodid 我在#Yoquel游戏中心#找到一篇《神庙逃亡》的牛X评测，太有用了!地址：http://") +
-                  platform::build::webHost() + QStringLiteral("/review/view-90001.html"));
+    EXPECT_EQ(
+        screen->viewShare()->shareText(),
+        QStringLiteral(
+            "@ZidevavAZodid 我在#Yoquel游戏中心#找到一篇《神庙逃亡》的牛X评测，太有用了!地址：http://") +
+            platform::build::webHost() + QStringLiteral("/review/view-90001.html"));
     ui::Button* tencent = screen->viewShare()->tencentButton();
     tapView(tencent);
     EXPECT_FALSE(screen->isShowingPanel());
@@ -533,14 +572,17 @@ TEST_F(ArticleScreenTest, PicturesOfAReviewAGuideAndEachPanel) {
         qint64 id;
         bool raider;
     };
-    for (const Shot& shot : {Shot{"article_guide", kArticle, true}, Shot{"article_review", kArticle + 1, false}}) {
+    for (const Shot& shot :
+         {Shot{"article_guide", kArticle, true}, Shot{"article_review", kArticle + 1, false}}) {
         DetailController* screen = open(shot.id, shot.raider);
         ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
         testsupport::spinFor(500);
-        EXPECT_TRUE(testsupport::screenIsLegible(window.get(), QStringLiteral("news"), QLatin1String(shot.name)));
+        EXPECT_TRUE(
+            testsupport::screenIsLegible(window.get(), QStringLiteral("news"), QLatin1String(shot.name)));
         // The same screen with the page's own widget, as the reader sees it.
-        EXPECT_TRUE(screenPicture(window.get(), screen)
-                        .save(folder + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral("_page.png")));
+        EXPECT_TRUE(
+            screenPicture(window.get(), screen)
+                .save(folder + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral("_page.png")));
         if (shot.raider) {
             tapView(screen->button());
             EXPECT_TRUE(testsupport::screenIsLegible(window.get(), QStringLiteral("news"),

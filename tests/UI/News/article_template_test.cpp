@@ -1,9 +1,9 @@
 // Filling the article templates: which template a kind takes, how portal values appear (dates, sizes,
 // language, kind word), hostile values made harmless, one-pass filling, and the article's web address.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 #include "Platform/Core/BuildSettings.h"
 #include "UI/News/ArticleTemplate.h"
@@ -34,7 +34,8 @@ QJsonObject detail(const QJsonValue& app) {
 
 // A template naming every placeholder, so each value can be read back between markers.
 const QString kProbe = QStringLiteral(
-    "icon=[icon]|appName=[appName]|size=[size]|language=[language]|version=[version]|categoryName=[categoryName]|"
+    "icon=[icon]|appName=[appName]|size=[size]|language=[language]|version=[version]|categoryName=["
+    "categoryName]|"
     "recommend=[recommend]|title=[title]|modifyTime=[modifyTime]|commentCount=[commentCount]|author=[author]|"
     "summary=[summary]|pageType=[pageType]|");
 
@@ -59,17 +60,18 @@ TEST(ArticleTemplate, KindAndAppChooseTheTemplateAndHowValuesShow) {
         const char* appName;
     };
     const Case cases[] = {
-        {"guide with app", kGuide, true, appObject(), "strategyDetail", "2013-09-01 10:30", "攻略", "12.3", "神庙逃亡"},
+        {"guide with app", kGuide, true, appObject(), "strategyDetail", "2013-09-01 10:30", "攻略", "12.3",
+         "神庙逃亡"},
         {"review with app", kGuide, false, appObject(), "strategyDetail", "2013-09-01 10:30", "评测", "12.3",
          "神庙逃亡"},
         {"kind 2 review", kReview, false, appObject(), "strategyDetail", "2013-09-01 10:30", "评测", "12.3",
          "神庙逃亡"},
-        {"guide, app null", kGuide, true, QJsonValue(QJsonValue::Null), "newsDetail", "2013-09-01 10:30", "攻略",
+        {"guide, app null", kGuide, true, QJsonValue(QJsonValue::Null), "newsDetail", "2013-09-01 10:30",
+         "攻略", "[size]", "[appName]"},
+        {"guide, no app", kGuide, true, QJsonValue(QJsonValue::Undefined), "newsDetail", "2013-09-01 10:30",
+         "攻略", "[size]", "[appName]"},
+        {"news keeps seconds", kNews, false, appObject(), "newsDetail", "2013-09-01 10:30:15", "新闻",
          "[size]", "[appName]"},
-        {"guide, no app", kGuide, true, QJsonValue(QJsonValue::Undefined), "newsDetail", "2013-09-01 10:30", "攻略",
-         "[size]", "[appName]"},
-        {"news keeps seconds", kNews, false, appObject(), "newsDetail", "2013-09-01 10:30:15", "新闻", "[size]",
-         "[appName]"},
     };
     for (const Case& c : cases) {
         PageInput input;
@@ -160,8 +162,10 @@ TEST(ArticleTemplate, HostileValuesAreMadeHarmless) {
     const QString page = pageHtml(kProbe, input);
     EXPECT_EQ(valueIn(page, QStringLiteral("appName")), QStringLiteral("&lt;img src=x onerror=alert(1)&gt;"));
     EXPECT_EQ(valueIn(page, QStringLiteral("icon")), QString());
-    EXPECT_EQ(valueIn(page, QStringLiteral("recommend")), QStringLiteral("&quot; onmouseover=&quot;alert(1)"));
-    EXPECT_EQ(valueIn(page, QStringLiteral("title")), QStringLiteral("&lt;script&gt;alert(&#39;t&#39;)&lt;/script&gt;"));
+    EXPECT_EQ(valueIn(page, QStringLiteral("recommend")),
+              QStringLiteral("&quot; onmouseover=&quot;alert(1)"));
+    EXPECT_EQ(valueIn(page, QStringLiteral("title")),
+              QStringLiteral("&lt;script&gt;alert(&#39;t&#39;)&lt;/script&gt;"));
     // One pass: a value naming a placeholder stays as written.
     EXPECT_EQ(valueIn(page, QStringLiteral("author")), QStringLiteral("[summary][title]"));
     EXPECT_EQ(valueIn(page, QStringLiteral("modifyTime")), QStringLiteral("[pageType]2013-09-01 10:30"));
@@ -188,7 +192,8 @@ TEST(ArticleTemplate, TheBodyIsCleanedOfScriptsAndKeepsItsContent) {
         {"data page", "<a href=\"data:text/html,<script>alert(1)</script>\">x</a>", "<a>x</a>"},
         {"web link kept", "<a href=\"http://h/p.html\" target=\"_blank\">x</a>",
          "<a href=\"http://h/p.html\" target=\"_blank\">x</a>"},
-        {"relative link kept", "<a href='/review/view-1.html'>x</a>", "<a href=\"/review/view-1.html\">x</a>"},
+        {"relative link kept", "<a href='/review/view-1.html'>x</a>",
+         "<a href=\"/review/view-1.html\">x</a>"},
         {"frame", "<iframe src=\"http://h/\"></iframe>e", "e"},
         {"object", "<object data=\"x.swf\"><param name=a></object>f", "f"},
         {"svg with onload", "<svg onload=alert(1)><circle/></svg>g", "g"},
@@ -222,13 +227,15 @@ TEST(ArticleTemplate, TheTemplatesOfTheClientHoldTheirPlaceholders) {
         QFile file(folder + QLatin1String(name) + QStringLiteral(".html"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QString text = QString::fromUtf8(file.readAll());
-        for (const char* p : {"[title]", "[modifyTime]", "[commentCount]", "[author]", "[summary]", "[pageType]"})
+        for (const char* p :
+             {"[title]", "[modifyTime]", "[commentCount]", "[author]", "[summary]", "[pageType]"})
             EXPECT_TRUE(text.contains(QLatin1String(p))) << name << " " << p;
     }
     QFile strategy(folder + QStringLiteral("strategyDetail.html"));
     ASSERT_TRUE(strategy.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(strategy.readAll());
-    for (const char* p : {"[icon]", "[appName]", "[size]", "[language]", "[version]", "[categoryName]", "[recommend]"})
+    for (const char* p :
+         {"[icon]", "[appName]", "[size]", "[language]", "[version]", "[categoryName]", "[recommend]"})
         EXPECT_TRUE(text.contains(QLatin1String(p))) << p;
 }
 
@@ -247,7 +254,8 @@ TEST(ArticleTemplate, WebAddressesJoinWithOneSlash) {
         {"http://web.host", "review/view-5.html", "http://web.host/review/view-5.html"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(webAddress(QLatin1String(c.host), QLatin1String(c.path)), QLatin1String(c.joined)) << c.host;
+        EXPECT_EQ(webAddress(QLatin1String(c.host), QLatin1String(c.path)), QLatin1String(c.joined))
+            << c.host;
     qputenv("YOQUEL_WEB_HOST", "web.example:81/");
     EXPECT_EQ(articleWebAddress(42), QStringLiteral("http://web.example:81/review/view-42.html"));
     qunsetenv("YOQUEL_WEB_HOST");

@@ -2,7 +2,8 @@
 // an article.
 //
 // Knobs (POST /__sim/state):
-//   "newsInfo"  object keyed by article ID: {"detail": <page-1 reply object>, "pages": [<HTML of page 2>, ...]}
+//   "newsInfo"  object keyed by article ID: {"detail": <page-1 reply object>, "pages": [<HTML of page 2>,
+//   ...]}
 //               answered instead of the catalogue's article (tests send hostile or unusual values this way)
 // Comments: an article comment (`newsid`) is accepted once per article and text (ErrorCode 0); the same
 // text again is refused (ErrorCode 1), as is an empty text (2) or an unknown article (3).

@@ -50,7 +50,7 @@ public:
     BarButtonView(BarButtonItem* item, bool back, const QString& backTitle, QColor tint)
         : item_(item), back_(back), backTitle_(backTitle), tint_(tint) {
         const QString text = title();
-        const QFont f = platform::text::boldSystemFont(12);
+        const QFont f = font();
         qreal w = 0;
         if (item_ && !item_->image().isNull() && !back_)
             w = item_->image().size().width() + 16;
@@ -60,6 +60,12 @@ public:
         if (item_ && item_->width() > 0)
             w = item_->width();
         setFrame(QRectF(0, 0, std::clamp<qreal>(w, 32, 150), 30));
+    }
+
+    QFont font() const {
+        if (!back_ && item_ && item_->titleFont())
+            return *item_->titleFont();
+        return platform::text::boldSystemFont(12);
     }
 
     QString title() const {
@@ -145,7 +151,7 @@ protected:
                                                 s.width(), s.height()),
                                       item_->isEnabled() ? 1.0 : 0.5);
         } else {
-            p->setFont(platform::text::boldSystemFont(12));
+            p->setFont(font());
             p->setPen(item_ && !item_->isEnabled() ? QColor(255, 255, 255, 128) : QColor(Qt::white));
             const QRectF tr = back_ ? r.adjusted(8, 0, 0, 0) : r;
             p->drawText(tr, Qt::AlignCenter, title());
@@ -247,6 +253,10 @@ void BarButtonItem::setEnabled(bool enabled) {
 }
 void BarButtonItem::setTintColor(const QColor& c) {
     tint_ = c;
+    emit changed();
+}
+void BarButtonItem::setTitleFont(const QFont& font) {
+    titleFont_ = font;
     emit changed();
 }
 void BarButtonItem::trigger() {

@@ -6,11 +6,13 @@
 #include "Platform/Ui/WeakDelegate.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -56,6 +58,9 @@ public:
     void setEnabled(bool enabled);
     QColor tintColor() const { return tint_; }
     void setTintColor(const QColor& c);
+    // The title's font (the platform's title text attributes); absent: the bar's bold 12 pt.
+    std::optional<QFont> titleFont() const { return titleFont_; }
+    void setTitleFont(const QFont& font);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     qreal width() const { return width_; }
@@ -77,6 +82,7 @@ private:
     QPointer<View> customView_;
     bool enabled_ = true;
     QColor tint_;
+    std::optional<QFont> titleFont_;
     int tag_ = 0;
     qreal width_ = 0;
     Action action_;

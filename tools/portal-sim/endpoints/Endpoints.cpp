@@ -15,6 +15,7 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerManifestEndpoints(router, context);
     registerVideoEndpoints(router, context);
     registerAdviceEndpoints(router, context);
+    registerSharingEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

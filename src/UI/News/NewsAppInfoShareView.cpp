@@ -107,7 +107,22 @@ void NewsAppInfoShareView::shareWeibo(int type, ui::Button* button) {
 }
 
 void NewsAppInfoShareView::postShare(int type, ui::Button* button, const QString& text) {
-    Q_UNUSED(type);
-    Q_UNUSED(button);
-    Q_UNUSED(text);
+    if (button) button->setSelected(true);
+    showToast(QStringLiteral("分享中……"), 1000);
+    // The article goes as text only: no picture, title, link or description.
+    const platform::services::ShareContent content = ShareClient::content(text, QString(), QString());
+    QPointer<ui::Button> target(button);
+    ShareClient::shared().shareContent(
+        content, type, [target](const platform::services::ShareResponse& response) {
+            if (response.state == ShareClient::ShareSuccess) {
+                if (target) target->setSelected(false);
+                showToast(QStringLiteral("微博分享成功！"), 2000);
+            } else if (response.state == ShareClient::ShareFail) {
+                if (target) target->setSelected(false);
+                qInfo().noquote() << QStringLiteral("发布失败!error code == %1, error code == %2")
+                                         .arg(response.errorCode)
+                                         .arg(response.errorDescription);
+                showToast(QStringLiteral("微博分享失败！"), 2000);
+            }
+        });
 }

@@ -46,10 +46,11 @@ TEST_F(CommentPanelTest, AnEmptyCommentIsRefusedWithoutAsking) {
     testsupport::spinFor(200);
     EXPECT_TRUE(sim->requestsTo(QStringLiteral("AddCommentByJson.ashx")).isEmpty());
 
-    // Blanks are a comment.
+    // Blanks are sent; this portal refuses them.
     post(QStringLiteral("  "));
-    EXPECT_TRUE(waitForToast(QStringLiteral("亲，评论成功...")));
+    EXPECT_TRUE(waitForToast(QStringLiteral("亲，不可以重复评论哟...")));
     EXPECT_EQ(sim->requestsTo(QStringLiteral("AddCommentByJson.ashx")).size(), 1);
+    EXPECT_EQ(panel->textViewComment()->text(), QStringLiteral("  "));
 }
 
 TEST_F(CommentPanelTest, AnAcceptedCommentIsSentWithItsFieldsAndEmptiesTheText) {
@@ -71,41 +72,34 @@ TEST_F(CommentPanelTest, AnAcceptedCommentIsSentWithItsFieldsAndEmptiesTheText) 
 }
 
 TEST_F(CommentPanelTest, EveryAnswerButAnAcceptanceKeepsTheText) {
+    const auto fault = [](const char* key, const QJsonValue& value) {
+        return QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
+                           {QLatin1String(key), value}};
+    };
     struct Case {
         const char* what;
         QJsonObject fault;  // empty: none
-        bool postTwice;     // the portal refuses the same text again
+        qint64 article;
         const char* toast;
     };
+    QJsonObject emptyAnswer = fault("lengthDelta", -1000);
+    emptyAnswer.insert(QStringLiteral("contentType"), QStringLiteral("text/plain"));
     const Case cases[] = {
-        {"refused as a repeat", {}, true, "亲，不可以重复评论哟..."},
-        {"undecodable answer",
-         QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
-                     {QStringLiteral("malformedBody"), true}},
-         false, "亲，评论失败..."},
-        {"empty answer",
-         QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
-                     {QStringLiteral("contentType"), QStringLiteral("text/plain")},
-                     {QStringLiteral("lengthDelta"), -15}},
-         false, "亲，评论失败..."},
-        {"server error",
-         QJsonObject{{QStringLiteral("path"), QStringLiteral("AddCommentByJson.ashx")},
-                     {QStringLiteral("errorStatus"), 500}},
-         false, "亲，评论失败..."},
+        {"refused (unknown article)", {}, 1, "亲，不可以重复评论哟..."},
+        {"undecodable answer", fault("malformedBody", true), kArticle, "亲，评论失败..."},
+        {"empty answer", emptyAnswer, kArticle, "亲，评论失败..."},
+        {"server error", fault("errorStatus", 500), kArticle, "亲，评论失败..."},
     };
     int n = 0;
     for (const Case& c : cases) {
         clearToasts();
         sim->clearFaults();
         const QString text = QStringLiteral("评论%1").arg(++n);
-        if (c.postTwice) {
-            post(text);
-            ASSERT_TRUE(waitForToast(QStringLiteral("亲，评论成功..."))) << c.what;
-            clearToasts();
-        }
+        panel->setDetailID(c.article);
         if (!c.fault.isEmpty()) sim->setFault(c.fault);
         post(text);
-        ASSERT_TRUE(waitForToast(QString::fromUtf8(c.toast))) << c.what;
+        ASSERT_TRUE(waitForToast(QString::fromUtf8(c.toast)))
+            << c.what << ": " << toastTexts().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(panel->textViewComment()->text(), text) << c.what;
         EXPECT_EQ(toastWith(QStringLiteral("亲，评论成功...")), nullptr) << c.what;
     }

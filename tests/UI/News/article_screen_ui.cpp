@@ -97,6 +97,17 @@ protected:
             out << name + QLatin1Char('=') + testsupport::PortalSim::fieldValue(entry, name);
         return out;
     }
+    // The sharing client registered and both services connected, none authorised.
+    static void connectSharing() {
+        using platform::services::ShareClient;
+        ShareClient::shared().reset();
+        ShareClient::shared().registerApp(QStringLiteral("0123456789a"));
+        ShareClient::shared().connectSinaWeibo(QStringLiteral("1234567890"), QStringLiteral("s"),
+                                               QStringLiteral("http://h/s"));
+        ShareClient::shared().connectTencentWeibo(QStringLiteral("123456789"), QStringLiteral("s"),
+                                                  QStringLiteral("http://h/q"));
+        for (int service : {1, 2}) ShareClient::shared().cancelAuthorize(service);
+    }
     static qreal webBottom(DetailController* screen) { return screen->webView()->frame().bottom(); }
     static qreal contentBottom() {
         return ui::kScreenHeight - ui::kStatusBarHeight - ui::kNavigationBarHeight;
@@ -522,13 +533,7 @@ TEST_F(ArticleScreenTest, CopyLinkPutsTheArticlesAddressOnThePasteboard) {
 
 TEST_F(ArticleScreenTest, SharingBeforeTheServiceIsAllowedHidesThePanelsAndAsks) {
     using platform::services::ShareClient;
-    ShareClient::shared().reset();
-    ShareClient::shared().registerApp(QStringLiteral("0123456789a"));
-    ShareClient::shared().connectSinaWeibo(QStringLiteral("1234567890"), QStringLiteral("s"),
-                                           QStringLiteral("http://h/s"));
-    ShareClient::shared().connectTencentWeibo(QStringLiteral("123456789"), QStringLiteral("s"),
-                                              QStringLiteral("http://h/q"));
-    for (int service : {1, 2}) ShareClient::shared().cancelAuthorize(service);
+    connectSharing();
 
     serveArticle(kArticle, articleReply(1));
     DetailController* screen = open(kArticle, false);
@@ -561,6 +566,62 @@ QImage screenPicture(ui::Window* window, DetailController* screen) {
     painter.setClipRegion(mask.translated(overlay->geometry().topLeft()));
     painter.drawImage(overlay->geometry().topLeft(), page);
     return picture;
+}
+
+TEST_F(ArticleScreenTest, AnAllowedServiceGetsTheArticleAsTextAndTheReaderHearsHowItWent) {
+    using platform::services::ShareClient;
+    connectSharing();
+    for (int service : {1, 2}) {
+        ShareClient::shared().authorize(service, [](int) {});
+        ASSERT_TRUE(answerAlert(QStringLiteral("授权")));
+        ASSERT_TRUE(ShareClient::shared().hasAuthorized(service));
+    }
+    serveArticle(kArticle, articleReply(1));
+    DetailController* screen = open();
+    tapView(screen->shareBarButton());
+    NewsAppInfoShareView* share = screen->viewShare();
+
+    struct Case {
+        const char* what;
+        bool sina;
+        const char* path;
+        bool fails;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"Sina Weibo takes it", true, "/share/sina", false, "微博分享成功！"},
+        {"Tencent Weibo refuses it", false, "/share/tencent", true, "微博分享失败！"},
+    };
+    for (const Case& c : cases) {
+        clearToasts();
+        sim->clearLog();
+        sim->clearFaults();
+        if (c.fails) {
+            sim->setFault(QJsonObject{{QStringLiteral("path"), QLatin1String(c.path)},
+                                      {QStringLiteral("errorStatus"), 500}});
+        }
+        ui::Button* button = c.sina ? share->sinaButton() : share->tencentButton();
+        tapView(button);
+        EXPECT_TRUE(button->isSelected() || toastWith(QString::fromUtf8(c.toast))) << c.what;
+        ASSERT_TRUE(waitFor([&] { return toastWith(QString::fromUtf8(c.toast)) != nullptr; })) << c.what;
+        EXPECT_FALSE(button->isSelected()) << c.what;
+        EXPECT_NE(toastWith(QStringLiteral("分享中……")), nullptr) << c.what;
+        QJsonObject posted;
+        for (const QJsonValue& entry : sim->requestLog()) {
+            if (entry.toObject().value(QStringLiteral("path")).toString() == QLatin1String(c.path))
+                posted = entry.toObject();
+        }
+        ASSERT_FALSE(posted.isEmpty()) << c.what;
+        EXPECT_EQ(testsupport::PortalSim::fieldValue(posted, QStringLiteral("status")), share->shareText())
+            << c.what;
+        EXPECT_TRUE(share->shareText().contains(QStringLiteral("《神庙逃亡》的牛X攻略"))) << c.what;
+        EXPECT_EQ(testsupport::PortalSim::fieldValue(posted, QStringLiteral("type")), QStringLiteral("0"))
+            << c.what;
+        EXPECT_TRUE(testsupport::PortalSim::fieldValue(posted, QStringLiteral("pic")).isNull()) << c.what;
+        EXPECT_TRUE(testsupport::PortalSim::fieldValue(posted, QStringLiteral("url")).isNull()) << c.what;
+        EXPECT_TRUE(screen->isShowingPanel()) << c.what << ": the panel stays up";
+    }
+    ShareClient::shared().reset();
 }
 
 TEST_F(ArticleScreenTest, PicturesOfAReviewAGuideAndEachPanel) {

@@ -1,17 +1,9 @@
-// Review and guide articles: the list of one app's articles, an article with its pages, and comments on
-// an article.
+// Review and guide articles: the list of one app's articles and an article with its pages (comments on
+// an article go to AddCommentByJson.ashx with the app's comments).
 //
-// Knobs (POST /__sim/state):
-//   "newsInfo"  object keyed by article ID: {"detail": <page-1 reply object>, "pages": [<HTML of page 2>,
-//   ...]}
-//               answered instead of the catalogue's article (tests send hostile or unusual values this way)
-// Comments: an article comment (`newsid`) is accepted once per article and text (ErrorCode 0); the same
-// text again is refused (ErrorCode 1), as is an empty text (2) or an unknown article (3).
-#include <QHash>
-#include <QSet>
-
-#include <mutex>
-
+// Knob (POST /__sim/state): "newsInfo", an object keyed by article ID of {"detail": <page-1 reply>,
+// "pages": [<HTML of page 2>, ...]}, answered instead of the catalogue's article (tests send hostile or
+// unusual values this way).
 #include "Catalogue.h"
 #include "CatalogueJson.h"
 #include "SimState.h"
@@ -50,44 +42,6 @@ Reply articleInfo(const SimContext& context, const SimRequest& r) {
     return Reply::json(article ? json::articleDetail(context.catalogue, *article, r.base) : QJsonObject());
 }
 
-// What the portal has been told: comments per article, and up-votes.
-struct CommentBook {
-    std::mutex mutex;
-    QHash<QString, QSet<QString>> textsByArticle;
-    QSet<QString> ratedComments;
-};
-
-CommentBook& commentBook() {
-    static CommentBook book;
-    return book;
-}
-
-// The same endpoint takes an article's comment (`newsid`) and an up-vote of an app's comment
-// (`action` = "addRating", answered "1" the first time and "0" after).
-Reply addComment(const SimContext& context, const SimRequest& r) {
-    CommentBook& book = commentBook();
-    std::lock_guard<std::mutex> lock(book.mutex);
-    if (r.field(QStringLiteral("action")) == QLatin1String("addRating")) {
-        const QString parent = r.field(QStringLiteral("parentID"));
-        const bool first = !parent.isEmpty() && !book.ratedComments.contains(parent);
-        if (first) book.ratedComments.insert(parent);
-        return Reply::text(first ? QStringLiteral("1") : QStringLiteral("0"));
-    }
-    const QString newsId = r.field(QStringLiteral("newsid"));
-    const QString content = r.field(QStringLiteral("Content"));
-    int code = 0;
-    if (content.isEmpty()) {
-        code = 2;
-    } else if (!context.catalogue.article(newsId.toInt()) && replacedArticle(context, newsId).isEmpty()) {
-        code = 3;
-    } else if (book.textsByArticle[newsId].contains(content)) {
-        code = 1;
-    } else {
-        book.textsByArticle[newsId].insert(content);
-    }
-    return Reply::json(QJsonObject{{QStringLiteral("ErrorCode"), code}});
-}
-
 }  // namespace
 
 void registerNewsEndpoints(Router& router, const SimContext& context) {
@@ -97,8 +51,6 @@ void registerNewsEndpoints(Router& router, const SimContext& context) {
                [&c](const SimRequest& r) { return articleList(c, r); });
     router.add(news, QStringLiteral("NewsInfoByJson.ashx"),
                [context](const SimRequest& r) { return articleInfo(context, r); });
-    router.add(QStringList{folders::kApi}, QStringLiteral("AddCommentByJson.ashx"),
-               [context](const SimRequest& r) { return addComment(context, r); });
 }
 
 }  // namespace portalsim

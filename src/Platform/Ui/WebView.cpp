@@ -358,7 +358,11 @@ void WebView::syncOverlay() {
     for (QGraphicsItem* item : items) {
         if (item == this) break;
         if (!coversBelow(item, w)) continue;
-        covered += gv->viewportTransform().mapRect(item->sceneBoundingRect()).toAlignedRect();
+        // Only what a clipping ancestor lets show covers anything (a folded menu's buttons do not).
+        QRectF area = item->sceneBoundingRect();
+        if (item->isClipped()) area &= item->mapToScene(item->clipPath()).boundingRect();
+        if (area.isEmpty()) continue;
+        covered += gv->viewportTransform().mapRect(area).toAlignedRect();
     }
     const QRegion visible = QRegion(rect) - covered;
     if (visible.isEmpty()) {

@@ -369,10 +369,18 @@ void WebView::syncOverlay() {
         overlay_->hide();
         return;
     }
+    const QRegion before = overlay_->mask().isEmpty() ? QRegion(overlay_->rect()) : overlay_->mask();
     if (covered.isEmpty()) {
         overlay_->clearMask();
     } else {
         overlay_->setMask(visible.translated(-rect.topLeft()));
+    }
+    // A part of the page that comes out from under a view is drawn afresh: the page's own surface does
+    // not repaint what it kept from before the cut.
+    const QRegion uncovered = (visible.translated(-rect.topLeft())) - before;
+    if (!uncovered.isEmpty()) {
+        for (QWidget* surface : overlay_->findChildren<QWidget*>()) surface->update(uncovered);
+        overlay_->update(uncovered);
     }
     overlay_->show();
 }

@@ -9,7 +9,20 @@
 //       then run to the end. Prints whether both packages are byte-identical and whether any row was
 //       duplicated or lost, and the resume offsets seen.
 //
-// The engine side runs in child modes of this same program ("engine-once", "soak-child").
+//   download_bench resume [--size BYTES] [--runs N] [--seed S]
+//       One package at full speed, the engine SIGKILLed at a random point and started again. Prints the
+//       bytes fetched twice (target <= max(8 MiB, 2% of the package)), the time the restarted engine takes
+//       for the rest against `curl -r <offset>-` for the same rest (target <= 1.10), whether the package is
+//       byte-identical and whether the status file ever claimed bytes the partial file did not hold.
+//   download_bench stall [--size BYTES]
+//       One package paused at half, then resumed against a server that ignores Range, so the engine starts
+//       again from byte 0 over the half it holds. Prints the longest stall of the main thread (target <= 16 ms).
+//   download_bench durable [--size BYTES] [--runs N]
+//       The same download with durable progress and with syncing switched off, alternately. Prints the
+//       median wall times and their ratio (target <= 1.10).
+//
+// The engine side runs in child modes of this same program ("engine-once", "soak-child", "kill-child",
+// "stall-child").
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +35,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpSocket>
@@ -37,7 +51,11 @@
 #include <cstring>
 #include <optional>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "Download/LocalAppInfo.h"
+#include "Download/PartialFile.h"
 #include "Download/TDownloadQueue.h"
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/Sandbox.h"
@@ -111,6 +129,7 @@ public:
     }
     bool isItemDownloaded(TDownloadQueue&, const std::shared_ptr<TDownloadItem>&) override { return false; }
     void downloadItemComplete(TDownloadQueue&, const std::shared_ptr<TDownloadItem>& item) override {
+        if (clock && completedAtMs < 0) completedAtMs = clock->elapsed();
         item->downloadComplete();
         if (auto app = std::dynamic_pointer_cast<LocalAppInfo>(item)) {
             app->status = LocalAppInfo::StatusNotInstalled;
@@ -126,6 +145,9 @@ public:
     bool willAddItemDownload(TDownloadQueue&, const std::shared_ptr<TDownloadItem>&) override { return true; }
     bool canStartNewDownlaod(TDownloadQueue&, const std::shared_ptr<TDownloadItem>&) override { return true; }
     int completed = 0;
+    // When the first package was whole, before the rows are written.
+    const QElapsedTimer* clock = nullptr;
+    qint64 completedAtMs = -1;
 };
 
 std::shared_ptr<LocalAppInfo> benchRecord(int n, const QString& url) {
@@ -213,7 +235,8 @@ private:
 
 // ---- child modes
 
-int engineOnce(const QString& home, const QString& url) {
+int engineOnce(const QString& home, const QString& url, bool durable = true) {
+    download::StatusFileWriter::setDurable(durable);
     prepareHome(home);
     BenchDelegate delegate;
     TDownloadQueue& queue = TDownloadQueue::sharedQueue();
@@ -236,8 +259,11 @@ int engineOnce(const QString& home, const QString& url) {
 }
 
 int soakChild(const QString& home, const QStringList& urls) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     prepareHome(home);
     BenchDelegate delegate;
+    delegate.clock = &sinceStart;
     TDownloadQueue& queue = TDownloadQueue::sharedQueue();
     queue.setDelegate(&delegate);
     queue.loadDownloadingState();
@@ -248,8 +274,33 @@ int soakChild(const QString& home, const QStringList& urls) {
         queue.tryAddDownloadItem(app);
     }
     spinUntil([&] { return queue.downloadingItems().empty(); }, 60 * 60 * 1000);
+    // What a user waits for: the package is whole. Its rows (the delegate's) and leaving the process are
+    // not part of the transfer.
+    say(QStringLiteral("soak-done %1").arg(delegate.completedAtMs >= 0 ? delegate.completedAtMs : sinceStart.elapsed()));
     TDownloadQueueItem::waitForStatusFiles();
     return 0;
+}
+
+// Downloads one package and kills itself (SIGKILL) once the engine has received killAt bytes, saying
+// first how many it had received: a crash at a known point.
+int killChild(const QString& home, const QString& url, qint64 killAt) {
+    prepareHome(home);
+    BenchDelegate delegate;
+    TDownloadQueue& queue = TDownloadQueue::sharedQueue();
+    queue.setDelegate(&delegate);
+    auto app = benchRecord(1, url);
+    queue.tryAddDownloadItem(app);
+    spinUntil(
+        [&] {
+            const auto item = queue.queryDownloadingItem(app);
+            const qint64 received = item ? item->completedSizeInEachDownloadTime() : 0;
+            if (received < killAt) return delegate.completed == 1;
+            say(QStringLiteral("killed-at %1").arg(received));
+            ::kill(::getpid(), SIGKILL);
+            return true;
+        },
+        30 * 60 * 1000);
+    return 1;
 }
 
 // ---- parent modes
@@ -435,8 +486,7 @@ int soak(const QStringList& args) {
             const QString partial =
                 QDir(platform::sandbox::cachesPath()).filePath(QStringLiteral("tempData/") + name);
             if (const std::optional<QVariant> v = platform::plist::readFile(status)) {
-                if (v->toMap().value(QStringLiteral("Completed")).toLongLong() > QFileInfo(partial).size())
-                    ++overclaims;
+                if (download::resumableBytes(v->toMap()) > QFileInfo(partial).size()) ++overclaims;
             }
         }
         const QStringList rows = tableRows("DownloadingCache") + tableRows("DownloadedCache");
@@ -485,18 +535,262 @@ int soak(const QStringList& args) {
     return identical && rowsRight && overclaims == 0 && duplicates == 0 && last.ok ? 0 : 1;
 }
 
+struct PackageFiles {
+    QString partial;
+    QString status;
+};
+
+// The partial and status files of bench package n in the current sandbox.
+PackageFiles packageFiles(int n) {
+    const QString name = benchRecord(n, QString())->getSaveFileName();
+    const QDir caches(platform::sandbox::cachesPath());
+    return {caches.filePath(QStringLiteral("tempData/") + name), caches.filePath(QStringLiteral("statusCache/") + name)};
+}
+
+qint64 claimedBytes(const QString& statusPath) {
+    const std::optional<QVariant> v = platform::plist::readFile(statusPath);
+    return v ? download::resumableBytes(v->toMap()) : 0;
+}
+
+// Downloads one package while a 1 ms timer measures how long the main thread goes without turning; at
+// half the package it pauses, says "half" and waits for a line on stdin before resuming.
+int stallChild(const QString& home, const QString& url, qint64 size) {
+    prepareHome(home);
+    BenchDelegate delegate;
+    TDownloadQueue& queue = TDownloadQueue::sharedQueue();
+    queue.setDelegate(&delegate);
+    spin(200);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    beat.start(1);
+    auto app = benchRecord(1, url);
+    const PackageFiles files = packageFiles(1);
+    queue.tryAddDownloadItem(app);
+    bool paused = false;
+    bool resumed = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0 || !paused || resumed) return;
+        resumed = true;
+        last = clock.elapsed();
+        worst = 0;  // from the resume on: the restart from byte 0 is what is measured
+        queue.resume(app);
+    });
+    const bool done = spinUntil(
+        [&] {
+            if (!paused && QFileInfo(files.partial).size() >= size / 2) {
+                paused = true;
+                queue.pause(app);
+                say(QStringLiteral("half %1").arg(QFileInfo(files.partial).size()));
+            }
+            return delegate.completed == 1;
+        },
+        30 * 60 * 1000);
+    say(QStringLiteral("stall-result %1 %2 %3").arg(done ? 1 : 0).arg(worst).arg(app->getLocalFilePath()));
+    return done ? 0 : 1;
+}
+
+QString fetchExpected(const QString& url, const QString& file) {
+    return runProcess(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), file, url}).ok
+               ? QString::fromLatin1(md5OfFile(file))
+               : QString();
+}
+
+int resume(const QStringList& args) {
+    const qint64 size = option(args, QStringLiteral("--size")).value_or(512 * kMiB);
+    const int runs = std::max(1, static_cast<int>(option(args, QStringLiteral("--runs")).value_or(5)));
+    QRandomGenerator rng(static_cast<quint32>(option(args, QStringLiteral("--seed")).value_or(20131202)));
+    Sim sim;
+    if (!sim.start()) {
+        say(QStringLiteral("cannot start portal-sim"));
+        return 1;
+    }
+    const QString url = sim.url(QStringLiteral("/packages/%1.ipa?size=%2").arg(sim.appId(0)).arg(size));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/download_resume-XXXXXX"));
+    const QString expected = fetchExpected(url, dir.filePath(QStringLiteral("expected.ipa")));
+    const qint64 allowance = std::max<qint64>(8 * kMiB, size / 50);
+    qint64 worstRefetch = 0;
+    int overclaims = 0;
+    bool identical = !expected.isEmpty();
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+        const QString home = dir.filePath(QStringLiteral("home%1").arg(run));
+        prepareHome(home);
+        const PackageFiles files = packageFiles(1);
+        const qint64 killAt = size / 10 + static_cast<qint64>(rng.bounded(static_cast<quint32>(size * 8 / 10 / 1024))) * 1024;
+        const Timed first = runProcess(QCoreApplication::applicationFilePath(),
+                                       {QStringLiteral("kill-child"), home, url, QString::number(killAt)});
+        const qsizetype at = first.out.indexOf("killed-at ");
+        const qint64 received = at < 0 ? -1 : first.out.mid(at + 10).trimmed().split('\n').value(0).toLongLong();
+        if (received < 0) {
+            say(QStringLiteral("run %1: the engine finished before the kill; skipped").arg(run + 1));
+            continue;
+        }
+        const qint64 onDisk = QFileInfo(files.partial).size();
+        const qint64 claimed = claimedBytes(files.status);
+        if (claimed > onDisk) ++overclaims;
+        const qint64 offset = std::min(claimed, onDisk);
+        const qint64 refetch = std::max<qint64>(0, received - offset);
+        worstRefetch = std::max(worstRefetch, refetch);
+
+        const QString rest = dir.filePath(QStringLiteral("rest.bin"));
+        QFile::remove(rest);
+        auto runCurl = [&] {
+            return runProcess(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-r"),
+                                                       QString::number(offset) + QLatin1Char('-'),
+                                                       QStringLiteral("-o"), rest, url});
+        };
+        auto runEngine = [&] {
+            return runProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("soak-child"), home, url});
+        };
+        // Whichever goes first meets the disk still writing what the killed run left: take turns.
+        Timed engine, curl;
+        if (run % 2 == 0) {
+            engine = runEngine();
+            curl = runCurl();
+        } else {
+            curl = runCurl();
+            engine = runEngine();
+        }
+        identical = identical && engine.ok && md5OfFile(benchRecord(1, QString())->getLocalFilePath()) == expected.toLatin1();
+        // From the engine's start to its package, against curl's whole run: neither waits for the disk.
+        const qsizetype done = engine.out.indexOf("soak-done ");
+        const qint64 engineMs = done < 0 ? engine.ms : engine.out.mid(done + 10).trimmed().split('\n').value(0).toLongLong();
+        ratios.push_back(curl.ms > 0 ? static_cast<double>(engineMs) / static_cast<double>(curl.ms) : 0);
+        say(QStringLiteral("run %1: killed at %2 MiB received, resumed from %3 MiB: fetched again %4 MiB "
+                           "(allowed %5); rest: engine %6 ms, curl -r %7 ms (ratio %8), load %9")
+                .arg(run + 1)
+                .arg(received / double(kMiB), 0, 'f', 1)
+                .arg(offset / double(kMiB), 0, 'f', 1)
+                .arg(refetch / double(kMiB), 0, 'f', 2)
+                .arg(allowance / double(kMiB), 0, 'f', 1)
+                .arg(engineMs)
+                .arg(curl.ms)
+                .arg(ratios.back(), 0, 'f', 2)
+                .arg(loadAverage()));
+        QDir(home).removeRecursively();
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double medianRatio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    say(QStringLiteral("resume after a kill: %1 MiB package, %2 runs").arg(size / kMiB).arg(runs));
+    say(QStringLiteral("  most fetched again %1 MiB (target <= %2 MiB): %3")
+            .arg(worstRefetch / double(kMiB), 0, 'f', 2)
+            .arg(allowance / double(kMiB), 0, 'f', 1)
+            .arg(worstRefetch <= allowance ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    say(QStringLiteral("  rest, engine against curl -r: median ratio %1 (target <= 1.10): %2")
+            .arg(medianRatio, 0, 'f', 2)
+            .arg(medianRatio <= 1.10 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    say(QStringLiteral("  status files claiming more than their partial file after a kill: %1").arg(overclaims));
+    say(QStringLiteral("  packages byte-identical: %1").arg(identical ? QStringLiteral("yes") : QStringLiteral("NO")));
+    return identical && overclaims == 0 ? 0 : 1;
+}
+
+int stall(const QStringList& args) {
+    const qint64 size = option(args, QStringLiteral("--size")).value_or(2048 * kMiB);
+    Sim sim;
+    if (!sim.start()) {
+        say(QStringLiteral("cannot start portal-sim"));
+        return 1;
+    }
+    const QString url = sim.url(QStringLiteral("/packages/%1.ipa?size=%2").arg(sim.appId(0)).arg(size));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/download_stall-XXXXXX"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("stall-child"), home, url, QString::number(size)});
+    child.waitForStarted(10000);
+    QByteArray out;
+    while (!out.contains("half") && child.waitForReadyRead(600000)) out += child.readAllStandardOutput();
+    // The rest comes whole from byte 0: the engine must drop the half it holds.
+    sim.setFault({{"path", ".ipa"}, {"ignoreRange", true}});
+    child.write("go\n");
+    child.waitForFinished(30 * 60 * 1000);
+    out += child.readAllStandardOutput();
+    const QList<QByteArray> fields = out.mid(out.indexOf("stall-result")).trimmed().split(' ');
+    if (fields.size() < 4 || fields[1] != "1") {
+        say(QStringLiteral("stall run failed: %1").arg(QString::fromUtf8(out)));
+        return 1;
+    }
+    const qint64 worst = fields[2].toLongLong();
+    say(QStringLiteral("main thread during a restart from byte 0 over %1 MiB of a %2 MiB package:")
+            .arg(size / 2 / kMiB)
+            .arg(size / kMiB));
+    say(QStringLiteral("  longest stall %1 ms (target <= 16): %2, load %3")
+            .arg(worst)
+            .arg(worst <= 16 ? QStringLiteral("met") : QStringLiteral("NOT met"))
+            .arg(loadAverage()));
+    return 0;
+}
+
+int durable(const QStringList& args) {
+    const qint64 size = option(args, QStringLiteral("--size")).value_or(512 * kMiB);
+    const int runs = std::max(1, static_cast<int>(option(args, QStringLiteral("--runs")).value_or(5)));
+    Sim sim;
+    if (!sim.start()) {
+        say(QStringLiteral("cannot start portal-sim"));
+        return 1;
+    }
+    const QString url = sim.url(QStringLiteral("/packages/%1.ipa?size=%2").arg(sim.appId(0)).arg(size));
+    sim.call("GET", QUrl(url).path().toUtf8() + "?size=" + QByteArray::number(size), {}, "Range: bytes=0-0\r\n");
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/download_durable-XXXXXX"));
+    std::vector<qint64> synced, unsynced;
+    for (int run = 0; run < runs * 2; ++run) {
+        const bool sync = run % 2 == 0;
+        const QString home = dir.filePath(QStringLiteral("home%1").arg(run));
+        QStringList childArgs{QStringLiteral("engine-once"), home, url};
+        if (!sync) childArgs << QStringLiteral("--no-sync");
+        const Timed engine = runProcess(QCoreApplication::applicationFilePath(), childArgs);
+        const QList<QByteArray> fields = engine.out.mid(engine.out.indexOf("engine-result")).trimmed().split(' ');
+        if (!engine.ok || fields.size() < 6 || fields[1] != "1") {
+            say(QStringLiteral("engine run failed"));
+            return 1;
+        }
+        (sync ? synced : unsynced).push_back(fields[2].toLongLong());
+        QDir(home).removeRecursively();
+    }
+    const qint64 a = median(synced);
+    const qint64 b = median(unsynced);
+    const double ratio = b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0;
+    say(QStringLiteral("durable progress: %1 MiB package, median of %2 runs each, load %3").arg(size / kMiB).arg(runs).arg(loadAverage()));
+    say(QStringLiteral("  with syncs %1 ms, syncing switched off %2 ms: ratio %3 (target <= 1.10): %4")
+            .arg(a)
+            .arg(b)
+            .arg(ratio, 0, 'f', 3)
+            .arg(ratio <= 1.10 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString mode = args.value(0);
-    if (mode == QLatin1String("engine-once") && args.size() == 3) return engineOnce(args[1], args[2]);
+    if (mode == QLatin1String("engine-once") && args.size() >= 3)
+        return engineOnce(args[1], args[2], !args.contains(QStringLiteral("--no-sync")));
+    if (mode == QLatin1String("kill-child") && args.size() == 4)
+        return killChild(args[1], args[2], args[3].toLongLong());
+    if (mode == QLatin1String("stall-child") && args.size() == 4)
+        return stallChild(args[1], args[2], args[3].toLongLong());
     if (mode == QLatin1String("soak-child") && args.size() >= 3) return soakChild(args[1], args.mid(2));
     if (mode == QLatin1String("throughput")) return throughput(args);
     if (mode == QLatin1String("soak")) return soak(args);
+    if (mode == QLatin1String("resume")) return resume(args);
+    if (mode == QLatin1String("stall")) return stall(args);
+    if (mode == QLatin1String("durable")) return durable(args);
     std::fprintf(stderr,
                  "usage: download_bench throughput [--size BYTES] [--runs N] | soak [--kills N] [--size "
-                 "BYTES] [--seed S]\n");
+                 "BYTES] [--seed S] | resume [--size BYTES] [--runs N] [--seed S] | stall [--size BYTES] | "
+                 "durable [--size BYTES] [--runs N]\n");
     return 2;
 }

@@ -148,6 +148,10 @@ void MasterViewController::initContentView() {
 void MasterViewController::viewWillAppear(bool animated) {
     ui::TabBarController::viewWillAppear(animated);
     ui::Application::shared().setStatusBarHidden(false);
+    // The tab window is shown with the status bar. The window placed it for the bar as it was when it
+    // became root (hidden by the launch screen when the lottery is off), and it does not place a root
+    // whose view it has not taken in yet, so the tab window takes the frame it is shown with itself.
+    if (isViewLoaded() && !presentingViewController()) view()->setFrame(modalFrame());
 }
 
 void MasterViewController::setDownloadBadge(int count) {

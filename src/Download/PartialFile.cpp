@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -95,44 +96,141 @@ bool PartialFile::writeAt(std::int64_t offset, const QList<QByteArray>& chunks) 
 
 namespace {
 
-// One writer thread for the status files of every package: the syncs of two downloads take turns.
+std::atomic<bool> durableStatus{true};
+
+// One thread for the status files of every package, and one for the syncs of their partial files: a
+// status that only records written bytes never waits behind a sync.
 platform::SerialQueue& statusQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-status-files"));
     return queue;
 }
 
+platform::SerialQueue& syncQueue() {
+    static platform::SerialQueue queue(QStringLiteral("download-syncs"));
+    return queue;
+}
+
+const QString kCompletedKey = QStringLiteral("Completed");
+const QString kWrittenKey = QStringLiteral("Written");
+const QString kBootKey = QStringLiteral("BootID");
+
+std::int64_t number(const QVariantMap& status, const QString& key) {
+    return std::max<std::int64_t>(0, status.value(key).toLongLong());
+}
+
 }  // namespace
+
+QString currentBootId() {
+    static const QString id = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
+    }();
+    return id;
+}
+
+std::int64_t resumableBytes(const QVariantMap& status) {
+    const std::int64_t durable = number(status, kCompletedKey);
+    // Written bytes outlive the process that wrote them, not the machine: the page cache keeps them.
+    const QString boot = status.value(kBootKey).toString();
+    if (boot.isEmpty() || boot != currentBootId()) return durable;
+    return std::max(durable, number(status, kWrittenKey));
+}
 
 struct StatusFileWriter::State {
     QString partialPath;
     QString statusPath;
 
     mutable std::mutex mutex;
-    quint64 epoch = 0;  // bumped by invalidate(): older writes are dropped
-    bool queued = false;
-    QVariantMap pending;
+    quint64 epoch = 0;  // bumped by invalidate(): older writes and syncs are dropped
+    bool writeQueued = false;
+    bool syncQueued = false;
+    bool syncWanted = false;  // a status asked for its bytes to reach the disk
+    QVariantMap pending;  // as the engine gave it: Completed counts the bytes written
     std::optional<QVariantMap> latest;
+    std::int64_t durableEnd = 0;  // bytes of this epoch's partial file known to be on the disk
+    quint64 composed = 0;         // statuses made so far
+    quint64 renamed = 0;          // the last one that replaced the file
 
-    void run() {
+    // Sync thread only. Each sync starts where the last one of this epoch ended, and the folder's entry
+    // for the file is made durable once. A new epoch may follow a cut or a new file, so it starts again.
+    quint64 syncedEpoch = 0;
+    off_t syncedEnd = 0;
+    bool folderSynced = false;
+
+    // Under mutex: queues what the pending status needs.
+    void schedule(const std::shared_ptr<State>& self) {
+        if (!writeQueued) {
+            writeQueued = true;
+            statusQueue().async([self] { self->writeStatus(false); });
+        }
+        if (!syncWanted || syncQueued) return;
+        syncWanted = false;
+        if (durableStatus && number(pending, kCompletedKey) > durableEnd) {
+            syncQueued = true;
+            syncQueue().async([self] { self->syncData(self); });
+        }
+    }
+
+    // The status file claims as Completed only bytes on the disk, and as Written (with the machine's boot)
+    // the bytes written, which a process crash does not lose. Quick writes (the status thread's) are not
+    // synced: a power loss may take them, and the Written claim is void after it anyway. The sync thread
+    // writes a synced status after each sync of the data. Whichever was made last replaces the file.
+    void writeStatus(bool synced) {
         QVariantMap status;
+        quint64 startedEpoch = 0;
+        quint64 version = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (!synced) {
+                if (!writeQueued) return;
+                writeQueued = false;
+            }
+            status = pending;
+            startedEpoch = epoch;
+            version = ++composed;
+            const std::int64_t written = number(status, kCompletedKey);
+            status.remove(kWrittenKey);
+            status.remove(kBootKey);
+            if (durableStatus) {
+                const std::int64_t claimed = std::min(written, durableEnd);
+                status.insert(kCompletedKey, QVariant::fromValue<qint64>(claimed));
+                if (written > claimed) {
+                    status.insert(kWrittenKey, QVariant::fromValue<qint64>(written));
+                    status.insert(kBootKey, currentBootId());
+                }
+            }
+        }
+        // The new status reaches the disk beside the old one; only the rename waits for the lock, so an
+        // invalidate() on the main thread never waits for the disk.
+        const QByteArray temp = writeTemporary(status, synced && durableStatus);
+        std::lock_guard lock(mutex);
+        if (temp.isEmpty()) return;
+        if (startedEpoch != epoch || version < renamed ||
+            std::rename(temp.constData(), QFile::encodeName(statusPath).constData()) != 0) {
+            ::unlink(temp.constData());
+            return;
+        }
+        renamed = version;
+    }
+
+    void syncData(const std::shared_ptr<State>& self) {
         quint64 startedEpoch = 0;
         {
             std::lock_guard lock(mutex);
-            if (!queued) return;
-            queued = false;
-            status = pending;
+            if (!syncQueued) return;
+            syncQueued = false;
             startedEpoch = epoch;
         }
-        // The data first: the status must never get ahead of what the disk holds.
-        if (status.value(QStringLiteral("Completed")).toLongLong() > 0 && !syncPartial(startedEpoch)) return;
-        // The new status reaches the disk beside the old one; only the rename waits for the lock, so an
-        // invalidate() on the main thread never waits for the disk.
-        const QByteArray temp = writeTemporary(status);
+        const std::optional<std::int64_t> synced = syncPartial(startedEpoch);
+        {
+            std::lock_guard lock(mutex);
+            if (!synced || startedEpoch != epoch) return;
+            durableEnd = std::max(durableEnd, *synced);
+        }
+        writeStatus(true);
+        // Bytes written meanwhile get a sync of their own.
         std::lock_guard lock(mutex);
-        if (temp.isEmpty()) return;
-        if (startedEpoch != epoch ||
-            std::rename(temp.constData(), QFile::encodeName(statusPath).constData()) != 0)
-            ::unlink(temp.constData());
+        if (startedEpoch == epoch) schedule(self);
     }
 
     bool dropped(quint64 startedEpoch) const {
@@ -140,26 +238,34 @@ struct StatusFileWriter::State {
         return startedEpoch != epoch;
     }
 
-    // Puts the partial file's bytes, size and block map on the disk. False when that failed, or when the
-    // write was dropped meanwhile: then it stops early, so the sync of a download that finished, was
-    // cancelled or starts over does not keep the disk busy for what comes next (the package's database
-    // row, another download).
-    bool syncPartial(quint64 startedEpoch) const {
+    // Puts the partial file's bytes, size and block map on the disk; the size synced, or nothing when that
+    // failed or the sync was dropped meanwhile: then it stops early, so the sync of a download that
+    // finished, was cancelled or starts over does not keep the disk busy for what comes next.
+    std::optional<std::int64_t> syncPartial(quint64 startedEpoch) {
         constexpr off_t kSliceBytes = 64 * 1024 * 1024;
         constexpr int kPasses = 3;
+        if (syncedEpoch != startedEpoch) {
+            syncedEpoch = startedEpoch;
+            syncedEnd = 0;
+            folderSynced = false;
+        }
         const QByteArray path = QFile::encodeName(partialPath);
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        // Its folder: a clean file whose sync only empties the disk's cache.
-        const int folder = ::open(QFile::encodeName(QFileInfo(partialPath).path()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        bool ok = true;
+        if (fd < 0) return std::nullopt;
+        if (!folderSynced) {
+            const int folder = ::open(QFile::encodeName(QFileInfo(partialPath).path()).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            folderSynced = folder >= 0 && ::fdatasync(folder) == 0;
+            if (folder >= 0) ::close(folder);
+        }
         // Slice by slice, each one through the disk's cache, so that the disk never holds much of it
         // unwritten: whatever syncs next (a database commit) does not wait for a whole second of package.
         // Passes over what arrived meanwhile leave the last sync little to do.
-        off_t synced = 0;
+        off_t synced = syncedEnd;
+        struct stat st {};
+        bool ok = ::fstat(fd, &st) == 0;
+        if (ok && st.st_size < synced) synced = 0;  // cut short meanwhile: start again
         for (int pass = 0; ok && pass < kPasses; ++pass) {
-            struct stat st {};
             ok = ::fstat(fd, &st) == 0;
             if (!ok || st.st_size - synced < kSliceBytes) break;
             for (; ok && synced < st.st_size; synced += std::min<off_t>(kSliceBytes, st.st_size - synced)) {
@@ -167,18 +273,19 @@ struct StatusFileWriter::State {
                      ::sync_file_range(fd, synced, std::min<off_t>(kSliceBytes, st.st_size - synced),
                                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                            SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-                if (ok && folder >= 0) ::fdatasync(folder);
             }
         }
         // Then the rest, the size and the block map (sync_file_range() does neither), and the guarantee.
-        ok = ok && !dropped(startedEpoch) && ::fdatasync(fd) == 0;
-        if (folder >= 0) ::close(folder);
+        ok = ok && ::fstat(fd, &st) == 0 && !dropped(startedEpoch) && ::fdatasync(fd) == 0;
         ::close(fd);
-        return ok;
+        if (!ok) return std::nullopt;
+        syncedEnd = st.st_size;
+        return st.st_size;
     }
 
-    // A synced file beside the status file holding status; its name, or empty when it could not be made.
-    QByteArray writeTemporary(const QVariantMap& status) const {
+    // A file beside the status file holding status, synced when asked; its name, or empty when it could
+    // not be made.
+    QByteArray writeTemporary(const QVariantMap& status, bool sync) const {
         const QByteArray xml = platform::plist::toXml(status);
         QByteArray temp = QFile::encodeName(statusPath) + ".tmp-XXXXXX";
         const int fd = xml.isEmpty() ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);
@@ -190,7 +297,7 @@ struct StatusFileWriter::State {
             ok = n > 0;
             if (ok) done += n;
         }
-        ok = ok && ::fsync(fd) == 0;
+        ok = ok && (!sync || ::fsync(fd) == 0);
         ok = ::close(fd) == 0 && ok;
         if (!ok) {
             ::unlink(temp.constData());
@@ -208,29 +315,44 @@ StatusFileWriter::StatusFileWriter(const QString& partialPath, const QString& st
 
 StatusFileWriter::~StatusFileWriter() = default;
 
-void StatusFileWriter::submit(const QVariantMap& status) {
+void StatusFileWriter::submit(const QVariantMap& status, Durability durability) {
     std::lock_guard lock(state_->mutex);
     state_->pending = status;
     state_->latest = status;
-    if (state_->queued) return;
-    state_->queued = true;
-    // A writer destroyed meanwhile still gets its last status written: the state lives in the job.
-    statusQueue().async([state = state_] { state->run(); });
+    if (durability == Durability::Synced) state_->syncWanted = true;
+    // A writer destroyed meanwhile still gets its last status written: the state lives in the jobs.
+    state_->schedule(state_);
 }
 
 bool StatusFileWriter::writeNow(const QVariantMap& status) {
     std::lock_guard lock(state_->mutex);
     ++state_->epoch;
-    state_->queued = false;
+    state_->writeQueued = false;
+    state_->syncQueued = false;
+    state_->syncWanted = false;
     state_->latest = status;
+    state_->durableEnd = 0;
     return platform::plist::writeXmlFileAtomically(state_->statusPath, status);
+}
+
+void StatusFileWriter::knownOnDisk(std::int64_t bytes) {
+    std::lock_guard lock(state_->mutex);
+    state_->durableEnd = std::max(state_->durableEnd, bytes);
+}
+
+void StatusFileWriter::cut(std::int64_t length) {
+    std::lock_guard lock(state_->mutex);
+    state_->durableEnd = std::min(state_->durableEnd, length);
 }
 
 void StatusFileWriter::invalidate() {
     std::lock_guard lock(state_->mutex);
     ++state_->epoch;
-    state_->queued = false;
+    state_->writeQueued = false;
+    state_->syncQueued = false;
+    state_->syncWanted = false;
     state_->latest.reset();
+    state_->durableEnd = 0;
 }
 
 void StatusFileWriter::removeLater() {
@@ -243,8 +365,14 @@ std::optional<QVariantMap> StatusFileWriter::latest() const {
     return state_->latest;
 }
 
+void StatusFileWriter::setDurable(bool durable) { durableStatus = durable; }
+
 void StatusFileWriter::waitForAll() {
-    statusQueue().waitUntilAllOperationsAreFinished();
+    // A finished sync queues a status write, and a status written meanwhile may queue one more sync.
+    for (int round = 0; round < 2; ++round) {
+        syncQueue().waitUntilAllOperationsAreFinished();
+        statusQueue().waitUntilAllOperationsAreFinished();
+    }
 }
 
 }  // namespace download

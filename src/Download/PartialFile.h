@@ -34,10 +34,10 @@ private:
     int fd_ = -1;
 };
 
-// The status file of one package (an XML property list with FileLength and Completed). A status that
-// claims bytes is written on a background thread after the partial file's data has reached the disk, so
-// after a crash or power loss it never claims more than the partial file holds; the main thread never
-// waits for the disk.
+// The status file of one package (an XML property list with FileLength and Completed). Written on
+// background threads: Completed claims only bytes that a sync put on the disk, so after a power loss it
+// never claims more than the partial file holds; Written, with the machine's boot, claims the bytes
+// written so far, which survive a crash of the process. The main thread never waits for the disk.
 class StatusFileWriter {
 public:
     StatusFileWriter(const QString& partialPath, const QString& statusPath);
@@ -45,12 +45,19 @@ public:
     StatusFileWriter(const StatusFileWriter&) = delete;
     StatusFileWriter& operator=(const StatusFileWriter&) = delete;
 
-    // Syncs the partial file when status claims bytes, then writes status; nothing is written when the
-    // sync fails. A write that has not begun yet takes the newer status instead, so at most one write per
-    // package waits.
-    void submit(const QVariantMap& status);
+    enum class Durability {
+        Written,  // recorded as written bytes only (cheap: for the records between ticks)
+        Synced,   // and, once a sync has put them on the disk, as Completed
+    };
+    // Writes status, whose Completed counts the bytes written. A write or sync that has not begun yet
+    // takes the newer status instead, so at most one of each waits per package.
+    void submit(const QVariantMap& status, Durability durability = Durability::Synced);
     // Writes a status that claims no bytes at once, dropping the writes that wait.
     bool writeNow(const QVariantMap& status);
+    // The first bytes of the partial file are on the disk already (an earlier run synced them).
+    void knownOnDisk(std::int64_t bytes);
+    // The partial file was cut to length: what lay beyond is no longer on the disk.
+    void cut(std::int64_t length);
     // Drops the writes that wait or run: once it returns none of them touches the status file, and a sync
     // that runs stops early. Before the files are deleted, moved or cut short.
     void invalidate();
@@ -60,6 +67,10 @@ public:
     // The status last given since the last invalidate(): what the file holds or is about to hold.
     std::optional<QVariantMap> latest() const;
 
+    // Whether a status that claims bytes waits for them to reach the disk. On, except where a benchmark
+    // measures what that costs.
+    static void setDurable(bool durable);
+
     // Blocks until every submitted status of every package is on disk. Never while holding a lock the
     // main thread needs to go on.
     static void waitForAll();
@@ -68,5 +79,11 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// The bytes of the partial file a status lets a transfer resume from: Written when the machine has not
+// restarted since, else Completed. The caller still bounds it by the partial file's size.
+std::int64_t resumableBytes(const QVariantMap& status);
+// This boot of the machine (empty where the system does not tell).
+QString currentBootId();
 
 }  // namespace download

@@ -325,6 +325,7 @@ void TDownloadQueue::saveDownloadingState() {
 void TDownloadQueue::loadDownloadingState() {
     TDownloadQueueDelegate* d = delegate();
     if (!d) return;
+    TDownloadQueueItem::sweepDiscardedFiles();
     std::vector<std::shared_ptr<TDownloadItem>> records;
     if (QFileInfo::exists(appDatabasePath())) {
         try {

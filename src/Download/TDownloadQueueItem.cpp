@@ -5,13 +5,17 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <utility>
 
 #include "Download/PackageAddress.h"
+#include "Platform/Core/MainThread.h"
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Core/Scheduler.h"
@@ -22,6 +26,9 @@ Q_LOGGING_CATEGORY(lcTransfer, "yoquel.download.transfer")
 
 const QString kFileLengthKey = QStringLiteral("FileLength");
 const QString kCompletedKey = QStringLiteral("Completed");
+// The validator (entity tag or modification date) of the answer the partial file began with. Optional: a
+// status file written before it existed still reads, and then resumes without If-Range.
+const QString kValidatorKey = QStringLiteral("Validator");
 const QByteArray kPackageContentType = QByteArrayLiteral("application/iphone");
 
 double nowSeconds() {
@@ -63,6 +70,14 @@ ContentRange parseContentRange(const QByteArray& header) {
     return r;
 }
 
+// What names this version of the package for If-Range: a strong entity tag, else the modification date.
+// A weak tag never matches under If-Range, so it would only ever restart the download.
+QByteArray validatorOf(const platform::UrlConnection& c) {
+    const QByteArray etag = c.responseHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/")) return etag;
+    return c.responseHeader("Last-Modified").trimmed();
+}
+
 // Replaces an existing target; across file systems by a copy beside the target and a rename.
 bool moveIntoPlace(const QString& from, const QString& to) {
     QDir().mkpath(QFileInfo(to).path());
@@ -81,13 +96,23 @@ bool moveIntoPlace(const QString& from, const QString& to) {
     return true;
 }
 
+// Where partial files that were replaced are deleted: freeing a large file's blocks takes a while.
+platform::SerialQueue& discardQueue() {
+    static platform::SerialQueue queue(QStringLiteral("download-discards"));
+    return queue;
+}
+
 }  // namespace
 
 struct TDownloadQueueItem::WriteState {
     std::atomic<std::int64_t> writtenEnd{0};
+    std::atomic<std::int64_t> checkpointed{0};  // the written bytes the last status claims
+    // The connection stopped reading until the writer has written up to wakeAt.
+    std::atomic<bool> readingPaused{false};
+    std::atomic<std::int64_t> wakeAt{0};
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};
-    // Signalled after every write, so a waiting main thread goes on once the writer is close enough.
+    // Signalled after every write, for a tick that waits a little for what it handed over.
     std::mutex mutex;
     std::condition_variable progressed;
 
@@ -103,10 +128,10 @@ struct TDownloadQueueItem::WriteState {
         }
         progressed.notify_all();
     }
-    // Until at most `pending` bytes after `handedEnd` wait to be written, or a write failed.
-    void waitUntilBehindAtMost(std::int64_t handedEnd, std::int64_t pending) {
+    // Until the bytes up to end are written, a write failed, or `limit` passed.
+    void waitUntilWritten(std::int64_t end, std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex);
-        progressed.wait(lock, [&] { return failed || handedEnd - writtenEnd <= pending; });
+        progressed.wait_for(lock, limit, [&] { return failed || writtenEnd >= end; });
     }
 };
 
@@ -126,7 +151,7 @@ TDownloadQueueItem::TDownloadQueueItem(std::shared_ptr<TDownloadItem> item)
         savePath_ = QDir(platform::sandbox::documentsPath()).filePath(fileName);
         tempSavePath_ = QDir(caches).filePath(QStringLiteral("tempData/") + fileName);
         statusSavePath_ = QDir(caches).filePath(QStringLiteral("statusCache/") + fileName);
-        statusWriter_ = std::make_unique<download::StatusFileWriter>(tempSavePath_, statusSavePath_);
+        statusWriter_ = std::make_shared<download::StatusFileWriter>(tempSavePath_, statusSavePath_);
         // A restored row shows its progress before it runs again.
         const QFileInfo partial(tempSavePath_);
         if (partial.exists() && QFileInfo::exists(statusSavePath_)) {
@@ -134,7 +159,7 @@ TDownloadQueueItem::TDownloadQueueItem(std::shared_ptr<TDownloadItem> item)
                 v && v->typeId() == QMetaType::QVariantMap) {
                 const QVariantMap status = v->toMap();
                 remoteFileSize_ = statusNumber(status, kFileLengthKey);
-                setWrittenEnd(std::min<std::int64_t>(statusNumber(status, kCompletedKey), partial.size()));
+                setWrittenEnd(std::min<std::int64_t>(download::resumableBytes(status), partial.size()));
             }
         }
     }
@@ -210,8 +235,15 @@ void TDownloadQueueItem::retry() {
         connection_ = std::make_unique<platform::UrlConnection>(url, this);
         connection_->setReadBufferSize(kReadBufferBytes);
         connection_->setReusableChunkSize(kChunkBytes);
+        // A package needs no cookies, and an answer full of them would only fill the process's jar.
+        connection_->setHandlesCookies(false);
         connection_->setHeader("Range",
                                "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
+        // The rest only when it belongs to the package the partial file began with, else all of it.
+        const QByteArray validator = statusDic_.value(kValidatorKey).toString().toLatin1();
+        if (requestedOffset_ > 0 && !validator.isEmpty()) connection_->setHeader("If-Range", validator);
+        slowWindowStart_ = nowSeconds();
+        slowWindowBytes_ = totalCompletedSize_;
         connection_->start();
     }
     if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemStarted(*this);
@@ -239,14 +271,9 @@ bool TDownloadQueueItem::openPartialFile() {
 
     const std::int64_t onDisk = tempSaveHandle_->size();
     const std::int64_t length = statusNumber(statusDic_, kFileLengthKey);
-    std::int64_t completed =
-        std::min(statusNumber(statusDic_, kCompletedKey), std::max<std::int64_t>(0, onDisk));
+    std::int64_t completed = std::min(download::resumableBytes(statusDic_), std::max<std::int64_t>(0, onDisk));
     if (length > 0 && completed > length) completed = 0;
-    // Bytes past the claimed ones are not part of the package; a fresh start must not leave old ones behind.
-    if (onDisk != completed && !tempSaveHandle_->truncate(completed)) {
-        tempSaveHandle_->close();
-        return false;
-    }
+    statusWriter_->knownOnDisk(std::min(completed, statusNumber(statusDic_, kCompletedKey)));
     if (completed != statusNumber(statusDic_, kCompletedKey)) {
         statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(completed));
         statusWriter_->submit(statusDic_);
@@ -254,17 +281,63 @@ bool TDownloadQueueItem::openPartialFile() {
     remoteFileSize_ = length;
     downloadItem_->setRemoteFileSize(length);
     setWrittenEnd(completed);
+    // Bytes past the claimed ones are not part of the package; a fresh start must not leave old ones behind.
+    if (onDisk != completed) cutPartialFile(completed);
     return true;
+}
+
+void TDownloadQueueItem::cutPartialFile(std::int64_t length) {
+    statusWriter_->cut(length);
+    if (length == 0) {
+        discardPartialFile();
+        return;
+    }
+    // Cutting a large file waits for the disk, so the writer does it, before anything written after it.
+    // A failure shows as a failed write.
+    writer_->async([file = tempSaveHandle_, state = writeState_, length] {
+        if (!file->truncate(length)) state->finished(length, false, errno);
+    });
+}
+
+void TDownloadQueueItem::discardPartialFile() {
+    // Freeing the blocks of a large file (cutting it, or deleting it and closing the last handle) waits for
+    // the disk for as long as the writer would wait behind it. The old file moves aside at once and goes on
+    // a thread of its own; the transfer starts a new one.
+    const QString aside = tempSavePath_ + QStringLiteral(".discarded-") + QUuid::createUuid().toString(QUuid::Id128);
+    const bool moved =
+        std::rename(QFile::encodeName(tempSavePath_).constData(), QFile::encodeName(aside).constData()) == 0 ||
+        errno == ENOENT;
+    auto old = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>());
+    if (!moved || !tempSaveHandle_->open(tempSavePath_)) {
+        writeState_->finished(0, false, errno);
+        return;
+    }
+    discardQueue().async([old, aside] {
+        old->close();
+        ::unlink(QFile::encodeName(aside).constData());
+    });
+}
+
+void TDownloadQueueItem::sweepDiscardedFiles() {
+    const QDir folder(QDir(platform::sandbox::cachesPath()).filePath(QStringLiteral("tempData")));
+    QStringList paths;
+    for (const QString& name : folder.entryList({QStringLiteral("*.discarded-*")}, QDir::Files))
+        paths << folder.filePath(name);
+    if (paths.isEmpty()) return;
+    discardQueue().async([paths] {
+        for (const QString& path : paths) ::unlink(QFile::encodeName(path).constData());
+    });
 }
 
 void TDownloadQueueItem::restartFromZero() {
     // The server sent the whole package: what the partial file held is replaced from byte 0.
     statusDic_ = makeStatus(0, 0);
     statusWriter_->writeNow(statusDic_);
-    tempSaveHandle_->truncate(0);
     remoteFileSize_ = 0;
     setWrittenEnd(0);
+    cutPartialFile(0);
     requestedOffset_ = 0;
+    slowWindowBytes_ = 0;
 }
 
 void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c) {
@@ -294,23 +367,41 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
                 accepted = true;
                 if (requestedOffset_ > 0) restartFromZero();
             }
-            if (!accepted) {
+            const QByteArray validator = validatorOf(c);
+            if (accepted && requestedOffset_ > 0 && !continuesThePackage(validator, range.total)) {
+                // Another package under the same address: its tail must not follow the old head.
+                qCWarning(lcTransfer) << "the package changed under a resume at" << requestedOffset_ << ":"
+                                      << validator << c.responseHeader("Content-Range");
+                stopConnection();
+                restartFromZero();
+                outcome = Outcome::Restart;
+            } else if (!accepted) {
                 qCWarning(lcTransfer) << "unexpected answer" << code << c.responseHeader("Content-Range")
                                       << "to bytes=" << requestedOffset_ << "-";
                 stopConnection();
                 outcome = Outcome::Retry;
-            } else if (remoteFileSize_ == 0) {
-                // A ranged answer states the whole length; a plain one only by its body's length.
-                std::int64_t length = 0;
-                if (code == 206 && range.total > 0) {
-                    length = range.total;
-                } else {
-                    length = std::max<std::int64_t>(0, c.expectedContentLength());
+            } else {
+                bool changed = false;
+                if (remoteFileSize_ == 0) {
+                    // A ranged answer states the whole length; a plain one only by its body's length.
+                    const std::int64_t length = code == 206 && range.total > 0
+                                                    ? range.total
+                                                    : std::max<std::int64_t>(0, c.expectedContentLength());
+                    remoteFileSize_ = length;
+                    statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
+                    downloadItem_->setRemoteFileSize(length);
+                    changed = true;
                 }
-                remoteFileSize_ = length;
-                statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
-                statusWriter_->submit(statusDic_);
-                downloadItem_->setRemoteFileSize(length);
+                if (requestedOffset_ == 0) {
+                    // The answer the partial file begins with: a resume must find its validator again.
+                    if (validator.isEmpty()) {
+                        statusDic_.remove(kValidatorKey);
+                    } else {
+                        statusDic_.insert(kValidatorKey, QString::fromLatin1(validator));
+                    }
+                    changed = true;
+                }
+                if (changed) statusWriter_->submit(statusDic_);
             }
         }
     }
@@ -318,7 +409,19 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
         tellManagerFailed();
     } else if (outcome == Outcome::Retry) {
         attemptFailed();
+    } else if (outcome == Outcome::Restart) {
+        retry();  // from byte 0: not a failed attempt, and it cannot come back, since it resumes nothing
     }
+}
+
+bool TDownloadQueueItem::continuesThePackage(const QByteArray& validator, std::int64_t announcedTotal) const {
+    // The whole length was recorded from the first answer; a resume that states another one is another
+    // package, whatever its validator says.
+    if (remoteFileSize_ > 0 && announcedTotal > 0 && announcedTotal != remoteFileSize_) return false;
+    const QString stored = statusDic_.value(kValidatorKey).toString();
+    // A status file from before validators were kept: the length is all there is to compare.
+    if (stored.isEmpty()) return true;
+    return QString::fromLatin1(validator) == stored;
 }
 
 void TDownloadQueueItem::connectionDidReceiveData(platform::UrlConnection& c, const QByteArray& data) {
@@ -387,18 +490,40 @@ bool TDownloadQueueItem::writeBuffered() {
         const std::int64_t offset = handedEnd_;
         const std::int64_t size = tempDataSize_;
         handedEnd_ += size;
-        writer_->async(
-            [file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size] {
-                if (state->failed) return;  // nothing after a failed write: the file must hold no gap
-                const bool ok = file->writeAt(offset, chunks);
-                state->finished(offset + size, ok, ok ? 0 : errno);
-            });
+        // Between ticks the writer records what it wrote every few MiB, so a crash costs little of a fast
+        // transfer again; the status writer coalesces statuses that come faster than it writes them.
+        std::shared_ptr<download::StatusFileWriter> checkpoints;
+        if (!statusDic_.isEmpty()) checkpoints = statusWriter_;
+        writer_->async([file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size,
+                        checkpoints, status = statusDic_, item = weak_from_this()]() mutable {
+            if (state->failed) return;  // nothing after a failed write: the file must hold no gap
+            const bool ok = file->writeAt(offset, chunks);
+            state->finished(offset + size, ok, ok ? 0 : errno);
+            if (ok && checkpoints && offset + size - state->checkpointed >= kCheckpointBytes) {
+                state->checkpointed = offset + size;
+                status.insert(kCompletedKey, QVariant::fromValue<qint64>(offset + size));
+                checkpoints->submit(status, download::StatusFileWriter::Durability::Written);
+            }
+            // Caught up (or failed, which the next chunk reports): the connection may read again.
+            if ((!ok || offset + size >= state->wakeAt) && state->readingPaused.exchange(false)) {
+                platform::main_thread::post([item] {
+                    if (const auto self = item.lock()) self->resumeReading();
+                });
+            }
+        });
         tempData_ = QList<QByteArray>();
         tempDataSize_ = 0;
-        // A disk slower than the network: wait for it rather than hold ever more bytes, but only until it
-        // is back under the bound, so it never runs dry meanwhile.
-        if (handedEnd_ - writeState_->writtenEnd > kMaxPendingWriteBytes)
-            writeState_->waitUntilBehindAtMost(handedEnd_, kMaxPendingWriteBytes);
+        // A disk slower than the network: rather than hold ever more bytes, or wait for the disk here, the
+        // connection stops reading (the sender waits) until the writer is halfway back under the bound.
+        if (handedEnd_ - writeState_->writtenEnd > kMaxPendingWriteBytes && connection_ &&
+            !writeState_->readingPaused) {
+            writeState_->wakeAt = handedEnd_ - kMaxPendingWriteBytes / 2;
+            writeState_->readingPaused = true;
+            connection_->setReadingPaused(true);
+            // The writer may have got there meanwhile.
+            if (writeState_->writtenEnd >= writeState_->wakeAt && writeState_->readingPaused.exchange(false))
+                connection_->setReadingPaused(false);
+        }
     }
     if (writeState_->failed) {
         qCWarning(lcTransfer) << "cannot write" << tempSavePath_ << ":"
@@ -408,6 +533,11 @@ bool TDownloadQueueItem::writeBuffered() {
     return true;
 }
 
+void TDownloadQueueItem::resumeReading() {
+    std::lock_guard lock(mutex_);
+    if (connection_) connection_->setReadingPaused(false);
+}
+
 void TDownloadQueueItem::drainWrites() {
     if (writer_) writer_->waitUntilAllOperationsAreFinished();
     totalCompletedSize_ = writeState_->writtenEnd;
@@ -415,14 +545,24 @@ void TDownloadQueueItem::drainWrites() {
 
 void TDownloadQueueItem::closePartialFile() {
     drainWrites();
-    tempSaveHandle_->close();
+    // Closing a file that was cut short waits for the disk (the file system flushes it): the writer thread
+    // closes it, and a later attempt opens a handle of its own.
+    if (writer_ && tempSaveHandle_->isOpen()) {
+        writer_->async([file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>())] {
+            file->close();
+        });
+    } else {
+        tempSaveHandle_->close();
+    }
 }
 
 void TDownloadQueueItem::setWrittenEnd(std::int64_t offset) {
     totalCompletedSize_ = offset;
+    writeState_->checkpointed = offset;
     handedEnd_ = offset;
     writeState_->writtenEnd = offset;
     writeState_->failed = false;
+    writeState_->readingPaused = false;
 }
 
 bool TDownloadQueueItem::saveCurrentStatus(bool close) {
@@ -435,12 +575,20 @@ bool TDownloadQueueItem::flush(bool close, bool writeStatus) {
     {
         std::lock_guard lock(mutex_);
         ok = writeBuffered();
-        // Only what is on the file counts, so the tick waits for what it handed over.
-        drainWrites();
+        // Only what is on the file counts: closing waits for what it handed over. The tick waits only
+        // briefly, so a disk that fell behind never stalls the screen; the rest is counted at the next
+        // tick and recorded by the writer itself meanwhile.
+        if (close) {
+            drainWrites();
+        } else {
+            writeState_->waitUntilWritten(handedEnd_, kTickWaitForWrites);
+            totalCompletedSize_ = writeState_->writtenEnd;
+        }
         ok = ok && !writeState_->failed;
         if (ok && writeStatus && !statusDic_.isEmpty() && statusWriter_) {
             statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));
             statusWriter_->submit(statusDic_);
+            writeState_->checkpointed = totalCompletedSize_;
         }
         if (close && tempSaveHandle_->isOpen()) {
             closePartialFile();
@@ -464,6 +612,16 @@ void TDownloadQueueItem::calcState() {
         }
     }
     if (!saveCurrentStatus(false)) return;
+    if (movesTooSlowly()) {
+        qCInfo(lcTransfer) << "fewer than" << kSlowTransferBytes << "bytes in" << kSlowTransferSeconds
+                           << "s: attempt failed for" << downloadItem_->getId();
+        {
+            std::lock_guard lock(mutex_);
+            stopConnection();
+        }
+        attemptFailed();
+        return;
+    }
 
     std::lock_guard lock(mutex_);
     if (completedSizeInEachDownloadTime_ == completedSizeInLastCalcTime_) {
@@ -485,6 +643,18 @@ void TDownloadQueueItem::calcState() {
         startTime_ = now;
         zeroSizeTimes_ = 0;
     }
+}
+
+bool TDownloadQueueItem::movesTooSlowly() {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return false;
+    const double now = nowSeconds();
+    if (now - slowWindowStart_ < kSlowTransferSeconds) return false;
+    // The tick has just written what arrived, so the partial file's end is this attempt's progress.
+    if (totalCompletedSize_ - slowWindowBytes_ < kSlowTransferBytes) return true;
+    slowWindowStart_ = now;
+    slowWindowBytes_ = totalCompletedSize_;
+    return false;
 }
 
 void TDownloadQueueItem::finish() {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,16 +43,24 @@ class TDownloadQueueItem : public platform::UrlConnectionDelegate,
                            public std::enable_shared_from_this<TDownloadQueueItem> {
 public:
     // Received bytes are written once they pass this much even between two ticks, so memory stays bounded.
-    static constexpr std::int64_t kFlushThresholdBytes = 2 * 1024 * 1024;
+    static constexpr std::int64_t kFlushThresholdBytes = 1024 * 1024;
     // What the network layer may hold for the connection before the transfer has taken it.
     static constexpr std::int64_t kReadBufferBytes = 4 * 1024 * 1024;
     // Received bytes arrive in buffers of this size that the connection reuses once they are written.
     static constexpr std::int64_t kChunkBytes = 1024 * 1024;
-    // Bytes handed to the writer thread and not yet written, past which the main thread waits for the
-    // disk instead of holding more.
-    static constexpr std::int64_t kMaxPendingWriteBytes = 8 * 1024 * 1024;
+    // Bytes handed to the writer thread and not yet written, past which the connection stops reading until
+    // the writer catches up, instead of holding more.
+    static constexpr std::int64_t kMaxPendingWriteBytes = 4 * 1024 * 1024;
+    // Between ticks, written bytes are recorded in the status file whenever this much more is written.
+    static constexpr std::int64_t kCheckpointBytes = 1024 * 1024;
+    // How long a tick waits for the writer before it counts what is written so far.
+    static constexpr std::chrono::milliseconds kTickWaitForWrites{8};
     // Attempts after the first that one start may make.
     static constexpr int kMaxRetries = 3;
+    // An attempt that moves fewer bytes than this in this many seconds has failed: a server trickling a
+    // byte now and then would otherwise hold a download place for ever, since the idle time-out never fires.
+    static constexpr std::int64_t kSlowTransferBytes = 1024;
+    static constexpr double kSlowTransferSeconds = 60.0;
 
     // initWithDownloadItem: reads the progress of an interrupted download and takes the record's restore
     // state.
@@ -96,6 +105,8 @@ public:
 
     // Blocks until the status files of every transfer have reached the disk (tests, termination).
     static void waitForStatusFiles();
+    // Deletes, off the main thread, partial files that a crash left behind after they were replaced.
+    static void sweepDiscardedFiles();
 
     // UrlConnectionDelegate
     void connectionDidReceiveResponse(platform::UrlConnection& c) override;
@@ -109,7 +120,7 @@ public:
     explicit TDownloadQueueItem(std::shared_ptr<TDownloadItem> item);
 
 private:
-    enum class Outcome { None, Failed, Retry };
+    enum class Outcome { None, Failed, Retry, Restart };
 
     std::shared_ptr<TDownloadQueueItem> keepAlive();
     bool openPartialFile();
@@ -119,9 +130,14 @@ private:
     bool writeBuffered();
     // saveCurrentStatus(), optionally without writing the status file.
     bool flush(bool close, bool writeStatus);
+    // The writer caught up: the connection reads again.
+    void resumeReading();
     // Waits until every byte handed over is written; totalCompletedSize_ then counts them.
     void drainWrites();
     void closePartialFile();
+    // Cuts the partial file to length on the writer thread; to 0 by replacing it with a new file.
+    void cutPartialFile(std::int64_t length);
+    void discardPartialFile();
     // The partial file holds the package up to offset: what arrives next goes there.
     void setWrittenEnd(std::int64_t offset);
     void stopConnection();
@@ -133,6 +149,12 @@ private:
     void finish();
     void tellManagerFailed();
     void restartFromZero();
+    // True when the running attempt has moved too little in the last slow-transfer window; else starts
+    // the next window once this one is over.
+    bool movesTooSlowly();
+    // A resumed answer belongs to the package the partial file began with: the same validator (when
+    // one was kept) and the same whole length.
+    bool continuesThePackage(const QByteArray& validator, std::int64_t announcedTotal) const;
 
     mutable std::recursive_mutex mutex_;
     double startTime_ = 0;
@@ -164,5 +186,9 @@ private:
     unsigned zeroSizeTimes_ = 0;
     // The offset the running attempt asked for.
     std::int64_t requestedOffset_ = 0;
-    std::unique_ptr<download::StatusFileWriter> statusWriter_;
+    // Where the current slow-transfer window began, and how many bytes the partial file held then.
+    double slowWindowStart_ = 0;
+    std::int64_t slowWindowBytes_ = 0;
+    // Shared with the writer thread, which records written bytes between ticks.
+    std::shared_ptr<download::StatusFileWriter> statusWriter_;
 };

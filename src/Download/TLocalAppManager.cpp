@@ -168,7 +168,18 @@ void TLocalAppManager::loadApplicationState() {
     }
     // Through the usual add, so a duplicate row is listed once.
     for (const auto& app : rows) saveDownloadedApp(app, false, false);
+    removeInstallCopies();
     post(kQueueChangedNotification);
+}
+
+void TLocalAppManager::removeInstallCopies() {
+    // An installation killed with its process leaves the copy it handed the service (as large as the
+    // package); no installation runs at launch, and one that does keeps its copy.
+    const QDir documents(platform::sandbox::documentsPath());
+    const auto copies = documents.entryInfoList({QStringLiteral("*.temp.ipa")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& copy : copies) {
+        if (!isPackageInUse(copy.absoluteFilePath())) QFile::remove(copy.absoluteFilePath());
+    }
 }
 
 void TLocalAppManager::clearDownloadedCache() {

@@ -89,6 +89,8 @@ public:
 
 private:
     std::shared_ptr<LocalAppInfo> findListed(const std::shared_ptr<LocalAppInfo>& app);
+    // Deletes the install copies ("<package>.temp.ipa") that no queued or running installation uses.
+    void removeInstallCopies();
 
     std::recursive_mutex listLock_;
     LocalAppList downloadedAppCache_;

@@ -10,17 +10,26 @@
 
 namespace {
 
+// Replies come from outside: keep libxml2's complaints off the console.
+void ignoreStructuredError(void*, xmlErrorPtr) {}
+void ignoreGenericError(void*, const char*, ...) {}
+
+// libxml2 keeps its error handlers per thread: new threads take the defaults set here, and the calling
+// thread gets them on every use, since it may have started before the first document was read.
 void initLibxml() {
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlThrDefSetGenericErrorFunc(nullptr, ignoreGenericError);
+        xmlThrDefSetStructuredErrorFunc(nullptr, ignoreStructuredError);
+    });
+    xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+    xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
 }
 
 QString fromXmlChar(const xmlChar* text) {
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
-
-// Replies come from outside: keep libxml2's complaints off the console.
-void ignoreStructuredError(void*, xmlErrorPtr) {}
 
 bool hasName(xmlNodePtr node, const QByteArray& name) {
     return node->type == XML_ELEMENT_NODE && node->name &&
@@ -81,7 +90,9 @@ XmlDocument XmlDocument::fromData(const QByteArray& bytes) {
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr doc =
         xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
-    if (doc && !xmlDocGetRootElement(doc)) {
+    // No reply needs a document type. Refusing it keeps entity declarations out: the parser leaves entity
+    // references unexpanded, and reading a node's text would expand them without any limit.
+    if (doc && (!xmlDocGetRootElement(doc) || doc->intSubset || doc->extSubset)) {
         xmlFreeDoc(doc);
         doc = nullptr;
     }
@@ -96,6 +107,7 @@ std::vector<XmlNode> XmlDocument::selectNodes(const QString& xPath) const {
     std::vector<XmlNode> found;
     const xmlNodePtr root = doc_ ? xmlDocGetRootElement(doc_) : nullptr;
     if (!root || xPath.isEmpty()) return found;
+    initLibxml();
     xmlXPathContextPtr context = xmlXPathNewContext(doc_);
     if (!context) return found;
     context->node = root;

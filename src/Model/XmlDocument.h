@@ -32,8 +32,9 @@ private:
 
 // A parsed XML document (libxml2), owned and freed by this object. Move-only.
 //
-// Parsing never fetches anything from the network and does not substitute external entities, so a reply
-// cannot make the client read files or hosts it did not ask for.
+// Parsing never fetches anything from the network, and a document with a document type (and so any entity
+// declaration) is refused: a reply can neither make the client read files or hosts it did not ask for nor
+// expand into more memory than a small multiple of its size. libxml2 never writes to the console.
 class XmlDocument {
 public:
     XmlDocument() = default;
@@ -43,7 +44,7 @@ public:
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
-    // Parses bytes; a null document when they are not well-formed XML.
+    // Parses bytes; a null document when they are not well-formed XML or carry a document type.
     static XmlDocument fromData(const QByteArray& bytes);
 
     bool isNull() const { return doc_ == nullptr; }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Download/LocalAppInfo.h"
+#include "Download/PartialFile.h"
 #include "Download/TDownloadQueue.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/PropertyList.h"
@@ -42,7 +43,7 @@ struct Answer {
 };
 
 // A tiny HTTP server whose every answer a test writes: statuses, headers and timings portal-sim has no
-// switch for. Records the Range header of each request.
+// switch for. Records the Range and If-Range headers of each request (before the script is asked).
 class ScriptedServer {
 public:
     using Script = std::function<Answer(int index, const QByteArray& path, const QByteArray& range)>;
@@ -57,6 +58,7 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
     }
     const QList<QByteArray>& ranges() const { return ranges_; }
+    const QList<QByteArray>& ifRanges() const { return ifRanges_; }
     const QList<QByteArray>& paths() const { return paths_; }
     QByteArray host() const { return "127.0.0.1:" + QByteArray::number(server_.serverPort()); }
     // On the connection held last, or on the one held for a path.
@@ -79,13 +81,16 @@ private:
             const qsizetype headEnd = received->indexOf("\r\n\r\n");
             if (headEnd < 0 || received->isEmpty()) return;
             QByteArray range;
+            QByteArray ifRange;
             const QByteArray path = received->left(received->indexOf('\n')).split(' ').value(1);
             for (const QByteArray& line : received->left(headEnd).split('\n')) {
                 if (line.toLower().startsWith("range:")) range = line.mid(6).trimmed();
+                if (line.toLower().startsWith("if-range:")) ifRange = line.mid(9).trimmed();
             }
             received->clear();
             const int index = static_cast<int>(ranges_.size());
             ranges_.append(range);
+            ifRanges_.append(ifRange);
             paths_.append(path);
             const Answer a = script_(index, path, range);
             QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) +
@@ -106,6 +111,7 @@ private:
     Script script_;
     QTcpServer server_;
     QList<QByteArray> ranges_;
+    QList<QByteArray> ifRanges_;
     QList<QByteArray> paths_;
     QPointer<QTcpSocket> held_;
     QHash<QByteArray, QPointer<QTcpSocket>> heldByPath_;
@@ -251,12 +257,12 @@ inline std::shared_ptr<LocalAppInfo> record(int id, const QString& bundle, const
 }
 
 // The status file's two numbers, {-1, -1} when it cannot be read.
+// FileLength, and the bytes the status lets a transfer resume from.
 inline std::pair<qint64, qint64> statusFile(const QString& path) {
     const std::optional<QVariant> v = platform::plist::readFile(path);
     if (!v) return {-1, -1};
     const QVariantMap m = v->toMap();
-    return {m.value(QStringLiteral("FileLength")).toLongLong(),
-            m.value(QStringLiteral("Completed")).toLongLong()};
+    return {m.value(QStringLiteral("FileLength")).toLongLong(), download::resumableBytes(m)};
 }
 
 }  // namespace downloadtest

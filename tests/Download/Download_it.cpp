@@ -93,16 +93,23 @@ Fetched fetch(const QUrl& url, const QByteArray& range = {}) {
     return out;
 }
 
+// One header of every package request logged by the sim, in order; "(none)" where it was not sent.
+QStringList packageRequestHeaders(const testsupport::PortalSim& sim, const QString& wanted);
+
 // The Range headers of the package requests logged by the sim, in order.
 QStringList packageRanges(const testsupport::PortalSim& sim) {
+    return packageRequestHeaders(sim, QStringLiteral("Range"));
+}
+
+QStringList packageRequestHeaders(const testsupport::PortalSim& sim, const QString& wanted) {
     QStringList out;
     for (const QJsonValue& v : sim.requestLog()) {
         const QJsonObject entry = v.toObject();
         if (!entry.value(QLatin1String("path")).toString().startsWith(QLatin1String("/packages/"))) continue;
         QString range = QStringLiteral("(none)");
         const QJsonValue headers = entry.value(QLatin1String("headers"));
-        auto take = [&range](const QString& name, const QString& value) {
-            if (name.compare(QLatin1String("Range"), Qt::CaseInsensitive) == 0) range = value;
+        auto take = [&range, &wanted](const QString& name, const QString& value) {
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0) range = value;
         };
         if (headers.isObject()) {
             const QJsonObject h = headers.toObject();
@@ -627,6 +634,77 @@ TEST_F(DownloadSimTest, PauseKeepsWhatArrivedResumeAsksForTheRestCancelDeletesBo
     EXPECT_TRUE(queue().downloadingItems().empty());
 }
 
+// The portal replaced the package (same size, other bytes) while the download was paused: the resume
+// names the first answer's ETag in If-Range, the portal answers with the whole new package, and the file
+// ends as the new package, never as the old head with the new tail.
+TEST_F(DownloadSimTest, PackageReplacedDuringAPauseIsFetchedWholeAgain) {
+    struct RevisionBack {
+        ~RevisionBack() { sim().setState({{"packageRevision", 0}}); }
+    } revisionBack;
+    const QUrl url = packageUrl(appId(6));
+    const QByteArray before = fetch(url).body;
+    sim().setState({{"packageRevision", 1}});
+    const QByteArray after = fetch(url).body;
+    sim().setState({{"packageRevision", 0}});
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_NE(after, before);
+    sim().clearLog();
+    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
+    auto app = downloadtest::record(appId(6), "com.example.replaced", "1.0", url.toString());
+    queue().tryAddDownloadItem(app);
+    const auto transfer = queue().queryDownloadingItem(app);
+    ASSERT_TRUE(waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs));
+    queue().pause(app);
+    TDownloadQueueItem::waitForStatusFiles();
+    const qint64 kept = QFileInfo(cachesFile("tempData", app)).size();
+    ASSERT_GT(kept, 0);
+    const QString firstTag = packageRequestHeaders(sim(), QStringLiteral("If-Range")).value(0);
+    EXPECT_EQ(firstTag, QStringLiteral("(none)")) << "a fresh download names no validator";
+
+    sim().clearFaults();
+    sim().clearLog();
+    sim().setState({{"packageRevision", 1}});
+    queue().resume(app);
+    settle(app);
+    EXPECT_EQ(packageRanges(sim()), QStringList{"bytes=" + QString::number(kept) + "-"});
+    const QStringList ifRange = packageRequestHeaders(sim(), QStringLiteral("If-Range"));
+    ASSERT_EQ(ifRange.size(), 1);
+    EXPECT_TRUE(ifRange.first().startsWith(QLatin1Char('"'))) << ifRange.first().toStdString();
+    const QByteArray saved = downloadtest::fileBytes(documentsFile(app));
+    EXPECT_TRUE(saved == after) << "the new package, byte-identical";
+    EXPECT_FALSE(saved.left(kept) == before.left(kept) && saved.mid(kept) == after.mid(kept)) << "spliced";
+}
+
+// The same with a portal that ignores If-Range and answers 206 with the new package's ETag: the client
+// sees the other tag and starts again from byte 0.
+TEST_F(DownloadSimTest, PortalIgnoringIfRangeIsCaughtByItsETag) {
+    struct RevisionBack {
+        ~RevisionBack() { sim().setState({{"packageRevision", 0}}); }
+    } revisionBack;
+    const QUrl url = packageUrl(appId(7));
+    sim().setState({{"packageRevision", 1}});
+    const QByteArray after = fetch(url).body;
+    sim().setState({{"packageRevision", 0}});
+    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
+    auto app = downloadtest::record(appId(7), "com.example.ignoring", "1.0", url.toString());
+    queue().tryAddDownloadItem(app);
+    const auto transfer = queue().queryDownloadingItem(app);
+    ASSERT_TRUE(waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs));
+    queue().pause(app);
+    TDownloadQueueItem::waitForStatusFiles();
+    const qint64 kept = QFileInfo(cachesFile("tempData", app)).size();
+    ASSERT_GT(kept, 0);
+
+    sim().clearFaults();
+    sim().clearLog();
+    sim().setState({{"packageRevision", 1}});
+    sim().setFault({{"path", ".ipa"}, {"ignoreIfRange", true}});
+    queue().resume(app);
+    settle(app);
+    EXPECT_EQ(packageRanges(sim()), (QStringList{"bytes=" + QString::number(kept) + "-", "bytes=0-"}));
+    EXPECT_TRUE(downloadtest::fileBytes(documentsFile(app)) == after) << "the new package, byte-identical";
+}
+
 TEST_F(DownloadSimTest, OffsetsPast4GiBTravelWhole) {
     // A download stopped at 4.5 GiB of a 5 GiB package (a sparse partial file) resumes from there.
     const qint64 size = 5LL * 1024 * 1024 * 1024;
@@ -660,6 +738,71 @@ TEST_F(DownloadSimTest, OffsetsPast4GiBTravelWhole) {
     ASSERT_TRUE(waitUntil([&] { return t->completeSize() > at; }, kWaitMs)) << "the 206 from there was taken";
     queue().pause(t->targetDownloadItem());
     EXPECT_EQ(std::static_pointer_cast<LocalAppInfo>(t->targetDownloadItem())->size, size);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- how much of a crashed transfer comes back
+
+TEST_F(DownloadSimTest, WrittenBytesAreRecordedAsTheyAreWrittenNotOnlyAtTheTick) {
+    useManualClock();  // the tick never comes
+    const qint64 size = 12 * 1024 * 1024;
+    auto app = downloadtest::record(appId(7), "com.example.early", "1.0", packageUrl(appId(7), size).toString());
+    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 8000000}});
+    queue().tryAddDownloadItem(app);
+    const QString partial = cachesFile("tempData", app);
+    const QString status = cachesFile("statusCache", app);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 6 * 1024 * 1024; }, kWaitMs));
+    // A crash now would lose at most the bytes since the last record, not everything since the start.
+    EXPECT_TRUE(waitUntil([&] { return downloadtest::statusFile(status).second >= 2 * 1024 * 1024; }, kWaitMs));
+    EXPECT_LE(downloadtest::statusFile(status).second, QFileInfo(partial).size())
+        << "the status never claims more than the file";
+    queue().pause(app);
+}
+
+struct ClaimCase {
+    const char* name;
+    bool sameBoot;
+    qint64 resumeAt;
+};
+
+TEST_F(DownloadSimTest, AfterACrashTheWrittenClaimCountsOnlyOnTheSameBoot) {
+    constexpr qint64 kDurable = 500000;
+    constexpr qint64 kWritten = 1200000;
+    const ClaimCase cases[] = {
+        {"the process died, the machine kept its cache", true, kWritten},
+        {"the machine restarted: only synced bytes count", false, kDurable},
+    };
+    const QUrl url = packageUrl(appId(8));
+    const QByteArray expected = fetch(url).body;
+    ASSERT_EQ(expected.size(), kPackageSize);
+    for (const ClaimCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = downloadtest::record(appId(8), "com.example.claims", "1.0", url.toString());
+        const QString partial = cachesFile("tempData", app);
+        const QString status = cachesFile("statusCache", app);
+        QDir().mkpath(QFileInfo(partial).path());
+        QDir().mkpath(QFileInfo(status).path());
+        QFile f(partial);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(expected.left(kWritten));
+        f.close();
+        ASSERT_TRUE(platform::plist::writeXmlFileAtomically(
+            status, QVariantMap{{"FileLength", kPackageSize},
+                                {"Completed", kDurable},
+                                {"Written", kWritten},
+                                {"BootID", c.sameBoot ? download::currentBootId() : QStringLiteral("another-boot")}}));
+        sim().clearLog();
+        queue().tryAddDownloadItem(app);
+        settle(app);
+        EXPECT_EQ(packageRanges(sim()), QStringList{"bytes=" + QString::number(c.resumeAt) + "-"});
+        EXPECT_TRUE(downloadtest::fileBytes(documentsFile(app)) == expected) << "byte-identical";
+        QFile::remove(documentsFile(app));
+        TDownloadQueue::discardSharedQueue();
+        queue().setDelegate(&delegate_);
+    }
 }
 
 }  // namespace

@@ -356,3 +356,62 @@ TEST_F(QueueTest, RestoreQueuesDownloadingRowsFirstAndKeepsEachRowsState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that trickles a few bytes every five seconds holds no download place for ever: each attempt
+// fails after a minute, and after the last retry the item fails from inside the queue's own tick, which
+// lets the next waiting item take its place.
+TEST_F(QueueTest, ATricklingServerLosesItsPlaceAfterTheRetries) {
+    useManualClock();
+    StoringDelegate delegate;
+    queue().setDelegate(&delegate);
+    ScriptedServer slow([](int, const QByteArray&, const QByteArray&) {
+        Answer a;
+        a.contentLength = kLength;
+        a.body = "P";
+        a.hold = true;
+        return a;
+    });
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer fast([&](int, const QByteArray&, const QByteArray&) { return heldHalf(package); });
+    ASSERT_EQ(fast.url().path(), QStringLiteral("/p.ipa"));
+    auto trickled = app("t", slow.url());
+    auto second = app("s", fast.url());
+    auto third = app("w", fast.url(QStringLiteral("/w.ipa")));
+    queue().tryAddDownloadItem(trickled);
+    queue().tryAddDownloadItem(second);
+    queue().tryAddDownloadItem(third);
+    EXPECT_EQ(stateOf(third), 0) << "two at a time";
+    const auto transfer = queue().queryDownloadingItem(trickled);
+    ASSERT_TRUE(transfer);
+
+    for (int tick = 1; tick <= 4 * 61 && transfer->status() != 4; ++tick) {
+        platform::Scheduler::shared().advance(1000);
+        flushPosted();
+        if (tick % 5 == 0 && transfer->hasConnection()) {
+            // The attempt that runs now has been answered: its connection is the one held.
+            ASSERT_TRUE(waitUntil(
+                [&] { return slow.ranges().size() == static_cast<qsizetype>(transfer->retryTimes()) + 1; },
+                kWaitMs));
+            const qint64 before = transfer->completedSizeInEachDownloadTime();
+            slow.sendMore(QByteArray(5, 'x'));
+            ASSERT_TRUE(waitUntil([&] { return transfer->completedSizeInEachDownloadTime() >= before + 5; },
+                                  kWaitMs));
+            // The other download moves 2,400 bytes a minute: slow, but enough to keep its place.
+            const auto other = queue().queryDownloadingItem(second);
+            const qint64 otherBefore = other->completedSizeInEachDownloadTime();
+            fast.sendMore("/p.ipa", QByteArray(200, 'y'));
+            ASSERT_TRUE(waitUntil([&] { return other->completedSizeInEachDownloadTime() >= otherBefore + 200; },
+                                  kWaitMs));
+        }
+    }
+    EXPECT_EQ(transfer->status(), 4);
+    EXPECT_EQ(trickled->status, 9);
+    EXPECT_EQ(slow.ranges().size(), 4) << "the first attempt and three retries";
+    EXPECT_EQ(fast.paths().count("/p.ipa"), 1) << "the other download kept its one attempt";
+    EXPECT_TRUE(waitUntil([&] { return fast.paths().contains("/w.ipa"); }, kWaitMs)) << "the freed place";
+    EXPECT_EQ(stateOf(third), 2);
+}
+
+}  // namespace

@@ -154,6 +154,38 @@ TEST_F(InstallFlowTest, AStaleInstallCopyDoesNotBreakTheNextInstallation) {
     EXPECT_FALSE(QFileInfo::exists(stale.fileName()));
 }
 
+// A process killed during an installation leaves the copy it handed the service and the service's staging
+// folder, each as large as the package. Both go when the client starts again: the copy when the
+// downloaded list is loaded, the staging folder when the service first looks at its tree. Neither leaves a
+// half installed app in the list.
+TEST_F(InstallFlowTest, LeftoversOfAKilledInstallationAreSweptAtStart) {
+    const QString hero = QString::fromLatin1(kHero);
+    auto app = downloaded(hero, appEntries({hero}));
+    app->saveDownloadedState();
+    const QString copy = packagePath(app) + QStringLiteral(".temp.ipa");
+    ASSERT_TRUE(QFile::copy(packagePath(app), copy));
+    const QString staging = deviceRoot() + QStringLiteral("/.staging-0B7C6F1E-killed");
+    ASSERT_TRUE(QDir().mkpath(staging + QStringLiteral("/Game.app")));
+    ASSERT_TRUE(writeZip(staging + QStringLiteral("/half.zip"), appEntries({hero})));
+    {
+        QFile plist(staging + QStringLiteral("/Game.app/Info.plist"));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write(platform::plist::toBinary(QVariantMap{{QStringLiteral("CFBundleIdentifier"), hero}}));
+    }
+    const QString kept = installOutside({QStringLiteral("com.example.kept")});
+
+    store().loadApplicationState();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(packagePath(app))) << "the download itself stays";
+    const auto installed = TApplicationManager::IPAInstalled(std::nullopt);
+    ASSERT_TRUE(installed);
+    QStringList ids;
+    for (const auto& record : *installed) ids << record->bundleID;
+    EXPECT_EQ(ids, QStringList{QStringLiteral("com.example.kept")});
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_TRUE(QFileInfo(kept).isDir());
+}
+
 TEST_F(InstallFlowTest, AMissingPackageOrServiceFails) {
     const QString hero = QString::fromLatin1(kHero);
     auto gone = downloaded(hero, appEntries({hero}));

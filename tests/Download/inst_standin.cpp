@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "Download/inst_InstallFixture.h"
+#include "support/HostileCorpus.h"
 
 namespace {
 
@@ -116,8 +117,15 @@ TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
          {{app + "Info.plist", platform::plist::toBinary(QVariantMap{
                                    {QStringLiteral("CFBundleIdentifier"), QStringLiteral("../x")}})}},
          3},
-        {"lying length", appEntries(shape) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}},
-         2},
+        {"lying length",
+         appEntries(shape) + std::vector<ZipEntry>{{app + "data.bin", "0123456789", false, 4}}, 2},
+        // Both took the process down in the property-list reader.
+        {"Info.plist key holding U+0000",
+         {{app + "Info.plist", testsupport::hostile::read(QStringLiteral("plist-nul-utf16-key.bplist"))}},
+         3},
+        {"Info.plist nested 200 deep",
+         {{app + "Info.plist", testsupport::hostile::read(QStringLiteral("plist-nested-200.bplist"))}},
+         3},
         {"not a zip", {}, 2},
     };
     ASSERT_TRUE(QDir().mkpath(deviceRoot()));
@@ -135,6 +143,18 @@ TEST_F(StandinTest, HostilePackagesAreRefusedWithoutTouchingTheTree) {
         const QString before = treeOf(home());
         EXPECT_EQ(installation::install(package, kUser), std::optional<int>(c.result));
         EXPECT_EQ(treeOf(home()), before);
+    }
+}
+
+// Packages of the corpus (an Info.plist whose key holds U+0000 aborted the process): refused, and the
+// process lives on.
+TEST_F(StandinTest, TheCorpusPackagesAreRefused) {
+    ASSERT_TRUE(QDir().mkpath(deviceRoot()));
+    for (const QString& name : testsupport::hostile::names(QStringLiteral("package-"))) {
+        SCOPED_TRACE(name.toStdString());
+        const QString before = treeOf(deviceRoot());
+        EXPECT_EQ(installation::install(testsupport::hostile::path(name), kUser), std::optional<int>(3));
+        EXPECT_EQ(treeOf(deviceRoot()), before);
     }
 }
 

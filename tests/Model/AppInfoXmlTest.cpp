@@ -68,7 +68,7 @@ TEST(XmlDocument, DoesNotReadExternalEntities) {
     const XmlDocument doc =
         xml(QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://") + secretPath +
             QStringLiteral("\">]><r><a>&x;</a></r>"));
-    ASSERT_FALSE(doc.isNull());
+    EXPECT_TRUE(doc.isNull());
     EXPECT_FALSE(doc.rootElement().childText(QStringLiteral("a")).contains(QStringLiteral("TOP-SECRET")));
 }
 

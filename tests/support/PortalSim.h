@@ -30,7 +30,7 @@ public:
 
     // Fault switches: {"path": "<endpoint or path suffix>", "count": n (0: until cleared), "delayMs",
     // "trickleBytesPerSec", "dropAfterBytes", "contentType", "noLength", "ignoreRange", "errorStatus",
-    // "malformedBody", "lengthDelta"}.
+    // "malformedBody", "lengthDelta", "ignoreIfRange"}.
     void setFault(const QJsonObject& fault);
     void clearFaults();
     // Every request received since the last clearLog(), oldest first. Each entry has "method", "path",
@@ -38,7 +38,7 @@ public:
     // decoded once), "body" (raw) and "headers".
     QJsonArray requestLog() const;
     void clearLog();
-    // Knobs such as {"activities": false} or {"clientVersion": "9.0"}.
+    // Knobs such as {"activities": false}, {"clientVersion": "9.0"} or {"packageRevision": 1}.
     void setState(const QJsonObject& state);
 
     // The log entries of one endpoint (name compared without case).

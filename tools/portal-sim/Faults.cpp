@@ -12,6 +12,7 @@ void merge(Fault& into, const Fault& from, const QJsonObject& source) {
     if (source.contains(QLatin1String("contentType"))) into.contentType = from.contentType;
     if (source.contains(QLatin1String("noLength"))) into.noLength = from.noLength;
     if (source.contains(QLatin1String("ignoreRange"))) into.ignoreRange = from.ignoreRange;
+    if (source.contains(QLatin1String("ignoreIfRange"))) into.ignoreIfRange = from.ignoreIfRange;
     if (source.contains(QLatin1String("errorStatus"))) into.errorStatus = from.errorStatus;
     if (source.contains(QLatin1String("malformedBody"))) into.malformedBody = from.malformedBody;
     if (source.contains(QLatin1String("lengthDelta"))) into.lengthDelta = from.lengthDelta;
@@ -57,6 +58,7 @@ QString FaultTable::add(const QJsonObject& rule) {
         !readInt(rule, "lengthDelta", -1024, 1024, r.fault.lengthDelta, error) ||
         !readBool(rule, "noLength", r.fault.noLength, error) ||
         !readBool(rule, "ignoreRange", r.fault.ignoreRange, error) ||
+        !readBool(rule, "ignoreIfRange", r.fault.ignoreIfRange, error) ||
         !readBool(rule, "malformedBody", r.fault.malformedBody, error)) {
         return error;
     }

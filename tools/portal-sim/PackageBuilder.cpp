@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 #include <zlib.h>
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cstring>
@@ -282,6 +283,13 @@ std::shared_ptr<const Package> Package::build(const PackageShape& shape) {
     p->tail_ += centralHeader(filler);
     p->tail_ += endRecords(entries.size() + 1, centralOffset, p->tail_.size(), filler.zip64);
     p->size_ = p->head_.size() + filler.size + p->tail_.size();
+    // The bytes follow from the head, the tail, the filler's block and its size.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(p->head_);
+    hash.addData(p->tail_);
+    hash.addData(p->fillerBlock_);
+    hash.addData(QByteArray::number(static_cast<qlonglong>(filler.size)));
+    p->etag_ = '"' + hash.result().toHex().left(32) + '"';
     return p;
 }
 

@@ -33,6 +33,8 @@ public:
     // Copies the bytes at [offset, offset + length) into out; the range must lie inside the package.
     void read(std::int64_t offset, char* out, std::int64_t length) const;
     QString bundleFolder() const { return bundleFolder_; }
+    // A strong entity tag: the same for the same bytes, another one as soon as any byte differs.
+    const QByteArray& etag() const { return etag_; }
 
 private:
     Package() = default;
@@ -44,6 +46,7 @@ private:
     QByteArray fillerBlock_;  // the filler repeats this block, each copy stamped with its index
     std::int64_t size_ = 0;
     QString bundleFolder_;
+    QByteArray etag_;
 };
 
 }  // namespace portalsim

@@ -11,6 +11,7 @@ namespace portalsim {
 //   "activities"     bool, default true: Activity.ashx lists the activities, or none
 //   "clientVersion"  text, default "1.0": the client version functional.aspx offers
 //   "updateInfo"     text: the release notes functional.aspx sends with it
+//   "packageRevision" number, default 0: every package's bytes and ETag change with it, not its size
 class SimState {
 public:
     SimState();

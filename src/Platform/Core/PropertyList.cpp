@@ -11,6 +11,7 @@
 #include <plist/plist.h>
 
 #include "Platform/Core/AtomicFile.h"
+#include "Platform/Core/PropertyListGuard.h"
 
 namespace platform::plist {
 
@@ -29,7 +30,9 @@ struct PlistDeleter {
 };
 using Node = std::unique_ptr<void, PlistDeleter>;
 
-QVariant toVariant(plist_t node) {
+// Invalid beyond the nesting limit, so a tree that slipped past the guard cannot exhaust the stack.
+QVariant toVariant(plist_t node, int depth = 0) {
+    if (depth > kMaxNestingDepth) return QVariant();
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
@@ -80,7 +83,12 @@ QVariant toVariant(plist_t node) {
                 plist_t item = nullptr;
                 plist_array_next_item(node, it, &item);
                 if (!item) break;
-                list.append(toVariant(item));
+                QVariant v = toVariant(item, depth + 1);
+                if (!v.isValid()) {
+                    free(it);
+                    return QVariant();
+                }
+                list.append(std::move(v));
             }
             free(it);
             return QVariant(list);
@@ -97,8 +105,14 @@ QVariant toVariant(plist_t node) {
                     free(key);
                     break;
                 }
-                map.insert(QString::fromUtf8(key ? key : ""), toVariant(value));
+                QVariant v = toVariant(value, depth + 1);
+                const QString name = QString::fromUtf8(key ? key : "");
                 free(key);
+                if (!v.isValid()) {
+                    free(it);
+                    return QVariant();
+                }
+                map.insert(name, std::move(v));
             }
             free(it);
             return QVariant(map);
@@ -110,7 +124,8 @@ QVariant toVariant(plist_t node) {
 }
 
 // Null when the value (or something inside it) has no property-list form.
-plist_t fromVariant(const QVariant& value) {
+plist_t fromVariant(const QVariant& value, int depth = 0) {
+    if (depth > kMaxNestingDepth) return nullptr;
     switch (value.typeId()) {
         case QMetaType::Bool:
             return plist_new_bool(value.toBool() ? 1 : 0);
@@ -152,7 +167,7 @@ plist_t fromVariant(const QVariant& value) {
             Node dict(plist_new_dict());
             const QVariantMap map = value.toMap();
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                plist_t item = fromVariant(it.value());
+                plist_t item = fromVariant(it.value(), depth + 1);
                 if (!item) return nullptr;
                 plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), item);
             }
@@ -163,7 +178,7 @@ plist_t fromVariant(const QVariant& value) {
             Node array(plist_new_array());
             const QVariantList list = value.toList();
             for (const QVariant& v : list) {
-                plist_t item = fromVariant(v);
+                plist_t item = fromVariant(v, depth + 1);
                 if (!item) return nullptr;
                 plist_array_append_item(array.get(), item);
             }
@@ -181,10 +196,13 @@ std::optional<QVariant> fromData(const QByteArray& data) {
     if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return std::nullopt;
     const auto len = static_cast<uint32_t>(data.size());
     plist_t root = nullptr;
-    if (plist_is_binary(data.constData(), len))
+    if (plist_is_binary(data.constData(), len)) {
+        if (!binaryIsSafe(data)) return std::nullopt;
         plist_from_bin(data.constData(), len, &root);
-    else
+    } else {
+        if (!xmlIsSafe(data)) return std::nullopt;
         plist_from_xml(data.constData(), len, &root);
+    }
     if (!root) return std::nullopt;
     Node owner(root);
     QVariant v = toVariant(root);

@@ -105,6 +105,8 @@ struct UrlConnection::Impl {
     UrlConnectionDelegate* delegate;
     QList<QPair<QByteArray, QByteArray>> headers;
     double idleTimeOutSeconds = kDefaultIdleTimeOutSeconds;
+    bool handlesCookies = true;
+    qint64 redirectDeadlineMs = 0;  // set by the first redirect; 0 before
     qint64 readBufferSize = 0;
     qint64 reusableChunkSize = 0;
     std::vector<QByteArray> chunkBuffers;
@@ -116,6 +118,9 @@ struct UrlConnection::Impl {
     bool responded = false;
     TimerId idleTimer = 0;
     qint64 lastActivityMs = 0;
+    // The delegate asked to take no more for now: nothing is read, and waiting does not count as idle.
+    bool paused = false;
+    bool finishDeferred = false;  // the reply ended while paused
 
     int status = 0;
     QList<QNetworkReply::RawHeaderPair> responseHeaders;
@@ -155,8 +160,11 @@ struct UrlConnection::Impl {
 
     void start();
     void stop();
+    void setPaused(bool pause);
     void scheduleIdleCheck(qint64 inMs);
     void onIdleCheck(quint64 gen);
+    // Starts the redirect time at the first redirect; false (and the connection failed) once it is over.
+    bool redirectInTime();
     void fail(const QString& message);
     void complete();
     // Hands a chunk to the delegate; false when the connection went away or stopped meanwhile.
@@ -205,6 +213,9 @@ void UrlConnection::Impl::start() {
     responseHeaders.clear();
     expectedLength = -1;
     redirects = 0;
+    redirectDeadlineMs = 0;
+    paused = false;
+    finishDeferred = false;
     lastActivityMs = Scheduler::shared().nowMs();
     if (isDirect(url)) {
         startDirect(url);
@@ -244,14 +255,67 @@ void UrlConnection::Impl::scheduleIdleCheck(qint64 inMs) {
 }
 
 void UrlConnection::Impl::onIdleCheck(quint64) {
-    // Data resets nothing but the time stamp; the check reschedules itself for the rest of the period.
-    const qint64 limit = net::secondsToMs(idleTimeOutSeconds);
-    const qint64 idle = Scheduler::shared().nowMs() - lastActivityMs;
-    if (idle < limit) {
-        scheduleIdleCheck(limit - idle);
+    // Data resets nothing but the time stamp; the check reschedules itself for the rest of the period,
+    // or until the redirects' time is over when that comes first. Waiting for a paused reader is not idle.
+    const qint64 now = Scheduler::shared().nowMs();
+    if (paused) lastActivityMs = now;
+    if (redirectDeadlineMs > 0 && !responded && now >= redirectDeadlineMs) {
+        fail(QStringLiteral("The redirects took too long"));
         return;
     }
-    fail(QStringLiteral("The connection timed out"));
+    const qint64 limit = net::secondsToMs(idleTimeOutSeconds);
+    const qint64 idle = now - lastActivityMs;
+    if (limit > 0 && idle >= limit) {
+        fail(QStringLiteral("The connection timed out"));
+        return;
+    }
+    qint64 next = limit > 0 ? limit - idle : 0;
+    if (redirectDeadlineMs > 0 && !responded)
+        next = next > 0 ? std::min(next, redirectDeadlineMs - now) : redirectDeadlineMs - now;
+    if (next > 0) scheduleIdleCheck(next);
+}
+
+bool UrlConnection::Impl::redirectInTime() {
+    const qint64 now = Scheduler::shared().nowMs();
+    if (redirectDeadlineMs == 0) {
+        redirectDeadlineMs = now + net::secondsToMs(kMaxRedirectSeconds);
+        // The check may be due only after the deadline (or not at all without an idle time-out).
+        if (idleTimer) Scheduler::shared().cancel(idleTimer);
+        idleTimer = 0;
+        const qint64 limit = net::secondsToMs(idleTimeOutSeconds);
+        const qint64 untilIdle = limit > 0 ? std::max<qint64>(1, limit - (now - lastActivityMs)) : 0;
+        const qint64 untilDeadline = redirectDeadlineMs - now;
+        scheduleIdleCheck(untilIdle > 0 ? std::min(untilIdle, untilDeadline) : untilDeadline);
+        return true;
+    }
+    if (now < redirectDeadlineMs) return true;
+    fail(QStringLiteral("The redirects took too long"));
+    return false;
+}
+
+void UrlConnection::Impl::setPaused(bool pause) {
+    if (paused == pause) return;
+    paused = pause;
+    lastActivityMs = Scheduler::shared().nowMs();
+    if (paused || !running) return;
+    if (readNotifier) {
+        readNotifier->setEnabled(true);
+    } else if (QNetworkReply* r = reply.data()) {
+        // What the reply holds already raises no new signal: take it from the event loop.
+        const quint64 gen = generation;
+        const std::weak_ptr<char> alive = life;
+        QMetaObject::invokeMethod(
+            r,
+            [this, alive, gen] {
+                if (!current(alive, this, gen) || paused) return;
+                if (finishDeferred) {
+                    onFinished(gen);
+                } else {
+                    onReadyRead(gen);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void UrlConnection::Impl::fail(const QString& message) {
@@ -296,6 +360,10 @@ void UrlConnection::Impl::startManaged(const QUrl& target) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects - redirects);
+    if (!handlesCookies) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
     reply = net::accessManager().get(request);
     if (readBufferSize > 0) reply->setReadBufferSize(readBufferSize);
 
@@ -306,6 +374,9 @@ void UrlConnection::Impl::startManaged(const QUrl& target) {
     });
     connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, alive, gen] {
         if (current(alive, this, gen)) onReadyRead(gen);
+    });
+    connections << QObject::connect(reply, &QNetworkReply::redirected, reply, [this, alive, gen] {
+        if (current(alive, this, gen)) redirectInTime();
     });
     connections << QObject::connect(reply, &QNetworkReply::finished, reply, [this, alive, gen] {
         if (current(alive, this, gen)) onFinished(gen);
@@ -333,6 +404,7 @@ bool UrlConnection::Impl::deliverResponse(quint64 gen, bool final) {
 
 void UrlConnection::Impl::onReadyRead(quint64 gen) {
     if (!deliverResponse(gen)) return;
+    if (paused) return;  // Qt holds at most the read buffer's size meanwhile
     if (reusableChunkSize <= 0) {
         const QByteArray chunk = reply->readAll();
         if (!chunk.isEmpty()) deliverData(chunk);
@@ -360,6 +432,10 @@ QByteArray UrlConnection::Impl::readChunk(qint64 available) {
 
 void UrlConnection::Impl::onFinished(quint64 gen) {
     if (!deliverResponse(gen, true)) return;
+    if (paused) {
+        finishDeferred = true;
+        return;
+    }
     if (reply->bytesAvailable() > 0) {
         const std::weak_ptr<char> alive = life;
         onReadyRead(gen);
@@ -518,7 +594,7 @@ void UrlConnection::Impl::onConnected() {
     // Identity: the bytes arrive as the server sent them, so lengths and ranges match the file.
     outgoing += "Accept-Encoding: identity\r\nConnection: close\r\nUser-Agent: Mozilla/5.0\r\n";
     // The cookies the access manager keeps go along, as they would through it.
-    if (QNetworkCookieJar* jar = net::accessManager().cookieJar()) {
+    if (QNetworkCookieJar* jar = handlesCookies ? net::accessManager().cookieJar() : nullptr) {
         QByteArray cookies;
         for (const QNetworkCookie& c : jar->cookiesForUrl(currentUrl)) {
             if (!cookies.isEmpty()) cookies += "; ";
@@ -578,7 +654,7 @@ void UrlConnection::Impl::onReadable() {
     notifier->setEnabled(false);
     qint64 budget = std::max(readBufferSize, kReadBudgetBytes);
     bool more = true;
-    while (more && budget > 0 && current(alive, this, gen)) {
+    while (more && budget > 0 && !paused && current(alive, this, gen)) {
         if (phase == Phase::Sending || phase == Phase::Head) {
             more = readHead();
         } else if (phase == Phase::Body) {
@@ -587,7 +663,7 @@ void UrlConnection::Impl::onReadable() {
             more = false;
         }
     }
-    if (current(alive, this, gen) && readNotifier == notifier) notifier->setEnabled(true);
+    if (current(alive, this, gen) && readNotifier == notifier && !paused) notifier->setEnabled(true);
 }
 
 bool UrlConnection::Impl::readHead() {
@@ -660,7 +736,7 @@ bool UrlConnection::Impl::takeHead(qsizetype end) {
         }
         const QByteArray name = line.left(colon).trimmed();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
+        if (handlesCookies && name.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
             if (QNetworkCookieJar* jar = net::accessManager().cookieJar())
                 jar->setCookiesFromUrl(QNetworkCookie::parseCookies(value), currentUrl);
         }
@@ -688,6 +764,8 @@ bool UrlConnection::Impl::takeHead(qsizetype end) {
         const QUrl next = currentUrl.resolved(QUrl::fromEncoded(location));
         if (++redirects > kMaxRedirects) {
             fail(QStringLiteral("Too many redirects"));
+        } else if (!redirectInTime()) {
+            // failed
         } else if (isDirect(next)) {
             startDirect(next);
         } else if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
@@ -918,8 +996,13 @@ void UrlConnection::setHeader(const QByteArray& name, const QByteArray& value) {
     d->headers.append({name, value});
 }
 
+void UrlConnection::setReadingPaused(bool paused) { d->setPaused(paused); }
+
 void UrlConnection::setIdleTimeOutSeconds(double seconds) {
     d->idleTimeOutSeconds = seconds;
+}
+void UrlConnection::setHandlesCookies(bool handles) {
+    d->handlesCookies = handles;
 }
 void UrlConnection::setReadBufferSize(qint64 bytes) {
     d->readBufferSize = bytes;

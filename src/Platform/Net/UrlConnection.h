@@ -27,10 +27,13 @@ public:
 
 // A streaming GET for packages: extra headers (Range ...), identity encoding (bytes arrive as sent), no
 // local cache, response status and headers, data in chunks as they arrive, an idle time-out that fails
-// the connection when no byte arrives for that long. Main thread only.
+// the connection when no byte arrives for that long. Redirects are followed up to a number and, from the
+// first one, up to a time. Main thread only.
 class UrlConnection {
 public:
     static constexpr double kDefaultIdleTimeOutSeconds = 60.0;
+    // From the first redirect, the answer that is no redirect must begin within this time.
+    static constexpr double kMaxRedirectSeconds = 60.0;
 
     UrlConnection(const QUrl& url, UrlConnectionDelegate* delegate);
     ~UrlConnection();  // cancels
@@ -39,6 +42,9 @@ public:
 
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setIdleTimeOutSeconds(double seconds);
+    // Whether the connection sends the process's cookies and keeps the ones its answers set (the
+    // default). A transfer that needs none turns this off, so an answer full of cookies costs nothing.
+    void setHandlesCookies(bool handles);
     // Bytes the network layer may hold that the delegate has not taken yet (0, the default: no limit). A
     // bound makes a fast sender wait for a slower reader instead of filling memory. Plain http reads from
     // a socket of its own and holds nothing beyond the system's socket buffer.
@@ -49,6 +55,10 @@ public:
     void setReusableChunkSize(qint64 bytes);
     void start();
     void cancel();
+    // While paused nothing more is read (the sender waits, by the transport's own flow control) and the
+    // idle time-out does not run; the end of the answer is told after the pause too. For a delegate whose
+    // consumer fell behind, instead of blocking until it catches up.
+    void setReadingPaused(bool paused);
 
     const QUrl& url() const;
     bool isRunning() const;

@@ -9,9 +9,14 @@
 #include <cctype>
 #include <sstream>
 
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include "NetSimFixture.h"
+
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Net/HttpRequest.h"
+#include "Platform/Net/NetworkAccess.h"
 #include "Platform/Net/UrlConnection.h"
 
 using platform::HttpRequest;
@@ -543,6 +548,51 @@ TEST_F(UrlConnectionWireIt, RedirectLoopFailsAfterTheLimit) {
     EXPECT_EQ(server.connections, 51);
 }
 
+// A redirect chain is bounded in time as well as in count: here the second hop never completes its head
+// and the idle time-out is far off, yet a minute after the first redirect the connection fails.
+TEST_F(UrlConnectionWireIt, RedirectChainFailsAMinuteAfterItsFirstRedirect) {
+    useManualClock();
+    server.keepOpen = true;
+    server.answer("/f", {"HTTP/1.1 302 Found\r\nLocation: /g\r\nContent-Length: 0\r\n\r\n"});
+    server.answer("/g", {"HTTP/1.1 302 Found\r\n"});
+    Recorder rec;
+    UrlConnection connection(server.url("/f"), &rec);
+    connection.setIdleTimeOutSeconds(3600);
+    connection.start();
+    ASSERT_TRUE(waitUntil([&] { return server.answered == 2; }));
+    platform::Scheduler::shared().advance(59000);
+    spinFor(50);
+    EXPECT_TRUE(rec.events.isEmpty());
+    platform::Scheduler::shared().advance(1000);
+    EXPECT_EQ(rec.events, QStringList{"fail"});
+    EXPECT_TRUE(rec.failure.contains("redirects")) << rec.failure.toStdString();
+    EXPECT_FALSE(connection.isRunning());
+}
+
+// A transfer that handles no cookies neither stores the thousand an answer sets nor sends any; one that
+// does keeps them, as before.
+TEST_F(UrlConnectionWireIt, CookiesStayOutOfTheJarWhenTheConnectionHandlesNone) {
+    QByteArray cookies;
+    for (int i = 0; i < 1000; ++i) cookies += "Set-Cookie: c" + QByteArray::number(i) + "=v; Path=/\r\n";
+    server.answer("/f",
+                  {"HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"});
+    server.answer("/next", {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"});
+    for (const bool handles : {false, true}) {
+        server.requests.clear();
+        QNetworkCookieJar* jar = platform::net::accessManager().cookieJar();
+        for (const QNetworkCookie& c : jar->cookiesForUrl(server.url("/next"))) jar->deleteCookie(c);
+        Recorder rec;
+        UrlConnection connection(server.url("/f"), &rec);
+        connection.setHandlesCookies(handles);
+        connection.start();
+        ASSERT_TRUE(waitUntil([&] { return rec.ended(); })) << handles;
+        EXPECT_EQ(rec.events.last(), "finish") << handles;
+        EXPECT_EQ(jar->cookiesForUrl(server.url("/next")).size(), handles ? 1000 : 0) << handles;
+        ASSERT_EQ(server.requests.size(), 2) << handles;
+        EXPECT_EQ(server.requests.at(1).contains("Cookie:"), handles) << handles;
+    }
+}
+
 // The socket path speaks no TLS: it hands an https redirect to the access manager, which here meets a
 // server that drops its hello, and fails cleanly.
 TEST_F(UrlConnectionWireIt, RedirectToHttpsIsHandedOver) {
@@ -672,5 +722,34 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, UrlConnectionWireStopIt, ::testing::ValuesIn
                              PrintTo(info.param, &os);
                              return os.str();
                          });
+
+}  // namespace
+
+namespace {
+
+TEST_F(UrlConnectionIdleIt, PausedReadingTakesNothingTimesOutNeverAndEndsAfterTheResume) {
+    const QByteArray whole = wholePicture();
+    ASSERT_GT(whole.size(), 1000);
+    trickle(whole.size(), 200);
+    Recorder rec;
+    UrlConnection connection(sim().url(picturePath()), &rec);
+    connection.setIdleTimeOutSeconds(1.0);
+    // A consumer that fell behind after the first chunk.
+    rec.onData = [&](UrlConnection& c) {
+        if (rec.chunks == 1) c.setReadingPaused(true);
+    };
+    connection.start();
+    ASSERT_TRUE(waitUntil([&] { return rec.chunks == 1; }));
+    spinFor(400);  // the whole body has been sent meanwhile
+    EXPECT_EQ(rec.chunks, 1) << "nothing is read while paused";
+    EXPECT_FALSE(rec.ended()) << "the end waits for the resume";
+    platform::Scheduler::shared().advance(5000);
+    EXPECT_FALSE(rec.events.contains("fail")) << "waiting for the consumer is not idleness";
+
+    connection.setReadingPaused(false);
+    ASSERT_TRUE(waitUntil([&] { return rec.ended(); }));
+    EXPECT_EQ(rec.events.last(), "finish");
+    EXPECT_EQ(rec.body, whole);
+}
 
 }  // namespace

@@ -341,8 +341,13 @@ TEST_F(DetailIt, RelatedRowsFollowTheArticlesAndOpenWhatTheyShow) {
     auto* other = qobject_cast<AppDetailViewController*>(nav->topViewController());
     ASSERT_TRUE(other && other != d);
     EXPECT_EQ(other->appID(), relate->arrayRelateApps().at(1)->ID);
-    nav->popViewController(false);
-    settle();
+    // Its back button goes back on this stack; the presented detail stays.
+    ASSERT_TRUE(waitUntil([&] { return other->isViewLoaded() && other->backButton(); }));
+    tap(other->backButton());
+    settle(800);
+    EXPECT_EQ(nav->topViewController(), d);
+    EXPECT_EQ(master->presentedViewController(), nav);
+    EXPECT_DOUBLE_EQ(nav->view()->alpha(), 1.0);
     relate->tapAppReviewListCellBtnOpenAnotherAppDetail(99);
     relate->tapAppReviewListCellBtnOpenSubjectDetailVC(3 + 50);
     relate->tapAppReviewListCellBtnOpenSubjectDetailVC(3);
@@ -436,6 +441,23 @@ TEST_F(DetailIt, APostSendsTheGradesAndSharesOnlyWhatThePortalTook) {
     EXPECT_GE(inView.top(), d->header()->frame().bottom());
     input->keyboardShouldDismiss();
     settle();
+
+    // The screen saver coming up takes the keyboard away too.
+    input->inputField->becomeFirstResponder();
+    ASSERT_TRUE(input->inputField->isEditing());
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("com.yoqnet.showProtect"));
+    EXPECT_FALSE(input->inputField->isEditing());
+    settle();
+
+    // An unauthorised service's switch asks first; agreeing switches it on.
+    EXPECT_FALSE(input->shareTencent->isSelected());
+    tap(input->shareTencent);
+    ASSERT_TRUE(ShareClient::shared().consentPanel());
+    tap(ShareClient::shared().consentPanel()->buttonAtIndex(1));
+    ASSERT_TRUE(waitUntil([&] { return input->shareTencent->isSelected(); }));
+    EXPECT_TRUE(input->commentTencent());
+    tap(input->shareTencent);
+    EXPECT_FALSE(input->commentTencent()) << "an authorised service's switch just flips";
 
     // No text: only the toast.
     input->sendBtnTapped();

@@ -2,7 +2,10 @@
 // gives. A package holds the app's bundle identifier and version and is as large as the catalogue says;
 // "?size=<bytes>" asks for another size. Bytes are made as they are sent, so a package of any size streams
 // in constant memory. Answers Range with 206 and Content-Range, type "application/iphone", and shapes the
-// body by the fault switches (trickle, drop, content type, no length, ignore Range, length delta).
+// body by the fault switches (trickle, drop, content type, no length, ignore Range, length delta). Every
+// answer carries an ETag that changes with the package's bytes, and a Range whose If-Range names another
+// tag gets the whole package with 200. The state knob "packageRevision" (a number, default 0) changes
+// every package's bytes but not its size, as a portal that replaced its packages would.
 #include <httplib.h>
 #include <QRegularExpression>
 
@@ -16,6 +19,7 @@
 #include "ImageStore.h"
 #include "PackageBuilder.h"
 #include "ReplyWriter.h"
+#include "SimState.h"
 #include "endpoints/Endpoints.h"
 
 namespace portalsim {
@@ -30,7 +34,7 @@ const QByteArray kPackageType = QByteArrayLiteral("application/iphone");
 // Built packages keep only their small entries, so many can be kept; building one reads its filler once.
 class PackageCache {
 public:
-    using Key = std::tuple<int, int, std::int64_t>;
+    using Key = std::tuple<int, int, std::int64_t, int>;
 
     std::shared_ptr<const Package> get(const Key& key, const std::function<PackageShape()>& shape) {
         {
@@ -71,7 +75,11 @@ void writePackage(const httplib::Request& request, httplib::Response& response, 
     std::int64_t last = total - 1;
     int status = 200;
     response.set_header("Accept-Ranges", "bytes");
-    if (!fault.ignoreRange && request.has_header("Range")) {
+    response.set_header("ETag", package->etag().toStdString());
+    // If-Range compares strongly: anything but this package's own tag asks for the whole package.
+    const bool sameAsAsked = !request.has_header("If-Range") || fault.ignoreIfRange ||
+                             request.get_header_value("If-Range") == package->etag().toStdString();
+    if (!fault.ignoreRange && sameAsAsked && request.has_header("Range")) {
         if (const std::optional<ByteRange> range = parseRange(request.get_header_value("Range"))) {
             if (range->first >= total) {
                 response.status = 416;
@@ -145,9 +153,10 @@ Reply packageReply(const SimContext& context, const SimRequest& r) {
         if (!ok || size < 0 || size > kMaxPackageSize) return Reply::errorPage(400);
     }
 
+    const int revision = context.state.snapshot().value(QStringLiteral("packageRevision")).toInt();
     const Catalogue& catalogue = context.catalogue;
     ImageStore& images = context.images;
-    const std::shared_ptr<const Package> package = cache().get({app->id, variant, size}, [&] {
+    const std::shared_ptr<const Package> package = cache().get({app->id, variant, size, revision}, [&] {
         PackageShape shape;
         shape.bundleId = app->bundleId;
         shape.version = app->version;
@@ -158,7 +167,8 @@ Reply packageReply(const SimContext& context, const SimRequest& r) {
                 .value_or(QByteArray());
         shape.saveData = app->id % 3 == 0;
         shape.seed = mixSeed(catalogue.seed(), static_cast<std::uint64_t>(app->id),
-                            static_cast<std::uint64_t>(variant) + 0x9ac);
+                             static_cast<std::uint64_t>(variant) + 0x9ac +
+                                 (static_cast<std::uint64_t>(static_cast<unsigned>(revision)) << 32));
         shape.size = size;
         return shape;
     });

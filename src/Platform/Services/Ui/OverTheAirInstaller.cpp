@@ -162,6 +162,7 @@ void OverTheAirInstaller::manifestArrived(platform::HttpRequest& request) {
     stage_ = Stage::Downloading;
     showStatus(QStringLiteral("正在下载“%1”...").arg(manifest_.title));
     connection_ = std::make_unique<platform::UrlConnection>(manifest_.packageUrl, this);
+    connection_->setHandlesCookies(false);  // a package needs none
     connection_->start();
 }
 

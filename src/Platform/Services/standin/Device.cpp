@@ -75,10 +75,13 @@ QString textOf(const QVariantMap& info, const char* key) {
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
 
+const QString kStagingPrefix = QStringLiteral(".staging-");
+
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& root)
-        : path_(root + QStringLiteral("/.staging-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+        : path_(root + QLatin1Char('/') + kStagingPrefix +
+                QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
     ~StagingFolder() { QDir(path_).removeRecursively(); }
     const QString& path() const { return path_; }
 
@@ -180,8 +183,25 @@ bool Device::stillValid(const App& app) const {
     return s.regular && s.mtimeNs == app.plistStamp && s.size == app.plistSize;
 }
 
+void Device::sweepStagingLocked(const QString& root) {
+    if (root == sweptRoot_) return;
+    sweptRoot_ = root;
+    const QFileInfoList entries =
+        QDir(root).entryInfoList({kStagingPrefix + QLatin1Char('*')},
+                                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        // A link goes itself, never what it points at.
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
 bool Device::rescanLocked() {
     const QString root = rootLocked();
+    sweepStagingLocked(root);
     if (root != indexedRoot_) {
         byContainer_.clear();
         byBundle_.clear();
@@ -273,6 +293,7 @@ int Device::install(const QString& packagePath, const Progress& progress) {
     std::lock_guard lock(mutex_);
     const QString root = rootLocked();
     if (!QDir().mkpath(root)) return YqInstallationErrorIo;
+    sweepStagingLocked(root);
     const StagingFolder staging(root);
     if (!QDir().mkpath(staging.path())) return YqInstallationErrorIo;
     if (progress) progress(QStringLiteral("ExtractingPackage"), 20);

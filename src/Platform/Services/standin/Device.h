@@ -48,6 +48,10 @@ private:
     QString rootLocked() const;
     // Reads the tree again, re-parsing only the Info.plist files that changed. False when root is unreadable.
     bool rescanLocked();
+    // The first time this process uses a tree: removes the staging folders an installation left when its
+    // process was killed (as large as the package). The one installation that runs holds the lock while
+    // its staging folder exists, so none is in use here.
+    void sweepStagingLocked(const QString& root);
     // The app of an identifier, from the index when its Info.plist is unchanged, else after a rescan.
     const App* findLocked(const QString& bundleId);
     bool stillValid(const App& app) const;
@@ -56,6 +60,7 @@ private:
     mutable std::mutex mutex_;
     QString root_;
     QString indexedRoot_;
+    QString sweptRoot_;
     QHash<QString, App> byContainer_;   // every container seen at the last rescan
     QHash<QString, QString> byBundle_;  // bundle identifier -> container
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace platform::plist {
+
+// Limits a document must keep before it reaches libplist: the library's binary reader recurses once per
+// level and copies a shared object once per reference, asserts on a key holding U+0000, and frees its
+// trees recursively.
+inline constexpr int kMaxNestingDepth = 128;
+inline constexpr std::uint64_t kMaxExpandedNodes = 1u << 20;
+
+// True when the bytes are safe to hand to the library: nesting within kMaxNestingDepth, no cycle, at
+// most kMaxExpandedNodes nodes once shared references are expanded, and no dictionary key (or, in XML,
+// any text) holding U+0000. Walks the document without recursion; bytes that are not a well-formed
+// document of the detected format are refused here or by the library afterwards.
+bool binaryIsSafe(const QByteArray& data);
+bool xmlIsSafe(const QByteArray& data);
+
+}  // namespace platform::plist

@@ -1,0 +1,334 @@
+// Transfers against a hostile or changing server: a package replaced under a resume, and a server that
+// trickles a byte now and then.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
+#include "Download/TDownloadQueueItem.h"
+#include "DownloadTestSupport.h"
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/Scheduler.h"
+#include "Platform/Net/NetworkAccess.h"
+#include "support/TestSupport.h"
+
+using downloadtest::Answer;
+using downloadtest::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+constexpr qint64 kLength = 200000;
+constexpr qint64 kResumeAt = 80000;
+const QByteArray kOldTag = "\"old-package\"";
+const QByteArray kNewTag = "\"new-package\"";
+
+struct RecordingManager : TDownloadQueueItemDelegate {
+    void TDownloadQueueItemStarted(TDownloadQueueItem&) override { events << QStringLiteral("started"); }
+    void TDownloadQueueItemCompleted(TDownloadQueueItem&) override { events << QStringLiteral("completed"); }
+    void TDownloadQueueItemFailed(TDownloadQueueItem&) override { events << QStringLiteral("failed"); }
+    bool settled() const { return events.contains("completed") || events.contains("failed"); }
+    QStringList events;
+};
+
+qint64 rangeStart(const QByteArray& range) {
+    return range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
+}
+
+Answer answerFrom(const QByteArray& package, qint64 from, const QList<QPair<QByteArray, QByteArray>>& extra) {
+    Answer a;
+    a.headers = extra;
+    if (from > 0) {
+        a.status = 206;
+        a.headers.append({"Content-Range", QStringLiteral("bytes %1-%2/%3")
+                                               .arg(from)
+                                               .arg(package.size() - 1)
+                                               .arg(package.size())
+                                               .toLatin1()});
+    }
+    a.body = package.mid(from);
+    return a;
+}
+
+class HostileTransferTest : public testsupport::SandboxTest {
+protected:
+    std::shared_ptr<TDownloadQueueItem> transfer(const QUrl& url) {
+        app_ = downloadtest::record(1, "com.example.hostile", "1.0", url.toString());
+        auto t = TDownloadQueueItem::initWithDownloadItem(app_);
+        t->setManager(&manager_);
+        return t;
+    }
+    bool runToEnd(const std::shared_ptr<TDownloadQueueItem>& t) {
+        t->start();
+        const bool settled = waitUntil([this] { return manager_.settled(); }, kWaitMs);
+        TDownloadQueueItem::waitForStatusFiles();
+        return settled;
+    }
+    // A partial download as an earlier run left it; validator empty: a status file of the older form.
+    static void leavePartial(const std::shared_ptr<TDownloadQueueItem>& t, const QByteArray& head,
+                             qint64 length, const QByteArray& validator) {
+        QDir().mkpath(QFileInfo(t->tempSavePath()).path());
+        QFile f(t->tempSavePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(head);
+        f.close();
+        QVariantMap status{{"FileLength", QVariant::fromValue<qint64>(length)},
+                           {"Completed", QVariant::fromValue<qint64>(head.size())}};
+        if (!validator.isEmpty()) status.insert("Validator", QString::fromLatin1(validator));
+        QDir().mkpath(QFileInfo(t->statusSavePath()).path());
+        ASSERT_TRUE(platform::plist::writeXmlFileAtomically(t->statusSavePath(), status));
+    }
+
+    std::shared_ptr<LocalAppInfo> app_;
+    RecordingManager manager_;
+};
+
+// ---- a package that changed under a resume
+
+enum class Server {
+    HonoursIfRange,    // another tag in If-Range gets the whole new package with 200
+    IgnoresIfRange,    // answers 206 from the offset whatever If-Range says, with its own tag
+    Unchanged,         // still the old package, old tag
+    NewLengthNoTags,   // a package of another length, no validators at all
+    SameLengthNoTags,  // the old package, no validators at all
+};
+
+struct ChangeCase {
+    const char* name;
+    QByteArray storedValidator;  // in the status file the earlier run left
+    Server server;
+    bool endsWithNewPackage;
+    QList<QByteArray> ranges;
+    QList<QByteArray> ifRanges;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedPackageTest : public HostileTransferTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedPackageTest, AResumeNeverSplicesTwoPackages) {
+    const ChangeCase& c = GetParam();
+    const QByteArray oldPackage = downloadtest::packageBytes(kLength, 1);
+    const QByteArray newPackage =
+        downloadtest::packageBytes(c.server == Server::NewLengthNoTags ? kLength + 100 : kLength, 2);
+    ScriptedServer* serverRef = nullptr;
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        const qint64 from = rangeStart(range);
+        const QByteArray ifRange = serverRef->ifRanges().last();
+        switch (c.server) {
+            case Server::HonoursIfRange:
+                return answerFrom(newPackage, !ifRange.isEmpty() && ifRange != kNewTag ? 0 : from,
+                                  {{"ETag", kNewTag}});
+            case Server::IgnoresIfRange:
+                return answerFrom(newPackage, from, {{"ETag", kNewTag}});
+            case Server::Unchanged:
+                return answerFrom(oldPackage, from, {{"ETag", kOldTag}});
+            case Server::NewLengthNoTags:
+                return answerFrom(newPackage, from, {});
+            case Server::SameLengthNoTags:
+                return answerFrom(oldPackage, from, {});
+        }
+        return Answer{};
+    });
+    serverRef = &server;
+    auto t = transfer(server.url());
+    leavePartial(t, oldPackage.left(kResumeAt), kLength, c.storedValidator);
+
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(server.ranges(), c.ranges);
+    EXPECT_EQ(server.ifRanges(), c.ifRanges);
+    const QByteArray saved = downloadtest::fileBytes(t->savePath());
+    EXPECT_TRUE(saved == (c.endsWithNewPackage ? newPackage : oldPackage)) << "byte-identical";
+    EXPECT_EQ(app_->size, saved.size());
+}
+
+const QByteArray kFromResume = "bytes=" + QByteArray::number(kResumeAt) + "-";
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedPackageTest,
+    ::testing::Values(
+        ChangeCase{"ServerHonouringIfRangeSendsTheNewPackageWhole",
+                   kOldTag,
+                   Server::HonoursIfRange,
+                   true,
+                   {kFromResume},
+                   {kOldTag}},
+        ChangeCase{"ServerIgnoringIfRangeIsCaughtByItsTagAndRestarted",
+                   kOldTag,
+                   Server::IgnoresIfRange,
+                   true,
+                   {kFromResume, "bytes=0-"},
+                   {kOldTag, ""}},
+        ChangeCase{"UnchangedPackageResumes", kOldTag, Server::Unchanged, false, {kFromResume}, {kOldTag}},
+        ChangeCase{"AnotherTotalLengthRestartsAnOldStatusFile",
+                   "",
+                   Server::NewLengthNoTags,
+                   true,
+                   {kFromResume, "bytes=0-"},
+                   {"", ""}},
+        ChangeCase{"OldStatusFileWithoutValidatorStillResumes",
+                   "",
+                   Server::SameLengthNoTags,
+                   false,
+                   {kFromResume},
+                   {""}},
+        ChangeCase{"AnswerWithoutTheKeptValidatorRestarts",
+                   kOldTag,
+                   Server::SameLengthNoTags,
+                   false,
+                   {kFromResume, "bytes=0-"},
+                   {kOldTag, ""}}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// The first answer's validator is kept in the status file and sent back with the resume: a strong tag,
+// else the modification date (a weak tag never matches under If-Range).
+TEST_F(HostileTransferTest, TheFirstAnswersValidatorComesBackWithTheResume) {
+    struct Case {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray expected;
+    };
+    const QByteArray date = "Wed, 21 Oct 2015 07:28:00 GMT";
+    const Case cases[] = {
+        {"strong tag", {{"ETag", kOldTag}, {"Last-Modified", date}}, kOldTag},
+        {"weak tag and date", {{"ETag", "W/" + kOldTag}, {"Last-Modified", date}}, date},
+        {"date only", {{"Last-Modified", date}}, date},
+        {"none", {}, ""},
+    };
+    const QByteArray package = downloadtest::packageBytes(kLength, 3);
+    for (const Case& c : cases) {
+        manager_.events.clear();
+        ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+            Answer a = answerFrom(package, rangeStart(range), c.headers);
+            if (index == 0) {  // cut short: the connection closes after the first part
+                a.body = package.left(kResumeAt);
+                a.contentLength = kLength;
+            }
+            return a;
+        });
+        auto t = transfer(server.url());
+        ASSERT_TRUE(runToEnd(t)) << c.name;
+        EXPECT_EQ(manager_.events.last(), "completed") << c.name;
+        ASSERT_EQ(server.ifRanges().size(), 2) << c.name;
+        EXPECT_EQ(server.ifRanges().at(1), c.expected) << c.name;
+        EXPECT_EQ(server.ranges().at(1), kFromResume) << c.name;
+        EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package) << c.name;
+        QFile::remove(t->savePath());
+    }
+}
+
+// A first answer without any length left FileLength 0: the resume still takes the whole length from its
+// Content-Range, validator or not.
+TEST_F(HostileTransferTest, AResumeOfAPackageOfUnknownLengthTakesItFromContentRange) {
+    const QByteArray package = downloadtest::packageBytes(kLength, 5);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        return answerFrom(package, rangeStart(range), {{"ETag", kOldTag}});
+    });
+    auto t = transfer(server.url());
+    leavePartial(t, package.left(kResumeAt), 0, kOldTag);
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(server.ranges(), QList<QByteArray>{kFromResume});
+    EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
+    EXPECT_EQ(app_->size, kLength);
+}
+
+// ---- cookies
+
+// A package answer's cookies never reach the process's jar (a thousand of them per redirect froze the
+// main thread), and none are sent with the resume.
+TEST_F(HostileTransferTest, PackageAnswersLeaveNoCookiesInTheProcessJar) {
+    const QByteArray package = downloadtest::packageBytes(kLength, 4);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        Answer a = answerFrom(package, rangeStart(range), {});
+        for (int i = 0; i < 200; ++i)
+            a.headers.append({"Set-Cookie", "c" + QByteArray::number(i) + "=v; Path=/"});
+        if (index == 0) {
+            a.body = package.left(kResumeAt);
+            a.contentLength = kLength;
+        }
+        return a;
+    });
+    auto t = transfer(server.url());
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(server.ranges().size(), 2);
+    EXPECT_TRUE(platform::net::accessManager().cookieJar()->cookiesForUrl(server.url()).isEmpty());
+}
+
+// ---- a trickling server
+
+struct TrickleCase {
+    const char* name;
+    int bytesEveryFiveSeconds;
+    bool failsTheAttempt;
+};
+
+void PrintTo(const TrickleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrickleTest : public HostileTransferTest, public ::testing::WithParamInterface<TrickleCase> {};
+
+// Bytes come often enough for the idle time-out never to fire; what counts is how many came in a minute.
+TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
+    const TrickleCase& c = GetParam();
+    useManualClock();
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray&) {
+        Answer a;
+        a.contentLength = kLength;
+        a.body = "P";
+        a.hold = true;
+        return a;
+    });
+    auto t = transfer(server.url());
+    t->start();
+    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() >= 1; }, kWaitMs));
+    int secondsAtNewAttempt = -1;
+    qint64 keptAtFailure = -1;
+    for (int second = 1; second <= 70 && secondsAtNewAttempt < 0; ++second) {
+        platform::Scheduler::shared().advance(1000);
+        if (second % 5 == 0) {
+            const qint64 before = t->completedSizeInEachDownloadTime();
+            server.sendMore(QByteArray(c.bytesEveryFiveSeconds, 'x'));
+            ASSERT_TRUE(waitUntil(
+                [&] { return t->completedSizeInEachDownloadTime() >= before + c.bytesEveryFiveSeconds; },
+                kWaitMs));
+        }
+        t->calcState();
+        if (server.ranges().size() > 1 || t->retryTimes() > 0) {
+            secondsAtNewAttempt = second;
+            keptAtFailure = t->completeSize();
+        }
+    }
+    if (c.failsTheAttempt) {
+        EXPECT_GE(secondsAtNewAttempt, 60) << "not before a whole minute";
+        EXPECT_LE(secondsAtNewAttempt, 61);
+        EXPECT_EQ(t->retryTimes(), 1);
+        ASSERT_TRUE(waitUntil([&] { return server.ranges().size() == 2; }, kWaitMs));
+        // What did arrive is kept: the next attempt asks for the rest.
+        EXPECT_EQ(keptAtFailure, 1 + 12 * c.bytesEveryFiveSeconds);
+        EXPECT_EQ(server.ranges().at(1), "bytes=" + QByteArray::number(keptAtFailure) + "-");
+    } else {
+        EXPECT_EQ(secondsAtNewAttempt, -1);
+        EXPECT_EQ(server.ranges().size(), 1);
+        EXPECT_TRUE(t->hasConnection());
+    }
+    EXPECT_FALSE(manager_.events.contains("failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trickles, TrickleTest,
+                         ::testing::Values(TrickleCase{"AByteASecond", 5, true},
+                                           TrickleCase{"TwentyBytesASecond", 100, false}),
+                         [](const ::testing::TestParamInfo<TrickleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

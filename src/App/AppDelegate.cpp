@@ -26,6 +26,7 @@
 #include "UI/Category/CategoryRoutes.h"
 #include "UI/Detail/DetailRoutes.h"
 #include "UI/Lottery/LotteryScreens.h"
+#include "UI/News/NewsRoutes.h"
 #include "UI/Search/SearchRoutes.h"
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/WidgetHooks.h"
@@ -77,6 +78,7 @@ AppDelegate::AppDelegate() {
     installDetailRoutes();
     installCategoryRoutes();
     installSearchRoutes();
+    installNewsRoutes();
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),

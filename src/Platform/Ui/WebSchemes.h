@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+#include <QUrl>
 
 class QWebEngineProfile;
 
@@ -11,6 +13,21 @@ namespace ui {
 // Chromium drops a navigation to an unknown scheme before the page's navigation policy sees it; a scheme
 // registered here, with its handler installed on the profile, reaches the policy like any other.
 QList<QByteArray> customWebSchemes();
+
+// The application's own scheme for pages built from templates: it serves the files of one folder (the
+// templates, their style sheets and pictures) and nothing else. A page given its base address resolves
+// its relative addresses there, loads pictures from the web, and cannot read local files (a file: base
+// would let it, and keeps http pictures from loading at all).
+inline constexpr char kTemplateScheme[] = "yoquel-template";
+// The base address for pages built from the template folder: "yoquel-template://templates/".
+QUrl templateBaseUrl();
+// The folder served under the scheme: by default <resources>/html (YOQUEL_RESOURCES, else the source
+// tree's resources/). Tests may point it elsewhere.
+QString templateFolder();
+void setTemplateFolder(const QString& folder);
+// The file a template address stands for: absent (null) for an address outside the folder, a folder,
+// a missing file, or any other scheme or host.
+QString templateFileForUrl(const QUrl& url);
 
 // Registers the schemes with the web engine. Must run before the QApplication is constructed (main()
 // and the test entry call it first thing); later calls do nothing.

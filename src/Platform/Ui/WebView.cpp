@@ -235,6 +235,39 @@ void WebView::stringByEvaluatingJavaScriptFromString(const QString& script,
     page_->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(resultText(v)); });
 }
 
+QString WebView::textSizeAdjustScript(int percent) {
+    // The first statement is what the platform honours; the rest does the same for this engine. Each
+    // element's own size is measured once, all before any is changed, and later set from that measure.
+    return QStringLiteral("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '%1%';\n"
+                          "(function (percent) {\n"
+                          "  var body = document.getElementsByTagName('body')[0];\n"
+                          "  if (!body) return;\n"
+                          "  var shown = parseFloat(body.getAttribute('data-text-size-shown') || '100') / 100;\n"
+                          "  var all = [body].concat(Array.prototype.slice.call(body.getElementsByTagName('*')));\n"
+                          "  var bases = all.map(function (el) {\n"
+                          "    var known = el.getAttribute('data-text-size-base');\n"
+                          "    if (known !== null) return parseFloat(known);\n"
+                          "    var size = parseFloat(window.getComputedStyle(el).fontSize) / shown;\n"
+                          "    el.setAttribute('data-text-size-base', String(size));\n"
+                          "    return size;\n"
+                          "  });\n"
+                          "  all.forEach(function (el, i) {\n"
+                          "    if (isNaN(bases[i])) return;\n"
+                          "    el.style.setProperty('font-size', (bases[i] * percent / 100) + 'px', 'important');\n"
+                          "  });\n"
+                          "  body.setAttribute('data-text-size-shown', String(percent));\n"
+                          "})(%1);")
+        .arg(percent);
+}
+
+void WebView::setTextSizeAdjust(int percent, std::function<void()> done) {
+    if (!done) {
+        page_->runJavaScript(textSizeAdjustScript(percent));
+        return;
+    }
+    page_->runJavaScript(textSizeAdjustScript(percent), [done = std::move(done)](const QVariant&) { done(); });
+}
+
 std::optional<QString> WebView::evaluateJavaScriptAndWait(const QString& script, int timeoutMs) {
     auto result = std::make_shared<std::optional<QString>>();
     QEventLoop loop;
@@ -325,17 +358,29 @@ void WebView::syncOverlay() {
     for (QGraphicsItem* item : items) {
         if (item == this) break;
         if (!coversBelow(item, w)) continue;
-        covered += gv->viewportTransform().mapRect(item->sceneBoundingRect()).toAlignedRect();
+        // Only what a clipping ancestor lets show covers anything (a folded menu's buttons do not).
+        QRectF area = item->sceneBoundingRect();
+        if (item->isClipped()) area &= item->mapToScene(item->clipPath()).boundingRect();
+        if (area.isEmpty()) continue;
+        covered += gv->viewportTransform().mapRect(area).toAlignedRect();
     }
     const QRegion visible = QRegion(rect) - covered;
     if (visible.isEmpty()) {
         overlay_->hide();
         return;
     }
+    const QRegion before = overlay_->mask().isEmpty() ? QRegion(overlay_->rect()) : overlay_->mask();
     if (covered.isEmpty()) {
         overlay_->clearMask();
     } else {
         overlay_->setMask(visible.translated(-rect.topLeft()));
+    }
+    // A part of the page that comes out from under a view is drawn afresh: the page's own surface does
+    // not repaint what it kept from before the cut.
+    const QRegion uncovered = (visible.translated(-rect.topLeft())) - before;
+    if (!uncovered.isEmpty()) {
+        for (QWidget* surface : overlay_->findChildren<QWidget*>()) surface->update(uncovered);
+        overlay_->update(uncovered);
     }
     overlay_->show();
 }

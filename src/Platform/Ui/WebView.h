@@ -89,6 +89,15 @@ public:
     // For tests and tools, not for screens.
     std::optional<QString> evaluateJavaScriptAndWait(const QString& script, int timeoutMs = 5000);
 
+    // Shows the page's text at `percent` of its own size, as the platform's text-size-adjust property on
+    // the body would. This engine sets the property but ignores it, so the size of every element's text
+    // is scaled as well; the page's own sizes are remembered at the first call, so steps never compound
+    // and 100 returns to them. done (may be empty) runs once the page has changed. A page loaded later
+    // shows at its own size.
+    void setTextSizeAdjust(int percent, std::function<void()> done = {});
+    // The script setTextSizeAdjust runs.
+    static QString textSizeAdjustScript(int percent);
+
     // Zooms a page wider than the view out until it fits, after each load.
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }

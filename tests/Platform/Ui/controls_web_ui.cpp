@@ -176,6 +176,21 @@ TEST_F(WebViewTest, TheWidgetFollowsTheViewAndGivesWayToAlerts) {
     EXPECT_TRUE(web->overlayWidget()->mask().contains(QPoint(10, 10)));
     EXPECT_FALSE(web->overlayWidget()->mask().contains(QPoint(10, 300)));
 
+    // What a clipping parent hides covers nothing: a folded (zero-height) box's content leaves the page whole.
+    bar->setHidden(true);
+    auto* folded = new View(QRectF(0, 100, 320, 0));
+    folded->setClipsToBounds(true);
+    auto* content = new View(QRectF(0, 0, 320, 80));
+    content->setBackgroundColor(Qt::darkGray);
+    folded->addSubview(content);
+    window_->addSubview(folded);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return web->overlayWidget()->mask().isEmpty(); }, kWebWaitMs));
+    folded->setFrame(QRectF(0, 100, 320, 40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !web->overlayWidget()->mask().isEmpty(); }, kWebWaitMs));
+    EXPECT_FALSE(web->overlayWidget()->mask().contains(QPoint(10, 180)));
+    EXPECT_TRUE(web->overlayWidget()->mask().contains(QPoint(10, 300)));
+    delete folded;
+
     auto* alert = new AlertView(QStringLiteral("Yoquel游戏中心"), QStringLiteral("复制成功"),
                                 static_cast<AlertViewDelegate*>(nullptr), QStringLiteral("确定"));
     alert->show();

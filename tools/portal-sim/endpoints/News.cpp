@@ -1,6 +1,12 @@
-// Review and guide articles: the list of one app's articles and an article with its pages.
+// Review and guide articles: the list of one app's articles and an article with its pages (comments on
+// an article go to AddCommentByJson.ashx with the app's comments).
+//
+// Knob (POST /__sim/state): "newsInfo", an object keyed by article ID of {"detail": <page-1 reply>,
+// "pages": [<HTML of page 2>, ...]}, answered instead of the catalogue's article (tests send hostile or
+// unusual values this way).
 #include "Catalogue.h"
 #include "CatalogueJson.h"
+#include "SimState.h"
 #include "endpoints/Endpoints.h"
 
 namespace portalsim {
@@ -15,15 +21,25 @@ Reply articleList(const Catalogue& catalogue, const SimRequest& r) {
     return Reply::json(out);
 }
 
+// An article a test put in place of the catalogue's, or an empty object.
+QJsonObject replacedArticle(const SimContext& context, const QString& id) {
+    return context.state.snapshot().value(QStringLiteral("newsInfo")).toObject().value(id).toObject();
+}
+
 // The first request gets the article as JSON with its first page under "Summary"; a later page
 // ("type" = "pageData") comes as the bare HTML text of that page.
-Reply articleInfo(const Catalogue& catalogue, const SimRequest& r) {
-    const Article* article = catalogue.article(r.intField(QStringLiteral("ID"), 0));
-    if (r.field(QStringLiteral("type")) == QLatin1String("pageData")) {
-        const int page = r.intField(QStringLiteral("pageNum"), 1);
-        return Reply::html(article ? json::articlePage(*article, page, r.base) : QString());
+Reply articleInfo(const SimContext& context, const SimRequest& r) {
+    const QString id = r.field(QStringLiteral("ID"));
+    const bool pageData = r.field(QStringLiteral("type")) == QLatin1String("pageData");
+    const int page = r.intField(QStringLiteral("pageNum"), 1);
+    const QJsonObject replaced = replacedArticle(context, id);
+    if (!replaced.isEmpty()) {
+        if (!pageData) return Reply::json(replaced.value(QStringLiteral("detail")).toObject());
+        return Reply::html(replaced.value(QStringLiteral("pages")).toArray().at(page - 2).toString());
     }
-    return Reply::json(article ? json::articleDetail(catalogue, *article, r.base) : QJsonObject());
+    const Article* article = context.catalogue.article(r.intField(QStringLiteral("ID"), 0));
+    if (pageData) return Reply::html(article ? json::articlePage(*article, page, r.base) : QString());
+    return Reply::json(article ? json::articleDetail(context.catalogue, *article, r.base) : QJsonObject());
 }
 
 }  // namespace
@@ -34,7 +50,7 @@ void registerNewsEndpoints(Router& router, const SimContext& context) {
     router.add(news, QStringLiteral("NewsListByJson.ashx"),
                [&c](const SimRequest& r) { return articleList(c, r); });
     router.add(news, QStringLiteral("NewsInfoByJson.ashx"),
-               [&c](const SimRequest& r) { return articleInfo(c, r); });
+               [context](const SimRequest& r) { return articleInfo(context, r); });
 }
 
 }  // namespace portalsim

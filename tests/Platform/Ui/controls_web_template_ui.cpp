@@ -1,0 +1,233 @@
+// Pages built from templates: the application's own scheme serves the template folder and nothing else,
+// such a page loads pictures from the web but cannot read local files, and the text size steps change
+// the size the reader sees.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+#include "Platform/Ui/WebSchemes.h"
+#include "Platform/Ui/WebView.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace ui;
+
+constexpr int kWebWaitMs = 20000;
+
+struct LoadRecorder : WebViewDelegate {
+    int finished = 0;
+    void didFinishLoad(WebView*) override { ++finished; }
+};
+
+QByteArray pngBytes() {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Answers every request with a small PNG and counts them.
+class PictureServer {
+public:
+    PictureServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    ++requests_;
+                    const QByteArray body = pngBytes();
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: "
+                        "close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    int requests() const { return requests_; }
+
+private:
+    QTcpServer server_;
+    int requests_ = 0;
+};
+
+class TemplatePageTest : public testsupport::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        folder_ = home() + QStringLiteral("/templates");
+        ASSERT_TRUE(QDir().mkpath(folder_ + QStringLiteral("/css")));
+        write(folder_ + QStringLiteral("/css/page.css"), "p { color: rgb(1, 2, 3); font-size: 15px; }\n");
+        write(folder_ + QStringLiteral("/mark.png"), pngBytes());
+        secret_ = home() + QStringLiteral("/secret.txt");
+        write(secret_, "the owner's secret");
+        setTemplateFolder(folder_);
+        web_ = std::make_unique<WebView>();
+        web_->setDelegate(&loads_);
+    }
+    void TearDown() override {
+        web_.reset();
+        setTemplateFolder(QString());
+        SandboxTest::TearDown();
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void loadAndWait(const QString& html) {
+        const int before = loads_.finished;
+        web_->loadHTMLString(html, templateBaseUrl());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loads_.finished > before; }, kWebWaitMs));
+    }
+    // Runs an asynchronous script that ends by setting window.__result, and gives that result.
+    QString resultOf(const QString& script) {
+        web_->evaluateJavaScriptAndWait(QStringLiteral("window.__result = undefined;") + script);
+        QString result;
+        testsupport::waitUntil(
+            [&] {
+                result =
+                    web_->evaluateJavaScriptAndWait(
+                            QStringLiteral("window.__result === undefined ? '' : String(window.__result)"))
+                        .value_or(QString());
+                return !result.isEmpty();
+            },
+            kWebWaitMs);
+        return result;
+    }
+    QString fetchResult(const QString& address) {
+        return resultOf(QStringLiteral("fetch('%1').then(function (r) { return r.text(); })"
+                                       ".then(function (t) { window.__result = 'read:' + t; },"
+                                       " function () { window.__result = 'refused'; });")
+                            .arg(address));
+    }
+    QString pictureResult(const QString& address) {
+        return resultOf(
+            QStringLiteral("var i = new Image(); i.onload = function () { window.__result = 'loaded'; };"
+                           "i.onerror = function () { window.__result = 'failed'; }; i.src = '%1';")
+                .arg(address));
+    }
+
+    QString folder_;
+    QString secret_;
+    LoadRecorder loads_;
+    std::unique_ptr<WebView> web_;
+};
+
+TEST_F(TemplatePageTest, TheSchemeServesTheTemplateFolderAndNothingOutsideIt) {
+    struct Case {
+        const char* address;
+        bool served;
+    };
+    const Case cases[] = {
+        {"yoquel-template://templates/css/page.css", true},
+        {"yoquel-template://templates/mark.png", true},
+        {"yoquel-template://templates/../secret.txt", false},
+        {"yoquel-template://templates/%2e%2e/secret.txt", false},
+        {"yoquel-template://templates/css/..%2f..%2fsecret.txt", false},
+        {"yoquel-template://templates/css", false},
+        {"yoquel-template://templates/missing.css", false},
+        {"yoquel-template://elsewhere/css/page.css", false},
+        {"file:///etc/hostname", false},
+    };
+    // A link inside the folder that leads out of it is judged by where it leads.
+    ASSERT_TRUE(QFile::link(secret_, folder_ + QStringLiteral("/link.txt")));
+    EXPECT_TRUE(templateFileForUrl(QUrl(QStringLiteral("yoquel-template://templates/link.txt"))).isNull());
+    for (const Case& c : cases) {
+        const QString file = templateFileForUrl(QUrl(QString::fromLatin1(c.address)));
+        EXPECT_EQ(!file.isNull(), c.served) << c.address;
+    }
+    EXPECT_EQ(templateBaseUrl(), QUrl(QStringLiteral("yoquel-template://templates/")));
+}
+
+TEST_F(TemplatePageTest, APageOnTheTemplateBaseFindsItsStyleSheetAndWebPicturesButNoLocalFile) {
+    PictureServer pictures;
+    loadAndWait(QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head>"
+                               "<body><p id='text'>评测</p><img id='web' src='%1'></body></html>")
+                    .arg(pictures.url(QStringLiteral("/img/icon/1.png"))));
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(
+                  QStringLiteral("getComputedStyle(document.getElementById('text')).color")),
+              QStringLiteral("rgb(1, 2, 3)"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return web_->evaluateJavaScriptAndWait(
+                       QStringLiteral("document.getElementById('web').naturalWidth")) == QStringLiteral("8");
+        },
+        kWebWaitMs));
+    EXPECT_GE(pictures.requests(), 1);
+
+    EXPECT_EQ(pictureResult(QStringLiteral("mark.png")), QStringLiteral("loaded"));
+    // The same picture beside the folder is out of reach however the address is spelt.
+    write(home() + QStringLiteral("/outside.png"), pngBytes());
+    EXPECT_EQ(pictureResult(QStringLiteral("../outside.png")), QStringLiteral("failed"));
+    EXPECT_EQ(pictureResult(QStringLiteral("%2e%2e/outside.png")), QStringLiteral("failed"));
+    EXPECT_EQ(pictureResult(QStringLiteral("css/..%2f..%2foutside.png")), QStringLiteral("failed"));
+    const QString secretUrl = QUrl::fromLocalFile(secret_).toString();
+    EXPECT_EQ(fetchResult(secretUrl), QStringLiteral("refused"));
+    EXPECT_EQ(pictureResult(QUrl::fromLocalFile(folder_ + QStringLiteral("/mark.png")).toString()),
+              QStringLiteral("failed"));
+    const QString viaXhr =
+        resultOf(QStringLiteral("try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
+                                " window.__result = x.responseText ? 'read' : 'refused'; } catch (e) { "
+                                "window.__result = 'refused'; }")
+                     .arg(secretUrl));
+    EXPECT_EQ(viaXhr, QStringLiteral("refused"));
+}
+
+TEST_F(TemplatePageTest, TextSizeStepsScaleEveryElementFromItsOwnSize) {
+    loadAndWait(
+        QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
+                       "<h1 id='h' style='font-size:20px'>标题</h1>"
+                       "<p id='p'>正文<span id='s'>内文</span></p></body></html>"));
+    const auto sizeOf = [&](const char* id) {
+        return web_
+            ->evaluateJavaScriptAndWait(
+                QStringLiteral("parseFloat(getComputedStyle(document.getElementById('%1')).fontSize)")
+                    .arg(QLatin1String(id)))
+            .value_or(QString());
+    };
+    struct Step {
+        int percent;
+        const char* h1;
+        const char* p;
+    };
+    // Each step is measured from the page's own sizes: 120 then 60 then 100 returns to 20 and 15.
+    const Step steps[] = {{120, "24", "18"}, {160, "32", "24"}, {60, "12", "9"}, {100, "20", "15"}};
+    for (const Step& step : steps) {
+        bool done = false;
+        web_->setTextSizeAdjust(step.percent, [&] { done = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, kWebWaitMs));
+        EXPECT_EQ(sizeOf("h"), QLatin1String(step.h1)) << step.percent;
+        EXPECT_EQ(sizeOf("p"), QLatin1String(step.p)) << step.percent;
+        EXPECT_EQ(sizeOf("s"), QLatin1String(step.p)) << step.percent;
+        EXPECT_EQ(web_->evaluateJavaScriptAndWait(QStringLiteral("document.body.style.webkitTextSizeAdjust")),
+                  QStringLiteral("%1%").arg(step.percent));
+    }
+
+    // A page loaded afterwards shows at its own size.
+    web_->setTextSizeAdjust(140);
+    loadAndWait(
+        QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
+                       "<p id='p'>下一页</p></body></html>"));
+    EXPECT_EQ(sizeOf("p"), QStringLiteral("15"));
+}
+
+}  // namespace

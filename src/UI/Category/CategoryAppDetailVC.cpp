@@ -260,7 +260,6 @@ void CategoryAppDetailVC::viewDidLoad() {
     scrollView_ = strip;
 
     auto* bar = new UISegmentedBar(QStringList{QStringLiteral("全部"), QStringLiteral("热门推荐"), QStringLiteral("周榜")});
-    bar->setTextColor(colorFromHexString(QStringLiteral("2E3E3E")));
     bar->layoutItems();
     const QRectF bf = bar->frame();
     bar->setFrame(QRectF((ui::kScreenWidth - bf.width()) / 2, 10, bf.width(), bf.height()));

@@ -35,8 +35,6 @@ qreal statusBarHeight() {
 CategoryView_iPhone::CategoryView_iPhone(const QRectF& frame) : ui::View(frame) {
     setBackgroundColor(Qt::transparent);
     segmentedBar_ = new UISegmentedBar(QStringList{QStringLiteral("全部应用"), QStringLiteral("合辑"), QStringLiteral("收藏")});
-    // Dark titles: the tab's background is light.
-    segmentedBar_->setTextColor(colorFromHexString(QStringLiteral("2E3E3E")));
     segmentedBar_->layoutItems();
     const QRectF barFrame = segmentedBar_->frame();
     segmentedBar_->setFrame(QRectF((ui::kScreenWidth - barFrame.width()) / 2, 10, barFrame.width(), barFrame.height()));

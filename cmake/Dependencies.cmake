@@ -11,4 +11,6 @@ find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 if(YOQUEL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # QR pictures of the scanner's tests.
+  pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 endif()

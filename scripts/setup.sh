@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-qpa-plugins libgl-dev
   libsqlitecpp-dev libsqlite3-dev libxml2-dev libminizip-dev zlib1g-dev libzbar-dev
   libplist-dev nettle-dev libcpp-httplib-dev libssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
   fonts-wqy-microhei xvfb xauth
 )
 

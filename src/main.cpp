@@ -3,7 +3,11 @@
 // willTerminate, which saves the download lists).
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QGraphicsView>
 
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "App/AppDelegate.h"
@@ -14,6 +18,36 @@
 #include "Platform/Services/Ui/OverTheAirInstaller.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/WebSchemes.h"
+
+namespace {
+
+// Prints "first-frame <ns>" once the window's view has painted, then stops listening.
+void reportFirstFrame(ApplicationWindow* window) {
+    class Probe : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        timespec now{};
+                        ::clock_gettime(CLOCK_MONOTONIC, &now);
+                        std::printf("first-frame %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                        std::fflush(stdout);
+                        deleteLater();
+                    },
+                    Qt::QueuedConnection);
+                watched->removeEventFilter(this);
+            }
+            return false;
+        }
+    };
+    QWidget* viewport = window->graphicsView()->viewport();
+    viewport->installEventFilter(new Probe(viewport));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Install links from web pages must reach the page's policy: the scheme is known before the
@@ -33,6 +67,9 @@ int main(int argc, char** argv) {
 
     ApplicationWindow* window = ApplicationWindow::sharedWindow();
     installWindowMenu(window);
+
+    // For the start-up benchmark: the moment the window first shows a frame, on the monotonic clock.
+    if (qEnvironmentVariableIsSet("YOQUEL_FIRST_FRAME_PROBE")) reportFirstFrame(window);
 
     std::unique_ptr<ScreenshotRecorder> recorder;
     const QString shots = qEnvironmentVariable("YOQUEL_SCREENSHOT_DIR");

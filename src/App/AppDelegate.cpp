@@ -8,6 +8,7 @@
 #include "App/ScreenProtectView.h"
 #include "App/ShellAppearance.h"
 #include "App/ShellImages.h"
+#include "App/UIBottomNavigationController.h"
 #include "Download/LocalAppInfo.h"
 #include "Download/TApplicationManager.h"
 #include "Download/TLocalAppManager.h"
@@ -22,7 +23,10 @@
 #include "Service/HintBubble.h"
 #include "Service/NetworkState.h"
 #include "Service/SharedFunctions.h"
+#include "UI/Category/CategoryRoutes.h"
+#include "UI/Detail/DetailRoutes.h"
 #include "UI/Lottery/LotteryScreens.h"
+#include "UI/Search/SearchRoutes.h"
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/WidgetHooks.h"
 
@@ -58,8 +62,21 @@ AppDelegate::AppDelegate() {
     };
     widgetHooks().tabBarHeight = [] { return MasterViewController::masterTabBarHeight(); };
     widgetHooks().showLeading = [](int type) { LeadingHelper::showLeadingWithType(type); };
+    widgetHooks().showDownloadManagement = [] {
+        if (MasterViewController* master = MasterViewController::sharedMasterViewController())
+            master->showDownloadManagement();
+    };
+    widgetHooks().masterViewController = []() -> ui::ViewController* {
+        return MasterViewController::sharedMasterViewController();
+    };
+    widgetHooks().makeBottomNavigationController = [](ui::ViewController* root) -> ui::NavigationController* {
+        return new UIBottomNavigationController(root);
+    };
     // Screen libraries open each other's screens through routes (UI/Widgets/ScreenRoutes.h); each installs
     // the routes to its own screens here.
+    installDetailRoutes();
+    installCategoryRoutes();
+    installSearchRoutes();
     // The Wi-Fi-only rule also holds for downloads already running when the network changes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),

@@ -8,9 +8,11 @@
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
+#include "UI/Category/CategoryViewController.h"
 #include "UI/Home/RecommendViewController.h"
 #include "UI/List/BtListView.h"
 #include "UI/Manage/ManageViewController.h"
+#include "UI/Search/SearchViewController.h"
 
 namespace {
 
@@ -41,9 +43,9 @@ ui::ViewController* makeTabScreen(int index) {
     case MasterViewController::kHomeTab:
         return new RecommendViewController();
     case MasterViewController::kCategoryTab:
-        return new EmptyTabRootViewController();
+        return new CategoryViewController();
     case MasterViewController::kSearchTab:
-        return new EmptyTabRootViewController();
+        return new SearchViewController();
     case MasterViewController::kBTTab:
         return new BTViewController();
     case MasterViewController::kManagementTab:
@@ -150,6 +152,10 @@ void MasterViewController::initContentView() {
 void MasterViewController::viewWillAppear(bool animated) {
     ui::TabBarController::viewWillAppear(animated);
     ui::Application::shared().setStatusBarHidden(false);
+    // The tab window is shown with the status bar. The window placed it for the bar as it was when it
+    // became root (hidden by the launch screen when the lottery is off), and it does not place a root
+    // whose view it has not taken in yet, so the tab window takes the frame it is shown with itself.
+    if (isViewLoaded() && !presentingViewController()) view()->setFrame(modalFrame());
 }
 
 void MasterViewController::setDownloadBadge(int count) {

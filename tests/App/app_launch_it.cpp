@@ -13,6 +13,9 @@
 #include "ShellTestSupport.h"
 #include "UI/Internal/Lottery/GameResult.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
+#include "UI/Manage/ManageViewController.h"
+#include "Platform/Ui/Window.h"
 
 namespace {
 
@@ -59,6 +62,21 @@ protected:
             if (log[i].toObject().value(QStringLiteral("endpoint")).toString().compare(endpoint, Qt::CaseInsensitive) == 0) return i;
         }
         return -1;
+    }
+
+    void expectTabWindowBelowTheStatusBar(const QString& picture) {
+        MasterViewController* master = delegate.viewController();
+        ASSERT_TRUE(master);
+        EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+        EXPECT_EQ(master->view()->frame(), QRectF(0, ui::kStatusBarHeight, 320, 480 - ui::kStatusBarHeight));
+        master->showDownloadManagement();
+        testsupport::spinFor(100);
+        auto* manage = dynamic_cast<ManageViewController*>(master->selectedViewController());
+        ASSERT_TRUE(manage);
+        ui::View* bar = manage->tableSelector();
+        const QRectF shown = bar->convertRectToView(bar->bounds(), nullptr);
+        EXPECT_GE(shown.top(), ui::kStatusBarHeight) << "the segmented bar lies under the status bar";
+        EXPECT_TRUE(testsupport::screenIsLegible(ApplicationWindow::sharedWindow(), QStringLiteral("app"), picture));
     }
 
     PortalSim sim;
@@ -129,6 +147,27 @@ TEST_F(LaunchIt, LotteryOnLoadsThePlayerThenPresentsAfterTheRootStands) {
     ASSERT_EQ(player.size(), 1);
     EXPECT_EQ(player.first().toObject().value(QStringLiteral("target")).toString().section(QLatin1Char('?'), 1),
               QStringLiteral("type=0"));
+}
+
+// The launch screen hides the status bar and the tab window shows it: whichever way the start went, the
+// tab window and the management tab's bar lie below the status bar, not under it.
+TEST_F(LaunchIt, TheTabWindowSitsBelowTheStatusBarStartedWithoutTheLottery) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    launch();
+    ASSERT_TRUE(loaded());
+    testsupport::spinFor(100);
+    expectTabWindowBelowTheStatusBar(QStringLiteral("started-lottery-off"));
+}
+
+TEST_F(LaunchIt, TheTabWindowSitsBelowTheStatusBarAfterTheLotteryIsLeft) {
+    launch();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(waitUntil([&] { return presentedStack() != nullptr; }));
+    testsupport::spinFor(100);
+    LotteryCenter::disappearLottery();
+    ASSERT_TRUE(waitUntil([&] { return presentedStack() == nullptr; }));
+    testsupport::spinFor(100);
+    expectTabWindowBelowTheStatusBar(QStringLiteral("started-lottery-left"));
 }
 
 TEST_F(LaunchIt, FailedChecksStartWithoutTheLottery) {

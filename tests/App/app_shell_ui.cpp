@@ -11,6 +11,7 @@
 #include "Platform/Core/Sandbox.h"
 #include "ShellTestSupport.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ bool isDrawn(const QImage& image) {
 }
 
 void saveShot(ApplicationWindow* window, const QString& name) {
+    QString base = name;
+    base.chop(4);  // ".png"
+    EXPECT_TRUE(testsupport::screenIsLegible(window, QStringLiteral("app"), base));
     const QString path = testsupport::outputDir(QStringLiteral("app")) + QLatin1Char('/') + name;
-    ASSERT_TRUE(window->saveSnapshot(path));
     EXPECT_TRUE(isDrawn(QImage(path))) << name.toStdString();
 }
 

@@ -259,7 +259,8 @@ TEST_F(GameTest, TenFoodsMakeAResultWorthOneChance) {
     EXPECT_EQ(result->score, 1000);
     EXPECT_EQ(GameResult::decryptoCount(result->count), 10);
     EXPECT_EQ(result->convertToChance(), 1);
-    EXPECT_EQ(LotteryCenter::chanceCount(), 1) << "the lottery took the result in";
+    EXPECT_TRUE(LotteryCenter::instance().isCommitting()) << "the lottery took the result in";
+    EXPECT_EQ(LotteryCenter::chanceCount(), 0) << "its chance counts once the portal has taken it";
 }
 
 TEST_F(GameTest, EachGameOverHandsOutARecordOfItsOwn) {
@@ -406,6 +407,100 @@ TEST_F(GameTest, AfterAnEarlierRunTheGameStartsWithoutTheGuide) {
     EXPECT_FALSE(scene->firstTimeBtn());
     EXPECT_TRUE(layer->b_notFirstTime());
     EXPECT_EQ(step(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gametest;
+
+// Steered towards each edge, the snake dies when its head's box leaves the play rectangle: half a node
+// earlier on the left and bottom than on the right and top.
+TEST_F(GameTest, TheSnakeDiesAtEachEdgeOfThePlayRectangle) {
+    struct Case {
+        const char* edge;
+        std::vector<QPointF> swipes;  // each applies at the next step (a zero one: a step straight on)
+        // The head's centre is beyond the limit once dead and was not a step before.
+        std::function<bool(const QPointF& head, const QRectF& rect)> beyond;
+        QPointF stepBack;
+    };
+    const Case cases[] = {
+        {"top", {}, [](const QPointF& h, const QRectF& r) { return h.y() + 6 > r.bottom(); }, {0, -12}},
+        {"left", {{-60, 0}}, [](const QPointF& h, const QRectF& r) { return h.x() - 6 - 6 < r.left(); }, {12, 0}},
+        // A new snake lies to the right of its head: it turns right only once it has stepped up.
+        {"right", {{0, 0}, {60, 0}}, [](const QPointF& h, const QRectF& r) { return h.x() + 6 > r.right(); }, {-12, 0}},
+        {"bottom", {{-60, 0}, {0, -60}}, [](const QPointF& h, const QRectF& r) { return h.y() - 6 - 6 < r.top(); }, {0, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        posted.clear();
+        layer->initSnake();
+        for (const QPointF& s : c.swipes) {
+            if (!s.isNull()) swipeBy(s);
+            ASSERT_GT(step(), 0);
+        }
+        int guard = 0;
+        while (layer->gameStatue() == TestTouchLayer::kAlive && guard++ < 400) ASSERT_GT(step(), 0);
+        ASSERT_EQ(layer->gameStatue(), TestTouchLayer::kDead);
+        const QRectF rect = layer->gameRect();
+        EXPECT_TRUE(c.beyond(headAt(), rect)) << headAt().x() << "," << headAt().y();
+        EXPECT_FALSE(c.beyond(headAt() + c.stepBack, rect)) << "it died a step early";
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].name, QString::fromLatin1(LotteryCenter::kGameOverNotification));
+    }
+}
+
+TEST_F(GameTest, TurningIntoItsOwnBodyEndsTheGame) {
+    // Three foods make the snake seven nodes long, long enough to meet itself in a tight turn.
+    for (int i = 0; i < 3; ++i) {
+        foodAhead();
+        ASSERT_GT(step(), 0);
+    }
+    ASSERT_EQ(layer->arraySnakeNodes().size(), 7u);
+    ASSERT_EQ(layer->getGameScore(), 300);
+    for (const QPointF& turn : {QPointF(60, 0), QPointF(0, -60), QPointF(-60, 0)}) {
+        ASSERT_EQ(layer->gameStatue(), TestTouchLayer::kAlive);
+        swipeBy(turn);
+        ASSERT_GT(step(), 0);
+    }
+    EXPECT_EQ(layer->gameStatue(), TestTouchLayer::kDead) << "the head ran into the body";
+    EXPECT_TRUE(layer->gameRect().contains(headAt())) << "not an edge";
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].name, QString::fromLatin1(LotteryCenter::kGameOverNotification));
+    ASSERT_TRUE(posted[0].result);
+    EXPECT_EQ(posted[0].result->score, 300);
+    EXPECT_TRUE(posted[0].result->isConsistent());
+}
+
+// Going sideways, the camera follows the head across the window's middle and stops at the board's sides.
+TEST_F(GameTest, TheLayerScrollsSidewaysOnlyWhileTheHeadCrossesTheMiddle) {
+    const QSizeF win = director().winSize();
+    const QSizeF board = layer->bg()->contentSize();
+    for (const qreal way : {60.0, -60.0}) {
+        SCOPED_TRACE(way);
+        layer->initSnake();
+        ASSERT_GT(step(), 0);  // up first: a new snake lies to the right of its head
+        swipeBy(QPointF(way, 0));
+        ASSERT_GT(step(), 0);
+        bool scrolled = false;
+        int guard = 0;
+        while (layer->gameStatue() == TestTouchLayer::kAlive && guard++ < 400) {
+            const QPointF before = layer->convertToWorldSpace(headAt());
+            const QPointF layerBefore = layer->position();
+            ASSERT_GT(step(), 0);
+            const QPointF moved = layer->position() - layerBefore;
+            EXPECT_EQ(moved.y(), 0);
+            if (moved.x() != 0) {
+                scrolled = true;
+                EXPECT_LE(std::abs(before.x() - win.width() / 2), 6) << "scrolled with the head away from the middle";
+            }
+            EXPECT_LE(layer->position().x(), 0);
+            EXPECT_GE(layer->position().x(), win.width() - board.width());
+        }
+        EXPECT_TRUE(scrolled);
+        EXPECT_EQ(layer->position().x(), way > 0 ? win.width() - board.width() : 0) << "stops at the board's side";
+    }
 }
 
 }  // namespace

@@ -64,24 +64,31 @@ struct Finding {
 
 // Labels of the tree that can be seen: not hidden, not transparent, with text, inside every clipping
 // ancestor. `clip` is in root coordinates.
-void collectLabels(ui::View* view, ui::View* root, const QRectF& clip, std::vector<std::pair<ui::Label*, QRectF>>& out) {
+struct Candidate {
+    ui::Label* label;
+    QRectF rect;
+    qreal opacity;  // the label's own alpha times its ancestors'
+};
+
+void collectLabels(ui::View* view, ui::View* root, const QRectF& clip, qreal opacity, std::vector<Candidate>& out) {
     if (!view || view->isHidden() || view->alpha() <= 0.01) return;
     QRectF visible = clip;
     const QRectF inRoot = view->convertRectToView(view->bounds(), root);
     if (view->clipsToBounds()) visible = visible.intersected(inRoot);
     if (visible.isEmpty()) return;
+    opacity *= view->alpha();
     if (auto* label = qobject_cast<ui::Label*>(view)) {
         const QRectF rect = inRoot.intersected(visible);
-        if (!label->text().trimmed().isEmpty() && !rect.isEmpty()) out.emplace_back(label, rect);
+        if (!label->text().trimmed().isEmpty() && !rect.isEmpty()) out.push_back({label, rect, opacity});
     }
-    for (ui::View* sub : view->subviews()) collectLabels(sub, root, visible, out);
+    for (ui::View* sub : view->subviews()) collectLabels(sub, root, visible, opacity, out);
 }
 
 // The contrast of one label's text against what lies under it, or a negative value when the text
 // cannot be seen at all (covered or clipped away). The glyphs are found by drawing the text in two probe
 // colours, so text drawn in the colour of its ground is found too; what lies under them is the same
 // screen with the text drawn transparent (the label's own background stays).
-double labelContrast(ui::View* root, ui::Label* label, const QRectF& rect) {
+double labelContrast(ui::View* root, ui::Label* label, const QRectF& rect, qreal opacity) {
     const QColor color = label->textColor();
     const QImage drawn = renderRegion(root, rect);
     label->setTextColor(QColor(255, 0, 0));
@@ -111,6 +118,10 @@ double labelContrast(ui::View* root, ui::Label* label, const QRectF& rect) {
     if (glyphs.empty()) return -1.0;
     // The glyphs' cores, not their anti-aliased rims: the fifth of the glyph pixels drawn most fully.
     std::sort(glyphs.begin(), glyphs.end(), [](const Pixel& l, const Pixel& r) { return l.weight > r.weight; });
+    // Text that shows nowhere with even half the strength its own opacity gives it lies behind something
+    // drawn over it (a modal's dimming and panel, a floating section header it scrolled under): it is
+    // covered, not faint, and not checked. A fully drawn glyph core differs by 510 between the probes.
+    if (glyphs.front().weight < 510 * opacity * 0.5) return -1.0;
     const std::size_t core = std::max<std::size_t>(1, glyphs.size() / 5);
     std::vector<double> ratios;
     ratios.reserve(core);
@@ -124,14 +135,14 @@ double labelContrast(ui::View* root, ui::Label* label, const QRectF& rect) {
 ::testing::AssertionResult labelsAreLegible(ui::View* view) {
     if (!view) return ::testing::AssertionFailure() << "no view to check";
     view->layoutIfNeeded();
-    std::vector<std::pair<ui::Label*, QRectF>> labels;
+    std::vector<Candidate> labels;
     const QRectF bounds = view->bounds();
     // The root's own hidden flag and alpha do not count: a snapshot shows the view as laid out.
-    for (ui::View* sub : view->subviews()) collectLabels(sub, view, bounds, labels);
+    for (ui::View* sub : view->subviews()) collectLabels(sub, view, bounds, 1.0, labels);
     std::vector<Finding> faint;
-    for (const auto& [label, rect] : labels) {
-        const double ratio = labelContrast(view, label, rect);
-        if (ratio >= 0 && ratio < kMinimumLabelContrast) faint.push_back({label->text(), rect, ratio});
+    for (const Candidate& c : labels) {
+        const double ratio = labelContrast(view, c.label, c.rect, c.opacity);
+        if (ratio >= 0 && ratio < kMinimumLabelContrast) faint.push_back({c.label->text(), c.rect, ratio});
     }
     if (faint.empty()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();

@@ -444,15 +444,15 @@ TEST_F(PortalSimCatalogueTest, DeveloperSuggestionLeadsToThatDevelopersApps) {
                                 .toObject();
     const QString developer = app.value("CompanyName").toString();
     ASSERT_FALSE(developer.isEmpty());
-    // The client lists suggestions backwards: the developer comes last to head its list.
+    // The client shows suggestions in the reply's order and offers only a first one as a developer.
     const QJsonArray suggestions = apiJson(kApi + "LinkageSearch.ashx", {{"searchkey", developer}}).array();
     ASSERT_FALSE(suggestions.isEmpty());
-    const QJsonObject last = suggestions.last().toObject();
-    EXPECT_EQ(last.value("Type").toInt(), 1);
-    EXPECT_EQ(last.value("LinkageKey").toString(), developer);
+    const QJsonObject first = suggestions.first().toObject();
+    EXPECT_EQ(first.value("Type").toInt(), 1);
+    EXPECT_EQ(first.value("LinkageKey").toString(), developer);
 
     // Searching by the suggestion's code (sent unescaped, as the search tab does) lists only that developer.
-    const QJsonArray apps = allApps({{"company", last.value("Category").toString()}, {"order", "hot"}});
+    const QJsonArray apps = allApps({{"company", first.value("Category").toString()}, {"order", "hot"}});
     ASSERT_FALSE(apps.isEmpty());
     bool found = false;
     for (const QJsonValue& v : apps) {

@@ -137,8 +137,17 @@ TEST_F(PortalSimControlTest, StreamingFaultsShapeTheBody) {
                                              .value("ID")
                                              .toInt()) +
                          ".png";
-    const QByteArray full = get(sim().url(path)).body;
+    const QByteArray full = rawGet(sim().url(path)).body;
     ASSERT_GT(full.size(), 2000);
+    // Every request this test sends to the picture, counted against the sim's log: a request sent again
+    // behind the test's back would use up a one-request switch unseen.
+    int sent = 1;
+    const auto received = [&] {
+        int n = 0;
+        for (const QJsonValue& entry : sim().requestLog()) n += entry.toObject().value("path").toString() == path;
+        return n;
+    };
+    ASSERT_EQ(received(), sent);
 
     const QList<StreamCase> cases{
         {"range", {}, "bytes=1000-", 206, 1000, 0, true, false},
@@ -159,7 +168,9 @@ TEST_F(PortalSimControlTest, StreamingFaultsShapeTheBody) {
         }
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!c.range.isEmpty()) headers.append({"Range", c.range});
-        const HttpResult reply = get(sim().url(path), headers);
+        const HttpResult reply = rawGet(sim().url(path), headers);
+        ++sent;
+        EXPECT_EQ(received(), sent) << "one request, one log entry";
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.error != QNetworkReply::NoError, c.fails) << reply.error;
         QByteArray expected = full.mid(c.from);
@@ -177,7 +188,8 @@ TEST_F(PortalSimControlTest, StreamingFaultsShapeTheBody) {
         }
     }
     // Each switch was used up by its one request.
-    EXPECT_EQ(get(sim().url(path)).body, full);
+    EXPECT_EQ(rawGet(sim().url(path)).body, full);
+    EXPECT_EQ(received(), sent + 1);
 }
 
 }  // namespace

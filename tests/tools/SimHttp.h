@@ -8,8 +8,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/PortalSim.h"
@@ -78,6 +81,56 @@ inline HttpResult send(const QUrl& url, const QByteArray& method, const QByteArr
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     result.headers = reply->rawHeaderPairs();
     reply->deleteLater();
+    return result;
+}
+
+// One GET over a socket of its own that is never sent twice: Qt's HTTP client sends a GET again when the
+// server's close reaches it before it has taken in the answer, and the repeat would use up a one-request
+// fault switch (or the switch the next request was meant to meet). `error` is RemoteHostClosedError when
+// the connection ended before the announced length arrived.
+inline HttpResult rawGet(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers = {},
+                         int timeoutMs = 15000) {
+    HttpResult result;
+    QElapsedTimer timer;
+    timer.start();
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+    if (!socket.waitForConnected(timeoutMs)) return result;
+    QByteArray request = "GET " + url.path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\nHost: " +
+                         url.authority().toUtf8() + "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+    socket.write(request + "\r\n");
+    QByteArray raw;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (socket.bytesAvailable() == 0 && socket.state() != QAbstractSocket::ConnectedState) break;
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))) &&
+            socket.state() != QAbstractSocket::ConnectedState) {
+            break;
+        }
+        raw += socket.readAll();
+    }
+    raw += socket.readAll();
+    result.elapsedMs = timer.elapsed();
+    const qsizetype headerEnd = raw.indexOf("\r\n\r\n");
+    if (headerEnd < 0) {
+        result.error = QNetworkReply::RemoteHostClosedError;
+        return result;
+    }
+    result.finished = true;
+    const QList<QByteArray> lines = raw.left(headerEnd).split('\n');
+    result.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) result.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    result.contentType = result.header("Content-Type");
+    result.body = raw.mid(headerEnd + 4);
+    const QByteArray length = result.header("Content-Length");
+    if (!length.isEmpty() && result.body.size() < length.toLongLong())
+        result.error = QNetworkReply::RemoteHostClosedError;
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "GamePictures.h"
+#include "PictureText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -475,8 +476,9 @@ void bookGlyph(QPainter& p, const QRectF& r) {
 }
 
 // A big home button: a glossy card 100 points high in the middle of a transparent picture (the buttons
-// stand 120 points apart and their frames overlap), the glyph on the left, stripes on the right.
-void homeButton(QPainter& p, const QSizeF& s, const QColor& color, void (*glyph)(QPainter&, const QRectF&)) {
+// stand 120 points apart and their frames overlap), the glyph on the left, the words on the right.
+void homeButton(QPainter& p, const QSizeF& s, const QColor& color, void (*glyph)(QPainter&, const QRectF&),
+                const QString& words) {
     const QRectF card(6, s.height() / 2 - 50, s.width() - 12, 100);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 70));
@@ -499,11 +501,8 @@ void homeButton(QPainter& p, const QSizeF& s, const QColor& color, void (*glyph)
     p.setBrush(color.darker(150));
     p.drawEllipse(badge, 36, 36);
     glyph(p, QRectF(badge.x() - 20, badge.y() - 20, 40, 40));
-    // Stripes that read as a title bar without words.
-    p.setBrush(QColor(255, 255, 255, 210));
-    p.drawRoundedRect(QRectF(card.left() + 108, card.center().y() - 16, 96, 12), 6, 6);
-    p.setBrush(QColor(255, 255, 255, 120));
-    p.drawRoundedRect(QRectF(card.left() + 108, card.center().y() + 6, 70, 9), 4.5, 4.5);
+    // What the button does, in words.
+    drawWords(p, words, QRectF(card.left() + 100, card.top(), card.right() - 10 - (card.left() + 100), card.height()), 26);
 }
 
 // ---- the pause / game-over panel
@@ -591,17 +590,22 @@ QList<Picture> gamePictures() {
         QColor color;
         void (*glyph)(QPainter&, const QRectF&);
         double height;
+        const char* words;
     };
     const Big buttons[] = {
-        {"game_start_normal", kOrange, playGlyph, 191},      {"game_detail_normal", kBlue, rulesGlyph, 191},
-        {"game_lottery_normal", kRed, giftGlyph, 191},       {"game_apply_normal", kTeal, formGlyph, 181},
-        {"game_ranklist_normal", kPurple, trophyGlyph, 181}, {"game_introduce_normal", kMoss, bookGlyph, 181},
+        {"game_start_normal", kOrange, playGlyph, 191, "开始游戏"},
+        {"game_detail_normal", kBlue, rulesGlyph, 191, "活动规则"},
+        {"game_lottery_normal", kRed, giftGlyph, 191, "去抽奖"},
+        {"game_apply_normal", kTeal, formGlyph, 181, "我要报名"},
+        {"game_ranklist_normal", kPurple, trophyGlyph, 181, "排行榜"},
+        {"game_introduce_normal", kMoss, bookGlyph, 181, "游戏介绍"},
     };
     for (const Big& b : buttons) {
         const QColor color = b.color;
         const auto glyph = b.glyph;
+        const QString words = QString::fromUtf8(b.words);
         list.append({QString::fromLatin1(b.name), QSizeF(236, b.height),
-                     [color, glyph](QPainter& p, const QSizeF& s) { homeButton(p, s, color, glyph); }});
+                     [color, glyph, words](QPainter& p, const QSizeF& s) { homeButton(p, s, color, glyph, words); }});
     }
 
     list.append({QStringLiteral("game_home_panel_bg"), QSizeF(280, 320), panelBackground});

@@ -1,4 +1,5 @@
 #include "LotteryPictures.h"
+#include "PictureText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -281,7 +282,8 @@ void bigPrize(QPainter& p, const QSizeF& s, int id) {
 
 using Glyph = std::function<void(QPainter&, const QRectF&)>;
 
-void pill(QPainter& p, const QSizeF& s, const QColor& color, const Glyph& glyph) {
+// A pill button: the glyph at the left end and the button's words beside it.
+void pill(QPainter& p, const QSizeF& s, const QColor& color, const Glyph& glyph, const QString& words) {
     const QRectF r(1, 1, s.width() - 2, s.height() - 2);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, color.lighter(130));
@@ -294,8 +296,11 @@ void pill(QPainter& p, const QSizeF& s, const QColor& color, const Glyph& glyph)
     p.setBrush(QColor(255, 255, 255, 50));
     p.drawRoundedRect(QRectF(r.x() + r.height() / 3, r.y() + 2, r.width() - r.height() * 2 / 3, r.height() * 0.38),
                       r.height() / 5, r.height() / 5);
-    const double side = s.height() * 0.7;
-    glyph(p, QRectF(s.width() / 2 - side / 2, s.height() / 2 - side / 2, side, side));
+    const double side = s.height() * 0.6;
+    const double inset = s.height() * 0.45;
+    glyph(p, QRectF(inset, s.height() / 2 - side / 2, side, side));
+    const double textLeft = inset + side + s.height() * 0.15;
+    drawWords(p, words, QRectF(textLeft, 0, s.width() - textLeft - inset * 0.8, s.height()), s.height() * 0.5);
 }
 
 QPen glyphPen(const QRectF& r) { return QPen(Qt::white, r.width() / 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
@@ -507,6 +512,12 @@ void descriptionPicture(QPainter& p, const QSizeF& s) {
     p.translate(w / 2 - 22, s.height() - 48);
     bigPrize(p, QSizeF(44, 44), 1);
     p.restore();
+    // The rules beside the steps.
+    drawWords(p, QStringLiteral("玩贪吃蛇得分"), QRectF(8, 10, w - 16, 24), 15);
+    drawWords(p, QStringLiteral("分数换抽奖机会"), QRectF(w / 2 + 14, 118, w / 2 - 22, 24), 13);
+    drawWords(p, QStringLiteral("每抽一次"), QRectF(w / 2 + 72, 258, w / 2 - 80, 20), 13);
+    drawWords(p, QStringLiteral("用一次机会"), QRectF(w / 2 + 72, 278, w / 2 - 80, 20), 13);
+    drawWords(p, QStringLiteral("领取奖品"), QRectF(w / 2 + 30, s.height() - 44, w / 2 - 40, 36), 14);
 }
 
 void commitPanel(QPainter& p, const QSizeF& s) {
@@ -554,7 +565,8 @@ void rankBackground(QPainter& p, const QSizeF& s) {
     p.drawRect(QRectF(s.width() - 38, 34, 20, 4));
 }
 
-// One guide page: a background, the step's drawing and the page dots.
+// One guide page: a background and the step's drawing. The guide screen shows its own page control,
+// so the picture carries no dots.
 void guidePage(QPainter& p, const QSizeF& s, int page) {
     lotteryBackground(p, s);
     const double w = s.width(), h = s.height();
@@ -626,21 +638,17 @@ void guidePage(QPainter& p, const QSizeF& s, int page) {
             p.drawRoundedRect(QRectF(art.left(), art.top() + 142, art.width(), 24), 6, 6);
             p.save();
             p.translate(art.center().x() - 40, art.top() + 176);
-            pill(p, QSizeF(80, 30), kGreen, playGlyph);
+            pill(p, QSizeF(80, 30), kGreen, playGlyph, QStringLiteral("开始"));
             p.restore();
             break;
         }
     }
-    // Page dots.
-    for (int i = 1; i <= 6; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(i == page ? kGold : QColor(255, 255, 255, 90));
-        p.drawEllipse(QPointF(w / 2 + (i - 3.5) * 16, c.y() + 170), 4, 4);
-    }
 }
 
-void addPill(QList<Picture>& list, const QString& name, const QSizeF& size, const QColor& color, Glyph glyph) {
-    list.append({name, size, [color, glyph](QPainter& p, const QSizeF& s) { pill(p, s, color, glyph); }});
+void addPill(QList<Picture>& list, const QString& name, const QSizeF& size, const QColor& color, Glyph glyph,
+             const char* words) {
+    const QString text = QString::fromUtf8(words);
+    list.append({name, size, [color, glyph, text](QPainter& p, const QSizeF& s) { pill(p, s, color, glyph, text); }});
 }
 
 }  // namespace
@@ -665,18 +673,18 @@ QList<Picture> lotteryPictures() {
                      [id](QPainter& p, const QSizeF& s) { bigPrize(p, s, id); }});
     }
 
-    addPill(list, QStringLiteral("game_button_more_chance"), QSizeF(200, 34), kGreen, snakeGlyph);
-    addPill(list, QStringLiteral("lottery_button_detail"), QSizeF(146, 40), kBlue, infoGlyph);
-    addPill(list, QStringLiteral("lottery_button_quit"), QSizeF(146, 40), kRed, exitGlyph);
-    addPill(list, QStringLiteral("game_button_play_again"), QSizeF(117, 31), kGreen, snakeGlyph);
-    addPill(list, QStringLiteral("game_button_lottery_again"), QSizeF(117, 31), kOrange, againGlyph);
-    addPill(list, QStringLiteral("lottery_button_copy"), QSizeF(117, 31), kBlue, copyGlyph);
-    addPill(list, QStringLiteral("lottery_button_screenshot"), QSizeF(117, 31), kBlue, cameraGlyph);
-    addPill(list, QStringLiteral("lottery_button_claim"), QSizeF(117, 31), kRed, giftGlyph);
-    addPill(list, QStringLiteral("game_button_ok"), QSizeF(117, 31), kGreen, checkGlyph);
-    addPill(list, QStringLiteral("game_button_cancel"), QSizeF(117, 31), kGrey, crossGlyph);
-    addPill(list, QStringLiteral("game_rank_submit"), QSizeF(100, 25), kOrange, pencilGlyph);
-    addPill(list, QStringLiteral("game_randk_ok"), QSizeF(117, 31), kGrey, backGlyph);
+    addPill(list, QStringLiteral("game_button_more_chance"), QSizeF(200, 34), kGreen, snakeGlyph, "获取更多抽奖机会");
+    addPill(list, QStringLiteral("lottery_button_detail"), QSizeF(146, 40), kBlue, infoGlyph, "活动规则");
+    addPill(list, QStringLiteral("lottery_button_quit"), QSizeF(146, 40), kRed, exitGlyph, "退出抽奖");
+    addPill(list, QStringLiteral("game_button_play_again"), QSizeF(117, 31), kGreen, snakeGlyph, "再玩一次");
+    addPill(list, QStringLiteral("game_button_lottery_again"), QSizeF(117, 31), kOrange, againGlyph, "再抽一次");
+    addPill(list, QStringLiteral("lottery_button_copy"), QSizeF(117, 31), kBlue, copyGlyph, "复制兑换码");
+    addPill(list, QStringLiteral("lottery_button_screenshot"), QSizeF(117, 31), kBlue, cameraGlyph, "截图保存");
+    addPill(list, QStringLiteral("lottery_button_claim"), QSizeF(117, 31), kRed, giftGlyph, "领取奖品");
+    addPill(list, QStringLiteral("game_button_ok"), QSizeF(117, 31), kGreen, checkGlyph, "确定");
+    addPill(list, QStringLiteral("game_button_cancel"), QSizeF(117, 31), kGrey, crossGlyph, "取消");
+    addPill(list, QStringLiteral("game_rank_submit"), QSizeF(100, 25), kOrange, pencilGlyph, "我要报名");
+    addPill(list, QStringLiteral("game_randk_ok"), QSizeF(117, 31), kGrey, backGlyph, "返回");
 
     list.append({QStringLiteral("lottery_panel_bg"), QSizeF(60, 60), panelCard});
     list.append({QStringLiteral("game_lottery_description"), QSizeF(300, 420), descriptionPicture});

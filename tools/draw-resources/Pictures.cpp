@@ -107,12 +107,14 @@ void loadingBackground(QPainter& p, const QSizeF& s) {
     p.drawRect(QRectF(QPointF(0, 0), s));
 }
 
-// The app background tile: pale grey with a faint diagonal weave.
+// The app background tile: dark slate with a faint diagonal weave. The screens over it write their titles
+// in white and tint their rows with a tenth of white, so the ground must be dark.
 void appBackground(QPainter& p, const QSizeF& s) {
-    p.fillRect(QRectF(QPointF(0, 0), s), QColor(0xee, 0xee, 0xec));
-    p.setPen(QPen(QColor(0xe4, 0xe4, 0xe2), 1));
+    // The weave stays faint: bars stretch the tile over their whole width.
+    p.fillRect(QRectF(QPointF(0, 0), s), QColor(0x2c, 0x31, 0x36));
+    p.setPen(QPen(QColor(0x28, 0x2d, 0x32), 1));
     p.drawLine(QPointF(0, s.height()), QPointF(s.width(), 0));
-    p.setPen(QPen(QColor(0xf5, 0xf5, 0xf3), 1));
+    p.setPen(QPen(QColor(0x30, 0x35, 0x3a), 1));
     p.drawLine(QPointF(0, 0), QPointF(s.width() / 2, s.height() / 2));
 }
 

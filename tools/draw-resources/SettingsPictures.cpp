@@ -1,4 +1,5 @@
 #include "SettingsPictures.h"
+#include "PictureText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -134,7 +135,7 @@ void inputBox(QPainter& p, const QSizeF& s) {
     p.drawRoundedRect(r, 6, 6);
 }
 
-// The credits picture: a controller emblem on a glow above bands that stand for the text lines.
+// The credits picture: a controller emblem on a glow above the credits.
 void aboutPicture(QPainter& p, const QSizeF& s) {
     const QPointF c(s.width() / 2, 110);
     QRadialGradient glow(c, 110);
@@ -158,14 +159,14 @@ void aboutPicture(QPainter& p, const QSizeF& s) {
         const double a = kPi / 2 * i;
         p.drawEllipse(c + QPointF(32 + 9 * std::cos(a), 9 * std::sin(a)), 4, 4);
     }
-    const double widths[] = {180, 240, 220, 200, 240, 150, 210};
-    double y = 200;
-    for (std::size_t i = 0; i < std::size(widths); ++i) {
-        const QColor band = i == 0 ? QColor(255, 255, 255, 200) : QColor(255, 255, 255, 90);
-        const double h = i == 0 ? 12 : 7;
-        p.setBrush(band);
-        p.drawRoundedRect(QRectF((s.width() - widths[i]) / 2, y, widths[i], h), h / 2, h / 2);
-        y += i == 0 ? 30 : 18;
+    // The credits, in words.
+    drawWords(p, QStringLiteral("Yoquel游戏中心"), QRectF(0, 190, s.width(), 30), 22);
+    const char* const lines[] = {"海量精品游戏，一键下载安装", "应用更新提醒，存档随包导入", "玩贪吃蛇，赢抽奖机会",
+                                 "感谢您的使用与支持"};
+    double y = 232;
+    for (const char* line : lines) {
+        drawWords(p, QString::fromUtf8(line), QRectF(20, y, s.width() - 40, 20), 14, QColor(0xdd, 0xdd, 0xdd));
+        y += 24;
     }
 }
 

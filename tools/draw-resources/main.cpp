@@ -1,5 +1,6 @@
 // Writes every widget picture as <name>.png and <name>@2x.png into the folder given as the argument.
-// Only shapes are drawn (no text), so the output depends on nothing but the Qt version.
+// Words are drawn as unhinted outlines of the fixed WenQuanYi Micro Hei face (PictureText.h), so the
+// output depends on nothing but the Qt version and that font file.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>

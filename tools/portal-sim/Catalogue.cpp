@@ -480,19 +480,24 @@ QList<DownloadAddress> Catalogue::downloadAddresses(const AppRecord& app) const 
     QList<DownloadAddress> out;
     const int id = app.id * 10;
     switch (app.id % 3) {
-        case 0: {  // two more packages the client offers, and two it must leave out
+        case 0: {  // two more packages the client offers, and three it must leave out
             const int first = rng.range(0, buttons.size() - 1);
             out.append({id + 1, QStringLiteral("1"), app.version, buttons.at(first), 1});
             out.append({id + 2, QStringLiteral("2"), app.version, QStringLiteral("iPad版"), 2});
             out.append(
                 {id + 3, QStringLiteral("1"), app.version, buttons.at((first + 1) % buttons.size()), 3});
             out.append({id + 4, QStringLiteral("1"), QStringLiteral("0.9"), QStringLiteral("旧版"), 4});
+            // A store link, not a package: the client leaves it out.
+            out.append({id + 5, QStringLiteral("1"), app.version, QStringLiteral("商店版"), 5,
+                        QStringLiteral("itms-apps://itunes.apple.com/app/id%1").arg(app.appStoreId)});
             break;
         }
         case 1:  // only an older package: the detail's own address stays the only one
             out.append({id + 1, QStringLiteral("1"), QStringLiteral("0.9"), QStringLiteral("旧版"), 1});
             break;
-        default:
+        default:  // every other such app has one more package
+            if ((app.id / 3) % 2 == 0)
+                out.append({id + 1, QStringLiteral("1"), app.version, buttons.at(rng.range(0, buttons.size() - 1)), 1});
             break;
     }
     return out;

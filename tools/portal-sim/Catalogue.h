@@ -135,6 +135,7 @@ struct DownloadAddress {
     QString version;
     QString buttonText;
     int variant = 0;  // package variant number in its address
+    QString url;      // set: this address instead of the variant's package address
 };
 
 // A query of the app list endpoints. Empty members do not filter.

@@ -16,7 +16,7 @@ QString overridable(const char* envName, const char* builtIn) {
 
 QString apiHost() { return overridable("YOQUEL_API_HOST", yoquel::config::kApiHost); }
 QString webHost() { return overridable("YOQUEL_WEB_HOST", yoquel::config::kWebHost); }
-QString videoHost() { return QString::fromUtf8(yoquel::config::kVideoHost); }
+QString videoHost() { return overridable("YOQUEL_VIDEO_HOST", yoquel::config::kVideoHost); }
 QString channelCode() { return QString::fromUtf8(yoquel::config::kChannelCode); }
 QString clientTagFormat() { return QString::fromUtf8(yoquel::config::kClientTag); }
 QByteArray payloadKey() { return QByteArray(yoquel::config::kPayloadKey); }

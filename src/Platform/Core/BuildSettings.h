@@ -5,8 +5,8 @@
 
 namespace platform::build {
 
-// Values fixed at build time (CMake cache variables). YOQUEL_API_HOST and YOQUEL_WEB_HOST override the
-// two hosts at run time. Secrets are returned, never logged.
+// Values fixed at build time (CMake cache variables). YOQUEL_API_HOST, YOQUEL_WEB_HOST and
+// YOQUEL_VIDEO_HOST override the three hosts at run time. Secrets are returned, never logged.
 QString apiHost();
 QString webHost();
 QString videoHost();

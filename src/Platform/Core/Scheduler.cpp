@@ -184,6 +184,11 @@ bool Scheduler::isScheduled(TimerId id) const {
     return d->timers.count(id) != 0;
 }
 
+int Scheduler::scheduledCount() const {
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    return int(d->timers.size());
+}
+
 std::int64_t Scheduler::nowMs() const {
     std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->nowLocked();

@@ -29,6 +29,8 @@ public:
                      std::int64_t repeatMs = 0);
     void cancel(TimerId id);
     bool isScheduled(TimerId id) const;
+    // How many timers are scheduled (tests check that a screen leaves none behind).
+    int scheduledCount() const;
     void performAfterDelay(std::int64_t delayMs, Callback cb, RunLoopMode mode = RunLoopMode::Default) {
         schedule(delayMs, std::move(cb), mode, 0);
     }

@@ -208,6 +208,8 @@ void PanGestureRecognizer::touchesMoved(const TouchSet& touches, Event*) {
             setState(State::Failed);
             return;
         }
+        if (waitsWithMovement(delta))
+            return;
         origin_ = p;   // translation counts from where the pan began
         setState(State::Began);
     } else if (state() == State::Began || state() == State::Changed) {
@@ -259,6 +261,14 @@ void SwipeGestureRecognizer::touchesMoved(const TouchSet& touches, Event*) {
     if (!dir)
         return;
     setState((direction & dir) ? Recognized : State::Failed);
+}
+
+bool SwipeGestureRecognizer::couldRecognizeWithMovement(const QPointF& d) const {
+    if (state() != State::Possible || !isEnabled() || !isTrackingTouch())
+        return false;
+    if (std::abs(d.x()) >= std::abs(d.y()))
+        return (direction & (d.x() > 0 ? Right : Left)) != 0;
+    return (direction & (d.y() > 0 ? Down : Up)) != 0;
 }
 
 void SwipeGestureRecognizer::touchesEnded(const TouchSet&, Event*) {

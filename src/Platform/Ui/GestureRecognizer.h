@@ -54,6 +54,8 @@ public:
 
     // Whether this recognizer wants a touch that begins in the given hit view (default: yes).
     virtual bool wantsTouch(View* hitView) const { Q_UNUSED(hitView); return true; }
+    // Whether the window is feeding it a touch now.
+    bool isTrackingTouch() const { return touch_ != nullptr; }
 
 protected:
     // Moves the state; Began, Changed, Ended and Cancelled call the actions. A move to Began or Ended is
@@ -127,6 +129,8 @@ public:
 protected:
     // Whether a move of `delta` (window coordinates) past the hysteresis may begin the pan.
     virtual bool canBeginWithMovement(const QPointF& delta) const { Q_UNUSED(delta); return true; }
+    // Whether the pan should hold off for now (it stays possible and asks again on the next move).
+    virtual bool waitsWithMovement(const QPointF& delta) const { Q_UNUSED(delta); return false; }
 
 private:
     struct Sample {
@@ -145,6 +149,8 @@ public:
     using GestureRecognizer::GestureRecognizer;
     int direction = Right;
     qreal minimumDistance = 40;
+    // Whether a move of `delta` could still end in this swipe (it is mostly along one of its directions).
+    bool couldRecognizeWithMovement(const QPointF& delta) const;
     void touchesBegan(const TouchSet& touches, Event* event) override;
     void touchesMoved(const TouchSet& touches, Event* event) override;
     void touchesEnded(const TouchSet& touches, Event* event) override;

@@ -167,6 +167,14 @@ Image Image::resizableImage(const EdgeInsets& capInsets) const {
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
+Image Image::rotatedBy90(bool clockwise) const {
+    if (!d_)
+        return {};
+    QTransform turn;
+    turn.rotate(clockwise ? 90 : -90);
+    return Image(d_->pixels.transformed(turn), d_->scale);
+}
+
 EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
 int Image::leftCapWidth() const { return d_ ? d_->leftCap : 0; }
 int Image::topCapHeight() const { return d_ ? d_->topCap : 0; }

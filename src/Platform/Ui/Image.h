@@ -52,6 +52,10 @@ public:
     void drawAtPoint(QPainter* painter, const QPointF& point, qreal opacity = 1.0) const;
     void drawInRect(QPainter* painter, const QRectF& rect, qreal opacity = 1.0) const;
 
+    // The picture turned a quarter turn (clockwise, or anticlockwise), at the same scale; the caps are
+    // dropped. Absent for an absent picture.
+    Image rotatedBy90(bool clockwise = true) const;
+
     QByteArray pngData() const;
     QByteArray jpegData(qreal quality) const;   // quality 0..1
 

@@ -50,7 +50,7 @@ public:
     BarButtonView(BarButtonItem* item, bool back, const QString& backTitle, QColor tint)
         : item_(item), back_(back), backTitle_(backTitle), tint_(tint) {
         const QString text = title();
-        const QFont f = platform::text::boldSystemFont(12);
+        const QFont f = font();
         qreal w = 0;
         if (item_ && !item_->image().isNull() && !back_)
             w = item_->image().size().width() + 16;
@@ -60,6 +60,12 @@ public:
         if (item_ && item_->width() > 0)
             w = item_->width();
         setFrame(QRectF(0, 0, std::clamp<qreal>(w, 32, 150), 30));
+    }
+
+    QFont font() const {
+        if (!back_ && item_ && item_->titleFont())
+            return *item_->titleFont();
+        return platform::text::boldSystemFont(12);
     }
 
     QString title() const {
@@ -145,7 +151,7 @@ protected:
                                                 s.width(), s.height()),
                                       item_->isEnabled() ? 1.0 : 0.5);
         } else {
-            p->setFont(platform::text::boldSystemFont(12));
+            p->setFont(font());
             p->setPen(item_ && !item_->isEnabled() ? QColor(255, 255, 255, 128) : QColor(Qt::white));
             const QRectF tr = back_ ? r.adjusted(8, 0, 0, 0) : r;
             p->drawText(tr, Qt::AlignCenter, title());
@@ -205,7 +211,7 @@ BarButtonItem::BarButtonItem(const Image& image, Style style, Action action)
     : image_(image), style_(style), action_(std::move(action)) {}
 BarButtonItem::BarButtonItem(SystemItem item, Action action)
     : title_(systemItemTitle(item)), style_(item == SystemItem::Done ? Style::Done : Style::Bordered),
-      action_(std::move(action)) {}
+      action_(std::move(action)), systemItem_(item) {}
 BarButtonItem::BarButtonItem(View* customView) { setCustomView(customView); }
 
 BarButtonItem::~BarButtonItem() {
@@ -249,6 +255,10 @@ void BarButtonItem::setTintColor(const QColor& c) {
     tint_ = c;
     emit changed();
 }
+void BarButtonItem::setTitleFont(const QFont& font) {
+    titleFont_ = font;
+    emit changed();
+}
 void BarButtonItem::trigger() {
     if (enabled_ && action_) {
         auto action = action_;   // the action may replace or delete this item
@@ -287,8 +297,10 @@ void NavigationItem::setTitleView(View* view) {
     emit changed();
 }
 
+// An item that already has an owner (a screen keeping it to set it again later) stays that owner's; only
+// an ownerless item is taken over, and only items taken over are freed when they are replaced.
 void NavigationItem::adopt(BarButtonItem* item) {
-    if (item)
+    if (item && !item->parent())
         item->setParent(this);
 }
 

@@ -6,11 +6,13 @@
 #include "Platform/Ui/WeakDelegate.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -56,11 +58,19 @@ public:
     void setEnabled(bool enabled);
     QColor tintColor() const { return tint_; }
     void setTintColor(const QColor& c);
+    // The title's font (the platform's title text attributes); absent: the bar's bold 12 pt.
+    std::optional<QFont> titleFont() const { return titleFont_; }
+    void setTitleFont(const QFont& font);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     qreal width() const { return width_; }
     void setWidth(qreal w) { width_ = w; }
     void setAction(Action action) { action_ = std::move(action); }
+    // The system item it was made as; absent for title, image and custom-view items.
+    std::optional<SystemItem> systemItem() const { return systemItem_; }
+    bool isSpace() const {
+        return systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace;
+    }
 
     // What a tap on it does.
     void trigger();
@@ -77,9 +87,11 @@ private:
     QPointer<View> customView_;
     bool enabled_ = true;
     QColor tint_;
+    std::optional<QFont> titleFont_;
     int tag_ = 0;
     qreal width_ = 0;
     Action action_;
+    std::optional<SystemItem> systemItem_;
 };
 
 // What the navigation bar shows for a controller.
@@ -96,9 +108,11 @@ public:
     View* titleView() const { return titleView_.data(); }
     void setTitleView(View* view);
     BarButtonItem* leftBarButtonItem() const { return left_.data(); }
-    void setLeftBarButtonItem(BarButtonItem* item, bool animated = false);   // taken over
+    // Items without a QObject parent are taken over and freed when replaced or removed; an item whose
+    // owner keeps it (gave it a parent) stays the owner's, so the owner can set it again after removing it.
+    void setLeftBarButtonItem(BarButtonItem* item, bool animated = false);
     BarButtonItem* rightBarButtonItem() const { return right_.data(); }
-    void setRightBarButtonItem(BarButtonItem* item, bool animated = false);  // taken over
+    void setRightBarButtonItem(BarButtonItem* item, bool animated = false);
     // The back button the next controller's bar shows to come back here.
     BarButtonItem* backBarButtonItem() const { return back_.data(); }
     void setBackBarButtonItem(BarButtonItem* item);

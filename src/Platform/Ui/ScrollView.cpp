@@ -156,6 +156,19 @@ public:
     QPointF finger() const { return locationInView(nullptr); }
 
 protected:
+    // A swipe of a view inside the scroll view (a row's reveal swipe in a table on a paging strip) gets
+    // the move first while it can still recognize it; the scroll view pans once it has failed.
+    bool waitsWithMovement(const QPointF& delta) const override {
+        Touch* t = touch();
+        for (View* v = t ? t->view() : nullptr; v && v != sv_; v = v->superview()) {
+            for (GestureRecognizer* r : v->gestureRecognizers()) {
+                auto* swipe = qobject_cast<SwipeGestureRecognizer*>(r);
+                if (swipe && swipe->couldRecognizeWithMovement(delta))
+                    return true;
+            }
+        }
+        return false;
+    }
     bool canBeginWithMovement(const QPointF& delta) const override {
         const bool x = sv_->canScrollX(), y = sv_->canScrollY();
         if (x && y)

@@ -196,6 +196,16 @@ void TableViewCell::setHighlighted(bool highlighted, bool animated) {
     showSelection(selected_ || highlighted_, animated);
 }
 
+void TableViewCell::setHidden(bool hidden) {
+    ownerHidden_ = hidden;
+    View::setHidden(hidden || pooled_);
+}
+
+void TableViewCell::setPooled(bool pooled) {
+    pooled_ = pooled;
+    View::setHidden(ownerHidden_ || pooled_);
+}
+
 void TableViewCell::prepareForReuse() {
     selected_ = false;
     highlighted_ = false;
@@ -393,6 +403,16 @@ void TableView::configureCell(TableViewCell* cell) {
 }
 
 void TableView::setTableHeaderView(View* view) {
+    if (view && tableHeaderView_ == view) {
+        // The owner changed the header's height: rows move, cells in sight stay with their rows.
+        if (loaded_) {
+            rebuildGeometry();
+            for (auto it = visible_.begin(); it != visible_.end(); ++it)
+                it.value()->setFrame(rectForRowAtIndexPath(it.key()));
+            tile();
+        }
+        return;
+    }
     if (tableHeaderView_ == view)
         return;
     delete tableHeaderView_.data();
@@ -536,7 +556,7 @@ void TableView::recycle(TableViewCell* cell) {
     if (cell->isKeptByOwner()) {
         // Out of sight until its owner returns it for a row again.
         if (cell->superview() == this)
-            cell->setHidden(true);
+            cell->setPooled(true);
         return;
     }
     const QString id = cell->reuseIdentifier();
@@ -545,7 +565,7 @@ void TableView::recycle(TableViewCell* cell) {
         delete cell;
         return;
     }
-    cell->setHidden(true);
+    cell->setPooled(true);
     pool.append(cell);
 }
 
@@ -732,7 +752,7 @@ void TableView::tile() {
             insertSubview(cell, 0);
         configureCell(cell);
         performWithoutAnimation([&] { cell->setFrame(rectForRowAtIndexPath(ip)); });
-        cell->setHidden(false);
+        cell->setPooled(false);
         const bool sel = selected_ && *selected_ == ip;
         if (cell->isSelected() != sel || cell->isHighlighted())
             cell->setSelected(sel, false);

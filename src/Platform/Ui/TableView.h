@@ -65,6 +65,10 @@ public:
     // Called before dequeueReusableCell hands the cell out again.
     virtual void prepareForReuse();
 
+    // What the owner asked for; a cell the table keeps for reuse is also out of sight meanwhile, and the
+    // table never shows a cell its data source hid.
+    void setHidden(bool hidden) override;
+
     // A cell its owner keeps and returns for its row on every call (a banner, a fixed section). The table
     // hides it when its row leaves the screen or the data is reloaded, never pools it for another row and
     // never deletes it: a table going away hands it back to the owner (without superview).
@@ -97,6 +101,9 @@ private:
     bool separator_ = true;
     bool keptByOwner_ = false;
     QColor separatorColor_;
+    bool ownerHidden_ = false;
+    bool pooled_ = false;
+    void setPooled(bool pooled);
 };
 
 class TableViewDataSource : public DelegateTarget {
@@ -196,7 +203,8 @@ public:
     void setAllowsSelection(bool a) { allowsSelection_ = a; }
 
     View* tableHeaderView() const { return tableHeaderView_.data(); }
-    void setTableHeaderView(View* view);   // taken over
+    // Taken over. Setting the header already set lays the table out again for its current height.
+    void setTableHeaderView(View* view);
     View* tableFooterView() const { return tableFooterView_.data(); }
     void setTableFooterView(View* view);   // taken over
 

@@ -1,10 +1,11 @@
 #include "UI/Activity/AdvertActivityDetailController.h"
 
-#include "Model/AppInfoParser.h"
+#include "Model/AdvertActivity.h"
 #include "Model/XmlDocument.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Service/ApiRequests.h"
+#include "Service/HintBubble.h"
 #include "UI/Activity/ActivityLook.h"
 #include "UI/Widgets/BackBarButtonItem.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
@@ -21,6 +22,23 @@ QString escaped(const QString& text) {
 bool isWebAddress(const QString& address) {
     const QUrl url(address);
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// The first activity of a detail reply with what the page shows. Read here rather than with the list
+// parser, which also sets the "new activity" flag from the activities it reads: one activity's page says
+// nothing about whether a new activity runs.
+std::shared_ptr<AdvertActivity> activityOfDetailReply(const QByteArray& reply) {
+    const XmlDocument document = XmlDocument::fromData(reply);
+    for (const XmlNode& node : document.selectNodes(QStringLiteral("//root/Activity"))) {
+        auto activity = std::make_shared<AdvertActivity>();
+        activity->title = node.childText(QStringLiteral("Title"));
+        activity->shortDesc = node.childText(QStringLiteral("Info"));
+        activity->description = node.childText(QStringLiteral("Result"));
+        activity->thumb = node.childText(QStringLiteral("Logo"));
+        activity->url = node.childText(QStringLiteral("Url"));
+        return activity;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -62,16 +80,27 @@ void AdvertActivityDetailController::initView() {
     request_->setCompletionBlock([self](platform::HttpRequest& request) {
         if (self) self->detailArrived(request.responseData());
     });
-    // A failed fetch leaves the loading mask on the empty page.
+    request_->setFailedBlock([self](platform::HttpRequest&) {
+        if (self) self->detailFailed();
+    });
     request_->startAsynchronous();
 }
 
 void AdvertActivityDetailController::detailArrived(const QByteArray& reply) {
-    const XmlDocument document = XmlDocument::fromData(reply);
-    const auto activities = AppInfoParser::ParseAdvertActivity(document, QStringLiteral("//root/Activity"));
+    const std::shared_ptr<AdvertActivity> activity = activityOfDetailReply(reply);
     // A reply without an activity is treated as a failed fetch.
-    if (activities.isEmpty() || !activities.first()) return;
-    showActivity(activities.first());
+    if (!activity) {
+        detailFailed();
+        return;
+    }
+    showActivity(activity);
+}
+
+void AdvertActivityDetailController::detailFailed() {
+    // The page will not come: the loading look ends and the player is told, instead of a mask that
+    // spins for ever.
+    if (loadingMask_) loadingMask_->hide();
+    showToast(QString::fromUtf8(kFailedText), 2000);
 }
 
 QString AdvertActivityDetailController::getActivityWebUrlButton(const AdvertActivity& activity) {

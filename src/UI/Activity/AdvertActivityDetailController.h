@@ -18,6 +18,9 @@ class AdvertActivityDetailController : public ui::ViewController, public ui::Web
     Q_OBJECT
 
 public:
+    // Told when the page cannot be fetched (the request failed, or its reply holds no activity).
+    static constexpr const char* kFailedText = "加载失败，请检查网络";
+
     AdvertActivityDetailController();
     ~AdvertActivityDetailController() override;
 
@@ -46,6 +49,7 @@ protected:
 private:
     void initView();
     void detailArrived(const QByteArray& reply);
+    void detailFailed();
 
     int activityID_ = 0;
     QString activitTitle_;

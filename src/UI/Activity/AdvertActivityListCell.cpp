@@ -20,13 +20,13 @@ AdvertActivityListCell::AdvertActivityListCell()
     activityTitle = new ui::Label(QRectF(10, 152, 300, 22));
     activityTitle->setBackgroundColor(Qt::transparent);
     activityTitle->setFont(platform::text::boldSystemFont(16));
-    activityTitle->setTextColor(QColor(0x33, 0x33, 0x33));
+    activityTitle->setTextColor(Qt::white);  // on the dark app background
     content->addSubview(activityTitle);
 
     activityShortDesc = new ui::Label(QRectF(10, 177, 300, 38));
     activityShortDesc->setBackgroundColor(Qt::transparent);
     activityShortDesc->setFont(platform::text::systemFont(13));
-    activityShortDesc->setTextColor(QColor(0x66, 0x66, 0x66));
+    activityShortDesc->setTextColor(QColor(0xc8, 0xc8, 0xc8));
     activityShortDesc->setNumberOfLines(2);
     content->addSubview(activityShortDesc);
 

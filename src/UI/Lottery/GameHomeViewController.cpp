@@ -278,6 +278,8 @@ void GameHomeViewController::startGame(ui::Button* sender) {
     ui::ImageView* header = headerView_;
     ui::ImageView* footer = footerView_;
     QPointer<GameHomeViewController> self(this);
+    starting_ = true;
+    startCancelled_ = false;
     ui::animate(
         kSlideDuration,
         [header, footer, h] {
@@ -286,6 +288,13 @@ void GameHomeViewController::startGame(ui::Button* sender) {
         },
         [self](bool) {
             if (!self) return;
+            self->starting_ = false;
+            // Left meanwhile (the application, or this screen): no game runs where nobody sees it; the
+            // home screen comes back instead.
+            if (self->startCancelled_ || ui::Application::shared().applicationState() != ui::ApplicationState::Active) {
+                self->endGame();
+                return;
+            }
             self->playing_ = true;
             engine2d::Director& d = director();
             d.resume();
@@ -400,6 +409,9 @@ void GameHomeViewController::actionRankList() {
 
 void GameHomeViewController::endGame() {
     if (!isViewLoaded()) return;
+    // The game is over from here on: leaving the application during the slide must not press the pause
+    // button of the finished game (which would report it again and bring its panel back).
+    playing_ = false;
     const qreal headerHeight = headerView_ ? headerView_->frame().height() : 0;
     ui::ImageView* header = headerView_;
     ui::ImageView* footer = footerView_;
@@ -464,10 +476,12 @@ void GameHomeViewController::viewWillDisappear(bool animated) {
     d.pause();
     d.stopAnimation();
     playing_ = false;
+    if (starting_) startCancelled_ = true;
     if (arrowButton_) arrowButton_->setHidden(true);
 }
 
 void GameHomeViewController::pauseGame() {
+    if (starting_) startCancelled_ = true;
     if (!playing_) return;
     director().pause();
     // Over a panel the game already stands still and has been reported; pressing pause again would

@@ -104,6 +104,9 @@ private:
     QPointer<ui::Label> probabilisticLabel_;
     bool didAppearStartButton_ = true;
     bool playing_ = false;
+    // The start slide runs; it was cancelled by the application or the screen leaving meanwhile.
+    bool starting_ = false;
+    bool startCancelled_ = false;
     bool arrowBlinking_ = false;
     std::vector<platform::NotificationObserver> observers_;
 };

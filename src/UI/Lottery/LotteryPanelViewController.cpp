@@ -44,9 +44,15 @@ QJsonObject entryWithId(int id) { return QJsonObject{{kPrizeIdKey, id}}; }
 
 bool isThanks(const QJsonObject& entry) { return PrizeBoxView::prizeId(entry) == 0; }
 
-QJsonObject decodeObject(const QByteArray& body) {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    return doc.isObject() ? doc.object() : QJsonObject();
+// A chance count as the portal may write it: a number, or a text that is a whole number.
+std::optional<qint64> chanceCountIn(const QJsonValue& value) {
+    if (value.isDouble()) return platform::values::jsonInteger(value);
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 count = value.toString().trimmed().toLongLong(&ok);
+        if (ok) return count;
+    }
+    return std::nullopt;
 }
 
 // The exchange code as text; absent when the prize carries none.
@@ -216,10 +222,12 @@ void LotteryPanelViewController::startLottery() {
             UIShowBusyView::show();
             busyShown_ = true;
         }
-        if (request_) request_->clearDelegatesAndCancel();
-        request_ = lottery::drawRequest();
-        request_->setDelegate(this);
-        request_->startAsynchronous();
+        if (spendState_ == SpendState::Sent) return;  // the draw follows the spend's answer
+        if (spendState_ == SpendState::Failed) {
+            drawFailed();
+            return;
+        }
+        sendDraw();
         return;
     }
     // A drawn prize is waiting: show it again without asking the portal.
@@ -228,9 +236,46 @@ void LotteryPanelViewController::startLottery() {
     scheduleClose();
 }
 
+void LotteryPanelViewController::sendDraw() {
+    if (request_) request_->clearDelegatesAndCancel();
+    request_ = lottery::drawRequest();
+    request_->setDelegate(this);
+    request_->startAsynchronous();
+}
+
+void LotteryPanelViewController::spendAnswered(bool spent) {
+    spendState_ = spent ? SpendState::None : SpendState::Failed;
+    // A round that waited for the spend goes on now.
+    if (!isLoading_ || request_) return;
+    if (spent) {
+        sendDraw();
+    } else {
+        drawFailed();
+    }
+}
+
+void LotteryPanelViewController::drawFailed() {
+    // The portal is out of reach: stop asking and let the player leave or tap a box to try again.
+    request_.reset();
+    isLoading_ = false;
+    failedDraws_ = 0;
+    spendState_ = SpendState::None;
+    drawGaveUp_ = true;
+    setTouchesLocked(false);
+    UIShowBusyView::hide();
+    busyShown_ = false;
+    showToast(QStringLiteral("亲，没有网络链接哟..."), 2000);
+}
+
 void LotteryPanelViewController::requestFinished(platform::HttpRequest& request) {
     std::lock_guard lock(lock_);
-    const QJsonObject reply = decodeObject(request.responseData());
+    const QJsonDocument document = QJsonDocument::fromJson(request.responseData());
+    // An error page or a body cut short says nothing about the draw.
+    if (!document.isObject()) {
+        requestFailed(request);
+        return;
+    }
+    const QJsonObject reply = document.object();
     request_.reset();
     failedDraws_ = 0;
     setTouchesLocked(false);
@@ -244,7 +289,10 @@ void LotteryPanelViewController::requestFinished(platform::HttpRequest& request)
     if (!hasShownPrizes_) showPrize();
     scheduleClose();
     LotteryCenter::setProbabilistic(dataObject.value(QStringLiteral("Pct")));
-    LotteryCenter::setChanceCount(platform::values::jsonInt(dataObject.value(QStringLiteral("LotteryChanceCount"))));
+    // Only a count the reply carries replaces the one the player has.
+    if (const std::optional<qint64> count = chanceCountIn(dataObject.value(QStringLiteral("LotteryChanceCount"))))
+        LotteryCenter::setChanceCount(*count);
+    updateMessage();
     UIShowBusyView::hide();
     busyShown_ = false;
     isLoading_ = false;
@@ -258,13 +306,7 @@ void LotteryPanelViewController::requestFailed(platform::HttpRequest& request) {
         startLottery();
         return;
     }
-    // The portal stays out of reach: stop asking and let the player leave or tap a box to try again.
-    failedDraws_ = 0;
-    drawGaveUp_ = true;
-    setTouchesLocked(false);
-    UIShowBusyView::hide();
-    busyShown_ = false;
-    showToast(QStringLiteral("亲，没有网络链接哟..."), 2000);
+    drawFailed();
 }
 
 void LotteryPanelViewController::scheduleClose() {
@@ -381,7 +423,12 @@ void LotteryPanelViewController::onPrizebox(PrizeBoxView* box) {
 
     isReadyLottery_ = false;
     lastPrizeBox_ = box;
-    LotteryCenter::decreaseChanceCount();
+    QPointer<LotteryPanelViewController> self(this);
+    if (LotteryCenter::decreaseChanceCount([self](bool spent) {
+            if (self) self->spendAnswered(spent);
+        })) {
+        spendState_ = SpendState::Sent;
+    }
     updateMessage();
     box->openWithPrize(currentPrize_.value_or(QJsonObject()), true);
     againImageName_ = LotteryCenter::chanceCount() > 0 ? QStringLiteral("game_button_lottery_again.png")

@@ -97,6 +97,10 @@ protected:
 
 private:
     void startLottery();
+    void sendDraw();
+    // The portal's answer to the spend of the last pick; a draw waiting for it goes out, or fails.
+    void spendAnswered(bool spent);
+    void drawFailed();
     void showPrize();
     void randomPrizeListWith();
     void closeAndAnimationAllBoxes();
@@ -117,6 +121,9 @@ private:
     bool isReadyLottery_ = false;
     int failedDraws_ = 0;
     bool drawGaveUp_ = false;
+    // The spend of the last pick: the next draw is sent only after its answer, so it cannot overtake it.
+    enum class SpendState { None, Sent, Failed };
+    SpendState spendState_ = SpendState::None;
     QPointer<PrizeBoxView> lastPrizeBox_;
     QString againImageName_;
 

@@ -29,18 +29,18 @@ UIDownloadListCell* UIDownloadListCell::loadFromLayout() {
     cell->icon = manage_rows::prepareRow(cell, kCellHeight);
     ui::View* content = cell->contentView();
 
-    cell->title = manage_rows::makeLabel(QRectF(80, 7, 172, 20), 15, QColor(0x33, 0x33, 0x33));
+    cell->title = manage_rows::makeLabel(QRectF(80, 7, 172, 20), 15, manage_rows::kTitleColor);
     content->addSubview(cell->title);
-    cell->enTitle = manage_rows::makeLabel(QRectF(80, 27, 172, 16), 11, QColor(0x88, 0x88, 0x88));
+    cell->enTitle = manage_rows::makeLabel(QRectF(80, 27, 172, 16), 11, manage_rows::kFaintColor);
     content->addSubview(cell->enTitle);
 
     cell->progress = new UIMetroProgress(QRectF(80, 33, 172, 4));
-    cell->progress->setBackgroundColor(QColor(0xd6, 0xdb, 0xdd));
+    cell->progress->setBackgroundColor(QColor(0x55, 0x5c, 0x63));
     content->addSubview(cell->progress);
 
-    cell->size = manage_rows::makeLabel(QRectF(80, 43, 70, 16), 11, QColor(0x66, 0x66, 0x66));
+    cell->size = manage_rows::makeLabel(QRectF(80, 43, 70, 16), 11, manage_rows::kDetailColor);
     content->addSubview(cell->size);
-    cell->completePercent = manage_rows::makeLabel(QRectF(150, 43, 102, 16), 11, QColor(0x66, 0x66, 0x66));
+    cell->completePercent = manage_rows::makeLabel(QRectF(150, 43, 102, 16), 11, manage_rows::kDetailColor);
     cell->completePercent->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(cell->completePercent);
     cell->status = manage_rows::makeLabel(QRectF(80, 59, 172, 16), 12, manage_rows::kStatusColor);
@@ -58,7 +58,7 @@ UIDownloadListCell* UIDownloadListCell::loadFromLayout() {
     content->addSubview(cell->deleteButton);
 
     cell->cellSeperator = new ui::ImageView(QRectF(0, kCellHeight - 0.5, width, 0.5));
-    cell->cellSeperator->setBackgroundColor(QColor(0, 0, 0, 40));
+    cell->cellSeperator->setBackgroundColor(QColor(0x53, 0x6c, 0x6b));
     content->addSubview(cell->cellSeperator);
 
     cell->operatorButton->addTarget(cell, ui::ControlEventTouchUpInside,
@@ -253,8 +253,6 @@ void UIDownloadListCell::deleteButtonTapped() {
 }
 
 void UIDownloadListCell::setCellEditing(bool show, bool animated) {
-    if (show == isEditing_ || editAnimating_) return;
-    if (bindApp_ && bindApp_->status == LocalAppInfo::StatusInstalling) return;
     const QPointer<UIDownloadListCell> self(this);
     auto apply = [self, show] {
         if (!self) return;
@@ -264,12 +262,28 @@ void UIDownloadListCell::setCellEditing(bool show, bool animated) {
         self->operatorButton->setAlpha(show ? 0 : 1);
         self->deleteButton->setFrame(frame);
     };
+    if (!show && !animated) {
+        // A row that is rebound (a reload, a reused row) must not keep a button that slides in over
+        // another app's row, so this close always lands, also in the middle of an edit animation.
+        ++editGeneration_;
+        ui::cancelAnimations(deleteButton);
+        ui::cancelAnimations(operatorButton);
+        editAnimating_ = false;
+        apply();
+        isEditing_ = false;
+        return;
+    }
+    if (show == isEditing_ || editAnimating_) return;
+    // A package being installed cannot be deleted; closing stays possible.
+    if (show && bindApp_ && bindApp_->status == LocalAppInfo::StatusInstalling) return;
     if (animated) {
         editAnimating_ = true;
-        ui::animate(kEditAnimationSeconds, apply, [self](bool) {
-            if (self) self->editAnimating_ = false;
+        const quint64 generation = ++editGeneration_;
+        ui::animate(kEditAnimationSeconds, apply, [self, generation](bool) {
+            if (self && self->editGeneration_ == generation) self->editAnimating_ = false;
         });
     } else {
+        ++editGeneration_;
         apply();
     }
     isEditing_ = show;

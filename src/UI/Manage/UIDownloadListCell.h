@@ -50,7 +50,8 @@ public:
     // Transfer state of a downloading row, install state of a downloaded one.
     void updateDownloadState();
     // Slides the delete button in or out; nothing while an edit animation runs, when that state shows
-    // already, or while the record is being installed.
+    // already, or (opening) while the record is being installed. A close without animation always
+    // applies and ends a running edit animation.
     void setCellEditing(bool show, bool animated);
     void operatorButtonTapped();
     void deleteButtonTapped();
@@ -81,4 +82,6 @@ private:
     ui::IndexPath indexPath_;
     bool isEditing_ = false;
     bool editAnimating_ = false;
+    // Tells a finished edit animation whether a later change took over.
+    quint64 editGeneration_ = 0;
 };

@@ -3,12 +3,23 @@
 #include <QPointer>
 
 #include "Download/LocalAppInfo.h"
+#include "Download/TApplicationManager.h"
 #include "Download/TDownloadQueue.h"
 #include "Download/TLocalAppManager.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Manage/ManageRowParts.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
+
+namespace {
+
+// The scan and install threads replace a listed record's texts and icon under the installed list's lock,
+// so the row reads them under it too.
+std::unique_lock<std::recursive_mutex> lockRecords() {
+    return std::unique_lock<std::recursive_mutex>(TApplicationManager::sharedManager().installedAppsLock());
+}
+
+}  // namespace
 
 UILocalListCell::UILocalListCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, QString::fromLatin1(kReuseIdentifier)) {}
@@ -20,13 +31,13 @@ UILocalListCell* UILocalListCell::loadFromLayout() {
     const qreal width = 320;
     cell->icon = manage_rows::prepareRow(cell, kCellHeight);
     ui::View* content = cell->contentView();
-    cell->title = manage_rows::makeLabel(QRectF(80, 9, 172, 20), 15, QColor(0x33, 0x33, 0x33));
+    cell->title = manage_rows::makeLabel(QRectF(80, 9, 172, 20), 15, manage_rows::kTitleColor);
     content->addSubview(cell->title);
-    cell->oldVersion = manage_rows::makeLabel(QRectF(80, 31, 172, 16), 12, QColor(0x88, 0x88, 0x88));
+    cell->oldVersion = manage_rows::makeLabel(QRectF(80, 31, 172, 16), 12, manage_rows::kFaintColor);
     content->addSubview(cell->oldVersion);
-    cell->version = manage_rows::makeLabel(QRectF(80, 51, 120, 16), 12, QColor(0x66, 0x66, 0x66));
+    cell->version = manage_rows::makeLabel(QRectF(80, 51, 120, 16), 12, manage_rows::kDetailColor);
     content->addSubview(cell->version);
-    cell->size = manage_rows::makeLabel(QRectF(200, 31, 52, 16), 12, QColor(0x88, 0x88, 0x88));
+    cell->size = manage_rows::makeLabel(QRectF(200, 31, 52, 16), 12, manage_rows::kFaintColor);
     content->addSubview(cell->size);
     cell->status = manage_rows::makeLabel(QRectF(200, 51, 56, 16), 12, manage_rows::kStatusColor);
     cell->status->setTextAlignment(ui::TextAlignment::Right);
@@ -38,7 +49,7 @@ UILocalListCell* UILocalListCell::loadFromLayout() {
                                     [cell](ui::Control*) { cell->operatorTapped(); });
 
     cell->cellSeperator = new ui::ImageView(QRectF(0, kCellHeight - 0.5, width, 0.5));
-    cell->cellSeperator->setBackgroundColor(QColor(0, 0, 0, 40));
+    cell->cellSeperator->setBackgroundColor(QColor(0x53, 0x6c, 0x6b));
     content->addSubview(cell->cellSeperator);
     return cell;
 }
@@ -67,6 +78,7 @@ void UILocalListCell::updateInfoWithEntry(const std::shared_ptr<LocalAppInfo>& e
     bindApp_ = entry;
     cellIndexPath_ = indexPath;
     if (!entry) return;
+    const auto lock = lockRecords();
     operatorButton->setHidden(false);
     operatorButton->setEnabled(true);
     title->setText(entry->name);
@@ -126,6 +138,7 @@ bool UILocalListCell::isUpgradeQueued() const {
 }
 
 void UILocalListCell::appStatusChanged(const QString& bundleId) {
+    const auto lock = lockRecords();
     if (!bindApp_ || !bundleId.startsWith(bindApp_->bundleID)) return;
     if (cellType_ == Installed) {
         status->setText(bindApp_->getStatusDescription());
@@ -141,7 +154,12 @@ void UILocalListCell::operatorTapped() {
     if (cellType_ == Installed) {
         const int state = app->status;
         if (state != LocalAppInfo::StatusWaitingUninstall && state != LocalAppInfo::StatusUninstalling) {
-            auto* sheet = new ui::ActionSheet(QStringLiteral("你真的要卸载\"%1\"吗?").arg(app->name), this,
+            QString name;
+            {
+                const auto lock = lockRecords();
+                name = app->name;
+            }
+            auto* sheet = new ui::ActionSheet(QStringLiteral("你真的要卸载\"%1\"吗?").arg(name), this,
                                               QStringLiteral("取消"), QStringLiteral("卸载"));
             tappedbindApp_ = app;
             sheet->showInView(this);
@@ -150,8 +168,12 @@ void UILocalListCell::operatorTapped() {
     } else {
         // The catalogue ID came with the upgrade check and there is no package address, so the transfer
         // asks the portal for it first.
-        const auto upgrade = app->copy();
-        upgrade->version = app->versionNew;
+        std::shared_ptr<LocalAppInfo> upgrade;
+        {
+            const auto lock = lockRecords();
+            upgrade = app->copy();
+            upgrade->version = app->versionNew;
+        }
         TDownloadQueue::sharedQueue().tryAddDownloadItem(upgrade);
     }
     if (UILocalListCellDelegate* d = delegate_.get()) d->localListCell(this, cellIndexPath_);

@@ -22,7 +22,7 @@ UILocalListUpdateCell* UILocalListUpdateCell::loadFromLayout() {
     cell->msg = new ui::Label(QRectF(50, 0, 205, kCellHeight));
     cell->msg->setBackgroundColor(Qt::transparent);
     cell->msg->setFont(platform::text::systemFont(14));
-    cell->msg->setTextColor(QColor(0x55, 0x55, 0x55));
+    cell->msg->setTextColor(QColor(0xc8, 0xc8, 0xc8));
     content->addSubview(cell->msg);
 
     cell->operatorButton = new ui::Button(QRectF(262, (kCellHeight - 44) / 2, 44, 44));

@@ -164,6 +164,8 @@ ui::TableViewCell* UILocalManageView::cellForRowAtIndexPath(ui::TableView* table
     if (indexPath.section == 0 &&
         (appUpgradeCheckState_ == kCheckRunning || appUpgradeCheckState_ == kCheckFailed)) {
         UILocalListUpdateCell* cell = checkRow();
+        // Hidden until its row shows: the table never unhides a cell its data source hid.
+        cell->setHidden(false);
         cell->setFrame(QRectF(0, 0, bounds().width(), UILocalListUpdateCell::kCellHeight));
         if (appUpgradeCheckState_ == kCheckRunning) {
             cell->setLoading();

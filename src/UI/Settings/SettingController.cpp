@@ -134,6 +134,10 @@ ui::TableViewCell* SettingController::newCell(ui::TableView* tableView) {
     const qreal height = tableView->rowHeight();
     cell->setFrame(QRectF(0, 0, tableView->bounds().width(), height));
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    // The row is a tenth of white over the screen's dark pattern: the cell itself stays clear (the kit's
+    // cells are white until told otherwise, which hid the white titles).
+    cell->setBackgroundColor(Qt::transparent);
+    cell->contentView()->setBackgroundColor(Qt::transparent);
     auto* background = new ui::View(cell->bounds());
     background->setBackgroundColor(QColor(255, 255, 255, 26));
     cell->setBackgroundView(background);

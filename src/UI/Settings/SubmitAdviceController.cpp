@@ -111,9 +111,10 @@ void SubmitAdviceController::requestFinished(platform::HttpRequest& request) {
         if (ui::NavigationController* nav = navigationController()) nav->popViewController(true);
         return;
     }
+    // Refused: the portal's message, or the unknown-error text when it sent none, so a refusal never
+    // passes in silence.
     const auto messages = document.selectNodes(QStringLiteral("//Result/ErrorMsgNo"));
-    if (messages.empty()) return;
-    const QString message = messages.front().text();
+    const QString message = messages.empty() ? QString() : messages.front().text().trimmed();
     showAlert(message.isEmpty() ? kUnknownError : message);
 }
 

@@ -4,6 +4,11 @@
 
 #include <functional>
 
+namespace ui {
+class NavigationController;
+class ViewController;
+}  // namespace ui
+
 // What the widgets ask of the application shell, installed by it at start-up (the shell links the
 // widgets, not the other way round). Unset hooks do nothing. Main thread only.
 struct WidgetHooks {
@@ -13,6 +18,12 @@ struct WidgetHooks {
     std::function<qreal()> tabBarHeight;
     // LeadingHelper::showLeadingWithType(type): the first-use guide of that kind, once.
     std::function<void(int type)> showLeading;
+    // MasterViewController::showDownloadManagement().
+    std::function<void()> showDownloadManagement;
+    // MasterViewController::sharedMasterViewController(): the controller screens present modally from.
+    std::function<ui::ViewController*()> masterViewController;
+    // A new UIBottomNavigationController around root (the bar at the bottom, the shell's looks).
+    std::function<ui::NavigationController*(ui::ViewController* root)> makeBottomNavigationController;
 };
 
 WidgetHooks& widgetHooks();

@@ -11,6 +11,7 @@
 #include "Platform/Ui/TabBarController.h"
 #include "Platform/Ui/ViewController.h"
 #include "UiCoreFixture.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -349,8 +350,7 @@ TEST_F(ControllerTest, AScreenWithItsBarsRendersToPng) {
     list->table->flashScrollIndicators();
 
     const QImage shot = window->snapshot();
-    const QString path = testsupport::outputDir(QStringLiteral("ui")) + QStringLiteral("/tabs_nav_table.png");
-    ASSERT_TRUE(shot.save(path));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("ui"), QStringLiteral("tabs_nav_table")));
     // The badge: red near the top right of the second item.
     const QRectF item = tabs->tabBar()->convertRectToView(tabs->tabBar()->itemRect(1), nullptr);
     bool red = false;

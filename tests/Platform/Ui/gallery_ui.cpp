@@ -22,6 +22,8 @@
 #include "Platform/Ui/TextView.h"
 #include "Platform/Ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/ScreenCheck.h"
+#include <QFileInfo>
 
 namespace {
 
@@ -69,7 +71,7 @@ protected:
     // Saves the window; returns the picture.
     QImage shoot(const QString& name) {
         const QString path = QDir(dir_).filePath(name);
-        EXPECT_TRUE(window_->saveSnapshot(path)) << qPrintable(path);
+        EXPECT_TRUE(testsupport::screenIsLegible(window_.get(), QStringLiteral("gallery"), QFileInfo(name).completeBaseName()));
         QImage image(path);
         EXPECT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(640, 960));

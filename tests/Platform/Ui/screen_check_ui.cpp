@@ -75,6 +75,29 @@ TEST_F(ScreenCheckTest, LabelsThatCannotBeSeenAreNotJudged) {
     label->setFrame(QRectF(10, -50, 180, 30));   // above the clipping box, out of sight
     box->addSubview(label);
     EXPECT_TRUE(testsupport::labelsAreLegible(clipped));
+
+    // Dark text behind a modal's dimming and a floating header it scrolled under: covered, not faint.
+    for (const QColor& veil : {QColor(0, 0, 0, 170), QColor(0xe0, 0xe0, 0xe0, 200)}) {
+        View* veiled = screenWithLabel(QColor(0x80, 0x80, 0x80), Qt::white, &label);
+        auto* dim = new View(QRectF(0, 0, 200, 100));
+        dim->setBackgroundColor(veil);
+        veiled->addSubview(dim);
+        EXPECT_TRUE(testsupport::labelsAreLegible(veiled)) << veil.name(QColor::HexArgb).toStdString();
+    }
+}
+
+TEST_F(ScreenCheckTest, ALabelFadedByItsOwnAlphaIsStillJudged) {
+    for (const qreal alpha : {1.0, 0.4}) {
+        SCOPED_TRACE(alpha);
+        Label* label = nullptr;
+        View* faint = screenWithLabel(Qt::white, QColor(0xe8, 0xe8, 0xe8), &label);
+        label->setAlpha(alpha);
+        EXPECT_FALSE(testsupport::labelsAreLegible(faint));
+        // A whole screen faded with its text keeps its contrast.
+        View* readable = screenWithLabel(Qt::black, Qt::white, &label);
+        label->superview()->setAlpha(alpha);
+        EXPECT_TRUE(testsupport::labelsAreLegible(readable));
+    }
 }
 
 TEST_F(ScreenCheckTest, SavesThePictureAndNamesTheFaintLabel) {

@@ -16,6 +16,7 @@
 #include "Platform/Ui/Image.h"
 #include "Platform/Ui/ViewController.h"
 #include "UiCoreFixture.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(WindowTest, StatusStripShowsAndHidesWithTheApplicationState) {
     app.setApplicationIconBadgeNumber(-4);
     EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
     const QString path = testsupport::outputDir(QStringLiteral("ui")) + QStringLiteral("/window_status.png");
-    ASSERT_TRUE(window->saveSnapshot(path));
+    ASSERT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("ui"), QStringLiteral("window_status")));
     EXPECT_EQ(QImage(path).size(), QSize(640, 960));
 }
 

@@ -6,10 +6,13 @@
 
 #include "ActivityFixture.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Model/AppInfoParser.h"
 #include "Service/ApiRequests.h"
+#include "Service/HintBubble.h"
 #include "UI/Activity/AdvertActivityController.h"
 #include "UI/Activity/AdvertActivityDetailController.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -70,10 +73,12 @@ TEST_F(ActivityPortalTest, OpensTheFetchedActivityPage) {
         text = web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"), 500);
         return text && text->contains(chosen->title);
     }, 15000));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("activity")) + QStringLiteral("/activity-detail.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("activity"), QStringLiteral("activity-detail")));
 }
 
-TEST_F(ActivityPortalTest, FailedOrEmptyDetailKeepsTheMask) {
+// A fetch that fails, or brings no activity, ends the loading look and says so, instead of a mask that
+// spins for ever.
+TEST_F(ActivityPortalTest, FailedOrEmptyDetailEndsTheLoadingLookAndSaysSo) {
     for (const QJsonObject& fault : {QJsonObject{{QStringLiteral("path"), QStringLiteral("ActivityDetail.ashx")},
                                                  {QStringLiteral("errorStatus"), 500}},
                                      QJsonObject{}}) {
@@ -85,9 +90,28 @@ TEST_F(ActivityPortalTest, FailedOrEmptyDetailKeepsTheMask) {
         nav = new ui::NavigationController(detail);
         window->setRootViewController(nav);
         ASSERT_TRUE(waitFor([&] { return !sim->requestsTo(QStringLiteral("ActivityDetail.ashx")).isEmpty(); }));
-        testsupport::spinFor(300);
+        ASSERT_TRUE(waitFor([&] { return detail->loadingMask()->isHidden(); }));
+        bool told = false;
+        for (const auto& toast : HintBubble::queue()) told = told || (toast && toast->text() == QString::fromUtf8(AdvertActivityDetailController::kFailedText));
+        EXPECT_TRUE(told);
+    }
+}
+
+// The detail reply describes one activity; reading it leaves the start-up fetch's "new activity" flag as
+// it was, whatever that activity's end time.
+TEST_F(ActivityPortalTest, OpeningAnActivityLeavesTheNewActivityFlag) {
+    AdvertActivityController* list = fetchAndShowList();
+    for (const QString& flag : {QStringLiteral("YES"), QStringLiteral("NO")}) {
+        SCOPED_TRACE(flag.toStdString());
+        AppGlobal::updateSettingValueWithKey(flag, AppInfoParser::kHasNewsActivityKey);
+        const int section = list->data().at(0).isEmpty() ? 1 : 0;
+        tapView(list->table()->cellForRowAtIndexPath(ui::IndexPath(section, 0)));
+        auto* detail = qobject_cast<AdvertActivityDetailController*>(nav->topViewController());
+        ASSERT_NE(detail, nullptr);
+        ASSERT_TRUE(waitFor([&] { return detail->loadingMask()->isHidden(); }));
+        EXPECT_EQ(AppGlobal::settingValueWithKey(AppInfoParser::kHasNewsActivityKey), flag);
+        nav->popViewController(false);
         settle();
-        EXPECT_FALSE(detail->loadingMask()->isHidden());
     }
 }
 

@@ -9,6 +9,9 @@
 #include "UI/Activity/AdvertActivityController.h"
 #include "UI/Activity/AdvertActivityDetailController.h"
 #include "UI/Activity/AdvertActivityListCell.h"
+#include "support/ScreenCheck.h"
+#include <QScopeGuard>
+#include <QTcpServer>
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST_F(ActivityCentreTest, GroupsByEndTimeNewestRowFirst) {
     EXPECT_EQ(cell->activityShortDesc->text(), QStringLiteral("e"));
     EXPECT_DOUBLE_EQ(cell->sep->frame().bottom(), AdvertActivityListCell::kRowHeight);
     EXPECT_DOUBLE_EQ(cell->sep->frame().height(), 0.5);
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("activity")) + QStringLiteral("/activity-list.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("activity"), QStringLiteral("activity-list")));
 }
 
 TEST_F(ActivityCentreTest, EmptyOrMissingTableShowsBothHeaders) {
@@ -96,6 +99,17 @@ TEST_F(ActivityCentreTest, ListIsReadOnceAndALaterFetchShowsOnTheNextVisit) {
 }
 
 TEST_F(ActivityCentreTest, TapOpensTheActivityAndBackReturns) {
+    // A portal that takes the request and never answers: the page stays in its fetch.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QByteArray savedHost = qgetenv("YOQUEL_API_HOST");
+    qputenv("YOQUEL_API_HOST", "127.0.0.1:" + QByteArray::number(silent.serverPort()));
+    const auto restore = qScopeGuard([&] {
+        if (savedHost.isNull())
+            qunsetenv("YOQUEL_API_HOST");
+        else
+            qputenv("YOQUEL_API_HOST", savedHost);
+    });
     storeActivities({{42, QStringLiteral("活动"), {}, {}, QDateTime::currentDateTime().addDays(1)}});
     AdvertActivityController* list = showList();
     ui::TableViewCell* cell = list->table()->cellForRowAtIndexPath(ui::IndexPath(0, 0));

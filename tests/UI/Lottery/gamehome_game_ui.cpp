@@ -2,6 +2,7 @@
 // application leaving and coming back, and screenshots of a game in progress.
 #include "GameHomeFixture.h"
 #include "UI/Lottery/LotteryRankListViewController.h"
+#include "support/ScreenCheck.h"
 
 using namespace gamehometest;
 
@@ -31,8 +32,7 @@ TEST_F(GameHomeTest, StartingSlidesTheHomeScreenAwayAndRunsAGame) {
     EXPECT_EQ(layer()->arraySnakeNodes().front()->directSnake(), SnakeNode::Left);
     EXPECT_TRUE(home->didAppearStartButton());
     layer()->food()->setPosition(headAt() + QPointF(-60, 30));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/game_in_progress.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("game_in_progress")));
 }
 
 TEST_F(GameHomeTest, ThePauseButtonShowsThePausePanelAndContinueGoesOn) {
@@ -49,8 +49,7 @@ TEST_F(GameHomeTest, ThePauseButtonShowsThePausePanelAndContinueGoesOn) {
     EXPECT_EQ(home->currentScoreLabel()->text(), QStringLiteral("当前得分：100"));
     EXPECT_TRUE(home->chanceCountLabel()->isHidden());
     EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第7名"));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/pause_panel.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("pause_panel")));
 
     const QPointF at = headAt();
     settle(2000);
@@ -80,9 +79,8 @@ TEST_F(GameHomeTest, GameOverShowsTheScoreTheChancesEarnedAndTheRank) {
     EXPECT_FALSE(home->chanceCountLabel()->isHidden());
     EXPECT_EQ(home->chanceCountLabel()->text(), QStringLiteral("获得1次抽奖机会"));
     EXPECT_EQ(home->currenRankLabel()->text(), QStringLiteral("当前排名：第7名"));
-    EXPECT_EQ(LotteryCenter::chanceCount(), 1);
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/game_over_panel.png"));
+    EXPECT_EQ(LotteryCenter::chanceCount(), 0) << "earned chances count once the portal has taken the game";
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("game_over_panel")));
 }
 
 TEST_F(GameHomeTest, BackFromThePanelBringsTheHomeScreenBackAndStopsTheEngine) {
@@ -186,7 +184,7 @@ TEST_F(GameHomeTest, LeavingTheApplicationOverTheGameOverPanelKeepsTheResultShow
     EXPECT_EQ(overs.size(), 1u) << "the finished game is not reported again";
     EXPECT_EQ(home->chanceCountLabel()->text(), QStringLiteral("获得1次抽奖机会"));
     EXPECT_TRUE(continueElement()->isHidden());
-    EXPECT_EQ(LotteryCenter::chanceCount(), 1);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 0) << "earned chances count once the portal has taken the game";
 }
 
 TEST_F(GameHomeTest, NothingHappensOnLeavingTheApplicationWhileNotPlaying) {
@@ -196,6 +194,64 @@ TEST_F(GameHomeTest, NothingHappensOnLeavingTheApplicationWhileNotPlaying) {
     ui::Application::shared().becomeActive();
     EXPECT_FALSE(panelShowing());
     EXPECT_FALSE(director().isAnimating());
+}
+
+}  // namespace
+
+namespace {
+
+// Back from the game-over panel slides the home screen in for half a second; leaving the application
+// meanwhile must not press the dead game's pause button: that would report the game a second time and
+// bring the panel back over the home screen.
+TEST_F(GameHomeTest, LeavingTheApplicationWhileBackSlidesInReportsNothingAgain) {
+    std::vector<std::shared_ptr<GameResult>> overs;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(LotteryCenter::kGameOverNotification), [&](const platform::Notification& n) {
+            const auto* r = n.objectAs<std::shared_ptr<GameResult>>();
+            overs.push_back(r ? *r : nullptr);
+        });
+    startGame();
+    runIntoTheWall();
+    ASSERT_EQ(overs.size(), 1u);
+    ASSERT_TRUE(panelShowing());
+    tap(panelButton(QStringLiteral("返回")));
+    advance(100);
+    ui::Application::shared().resignActive();
+    ui::Application::shared().enterBackground();
+    settle();
+    ui::Application::shared().enterForeground();
+    ui::Application::shared().becomeActive();
+    settle();
+    EXPECT_EQ(overs.size(), 1u) << "the finished game is not reported again";
+    EXPECT_FALSE(panelShowing());
+    EXPECT_FALSE(home->isPlaying());
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_TRUE(button(100)->superview()) << "the home screen is back";
+}
+
+// Start slides the home screen away for half a second; a game must not start when the application has
+// left meanwhile, nor under a screen pushed meanwhile.
+TEST_F(GameHomeTest, AGameDoesNotStartWhenTheApplicationLeftDuringTheStartSlide) {
+    tapHomeButton(100);
+    advance(100);
+    ui::Application::shared().resignActive();
+    ui::Application::shared().enterBackground();
+    settle();
+    EXPECT_FALSE(home->isPlaying());
+    EXPECT_FALSE(director().isAnimating()) << "no game runs while the application is away";
+    ui::Application::shared().enterForeground();
+    ui::Application::shared().becomeActive();
+    settle();
+    EXPECT_FALSE(home->isPlaying());
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_TRUE(button(100)->superview()) << "the home screen is back, ready to start again";
+    EXPECT_FALSE(home->arrowButton()->isHidden());
+
+    // Starting again works as before.
+    tapHomeButton(100);
+    settle();
+    EXPECT_TRUE(home->isPlaying());
+    EXPECT_FALSE(director().isPaused());
 }
 
 }  // namespace

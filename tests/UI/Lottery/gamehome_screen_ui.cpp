@@ -6,6 +6,7 @@
 #include "UI/Lottery/LotteryApplyViewController.h"
 #include "UI/Lottery/LotteryRankListViewController.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/ScreenCheck.h"
 
 using namespace gamehometest;
 
@@ -48,8 +49,7 @@ TEST_F(GameHomeTest, FirstEntryShowsPageOneOverTheStoppedGameWithABlinkingRightA
     EXPECT_NE(std::find(alphas.begin(), alphas.end(), 0.1), alphas.end());
     EXPECT_NE(std::find(alphas.begin(), alphas.end(), 1.0), alphas.end());
 
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/home_page1.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("home_page1")));
 }
 
 TEST_F(GameHomeTest, SwipesTurnBetweenTheTwoPages) {
@@ -75,8 +75,7 @@ TEST_F(GameHomeTest, SwipesTurnBetweenTheTwoPages) {
     EXPECT_EQ(home->arrowButton()->frame().x(), 5);
     EXPECT_EQ(home->arrowButton()->currentImage().sourcePath(),
               ui::Image::named(QStringLiteral("game_arrow_left.png")).sourcePath());
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/home_page2.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("home_page2")));
 
     swipeLeft();
     settle();
@@ -193,9 +192,62 @@ TEST_F(GameHomeTest, TipViewsWrapTheirTextBesideTheIcon) {
     EXPECT_GT(longText->frame().height(), one->frame().height());
     window->addSubview(many.get());
     many->setCenter(QPointF(160, 240));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("gamehome")) +
-                         QStringLiteral("/tip_view.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("tip_view")));
     many->removeFromSuperview();
+}
+
+}  // namespace
+
+namespace {
+
+// The light marks in a part of a picture, counted as groups of touching pixels: two bars make two,
+// written words make many (each stroke that stands apart is one).
+int lightMarks(const QImage& picture, const QRect& part) {
+    QImage light(part.size(), QImage::Format_Grayscale8);
+    light.fill(0);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            const QRgb p = picture.pixel(part.x() + x, part.y() + y);
+            if (qAlpha(p) > 200 && qRed(p) > 225 && qGreen(p) > 225 && qBlue(p) > 225) light.setPixel(x, y, 255);
+        }
+    int marks = 0;
+    std::vector<QPoint> stack;
+    for (int y = 0; y < light.height(); ++y)
+        for (int x = 0; x < light.width(); ++x) {
+            if (qGray(light.pixel(x, y)) == 0) continue;
+            int size = 0;
+            stack.push_back({x, y});
+            light.setPixel(x, y, 0);
+            while (!stack.empty()) {
+                const QPoint at = stack.back();
+                stack.pop_back();
+                ++size;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = at + d;
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= light.width() || n.y() >= light.height()) continue;
+                    if (qGray(light.pixel(n)) == 0) continue;
+                    light.setPixel(n, 0);
+                    stack.push_back(n);
+                }
+            }
+            if (size >= 4) ++marks;
+        }
+    return marks;
+}
+
+// The home buttons say what they do: words beside the glyph, not bars a user cannot read.
+TEST(GameHomePictures, TheHomeButtonsCarryWords) {
+    for (const char* name : {"game_start_normal.png", "game_detail_normal.png", "game_lottery_normal.png",
+                             "game_apply_normal.png", "game_ranklist_normal.png", "game_introduce_normal"}) {
+        SCOPED_TRACE(name);
+        const QImage picture = ui::Image::named(QString::fromLatin1(name)).toImage();
+        ASSERT_FALSE(picture.isNull());
+        const double scale = picture.width() / 236.0;
+        // Right of the glyph's badge, across the card's middle.
+        const QRect words(int(112 * scale), int((picture.height() / scale / 2 - 30) * scale), int(110 * scale),
+                          int(60 * scale));
+        EXPECT_GE(lightMarks(picture, words), 4);
+    }
 }
 
 }  // namespace

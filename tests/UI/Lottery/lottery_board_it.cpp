@@ -17,6 +17,9 @@
 #include "UI/Lottery/LotteryPrizeConfirmViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "support/PortalSim.h"
+#include "UI/Internal/Lottery/GameResult.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -148,7 +151,7 @@ TEST_F(BoardIt, ARoundDrawsRevealsShufflesAndOpensThePickedBoxWithThePrize) {
     EXPECT_TRUE(b->prizeAgainButton()->isHidden());
     EXPECT_EQ(b->againImageName(), QStringLiteral("game_button_lottery_again.png"));
     ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/prize_board_won.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("prize_board_won")));
 }
 
 TEST_F(BoardIt, WithoutAPrizeThePickShowsThanksAndTheChancesComeFromTheReply) {
@@ -295,6 +298,140 @@ TEST_F(BoardIt, AnUnreachablePortalIsAskedThreeTimesThenATapTriesAgain) {
     EXPECT_EQ(idOf(*b->currentPrize()), 8);
 }
 
+// A draw reply that carries no count leaves the player's chances alone; a body that is not JSON is a
+// failed draw. A count the reply carries shows on the board's label at once.
+TEST_F(BoardIt, OnlyACountTheDrawReplyCarriesReplacesTheChances) {
+    const QString chancesText = QStringLiteral("您还有%1次抽奖机会");
+    struct Case {
+        const char* name;
+        QJsonValue reply;     // answered to draws (absent: the sim's own)
+        bool malformed;
+        int chancesAfter;
+    };
+    const Case cases[] = {
+        {"no count", QJsonObject{{"status", 1}, {"data", QJsonObject{{"Pct", "0.5"}, {"Prize", QJsonObject{{"PrizeClientID", 2}}}}}}, false, 5},
+        {"unsuccessful, no data", QJsonObject{{"status", 0}}, false, 5},
+        {"count as text", QJsonObject{{"status", 1}, {"data", QJsonObject{{"LotteryChanceCount", "4"}}}}, false, 4},
+        {"not JSON", QJsonValue(), true, 5},
+        {"the sim's own count", QJsonValue(), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpPlayer(2, 3);
+        LotteryCenter::setChanceCount(5);
+        sim.setState(QJsonObject{{"lotteryDrawReply", c.reply.isObject() ? c.reply : QJsonValue(QJsonValue::Null)}});
+        if (c.malformed)
+            sim.setFault(QJsonObject{{"path", kDraw}, {"malformedBody", true}, {"count", LotteryPanelViewController::kDrawAttempts}});
+        LotteryPanelViewController* b = openBoard();
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(waitFor([&] { return !b->isLoading() && !busyShown(); }));
+        EXPECT_EQ(LotteryCenter::chanceCount(), c.chancesAfter);
+        EXPECT_EQ(b->messageLabel()->text(), chancesText.arg(c.chancesAfter));
+        if (c.malformed) {
+            EXPECT_EQ(draws(QStringLiteral("0")).size(), LotteryPanelViewController::kDrawAttempts);
+            EXPECT_FALSE(b->hasShownPrizes()) << "an unreadable reply is no draw";
+            EXPECT_TRUE(toastShown(QStringLiteral("亲，没有网络链接哟...")));
+        }
+        sim.clearFaults();
+        sim.clearLog();
+        LotteryCenter::disappearLottery();
+        advance(100);
+    }
+}
+
+TEST_F(BoardIt, TheNextDrawWaitsForTheAnswerToTheSpend) {
+    setUpPlayer(3, -1);
+    LotteryPanelViewController* b = readyBoard();
+    ASSERT_TRUE(b);
+    sim.clearLog();
+    sim.setFault(QJsonObject{{"path", kDraw}, {"delayMs", 800}, {"count", 1}});
+    tap(b->boxArray()[4]);
+    advance(300);
+    ASSERT_TRUE(onScreen(b->thanksView(), b));
+    tap(b->thanksAgainButton());
+    advance(300);
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
+    EXPECT_TRUE(b->isLoading());
+    testsupport::spinFor(300);
+    EXPECT_TRUE(draws(QStringLiteral("0")).isEmpty()) << "the draw must not overtake the spend";
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("0")).size() == 1 && !b->isLoading(); }));
+    const QJsonArray log = sim.requestsTo(kDraw);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(PortalSim::fieldValue(log.at(0).toObject(), QStringLiteral("type")), QStringLiteral("1"));
+    EXPECT_EQ(LotteryCenter::chanceCount(), 2) << "the portal counted the spend before the draw";
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有2次抽奖机会"));
+}
+
+TEST_F(BoardIt, AFailedSpendMakesNoDrawAndSaysSo) {
+    setUpPlayer(3, -1);
+    LotteryPanelViewController* b = readyBoard();
+    ASSERT_TRUE(b);
+    sim.clearLog();
+    sim.setFault(QJsonObject{{"path", kDraw}, {"errorStatus", 500}, {"count", 1}});
+    tap(b->boxArray()[4]);
+    advance(300);
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
+    testsupport::spinFor(300);
+    tap(b->thanksAgainButton());
+    advance(300);
+    ASSERT_TRUE(waitFor([&] { return !b->isLoading() && !busyShown(); }));
+    testsupport::spinFor(200);
+    EXPECT_TRUE(draws(QStringLiteral("0")).isEmpty());
+    EXPECT_TRUE(toastShown(QStringLiteral("亲，没有网络链接哟...")));
+    EXPECT_TRUE(b->view()->isUserInteractionEnabled());
+    EXPECT_FALSE(b->hasShownPrizes());
+    // A tap asks the portal again, whose count settles the spend (the sim had taken it; only its answer
+    // was lost).
+    tap(b->boxArray()[0]);
+    ASSERT_TRUE(waitFor([&] { return b->hasShownPrizes() && !b->isLoading(); }));
+    EXPECT_EQ(draws(QStringLiteral("0")).size(), 1);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 2);
+}
+
+// End to end against the portal: a finished game earns chances that the portal keeps, and the board
+// draws with them until they are spent.
+TEST_F(BoardIt, ChancesEarnedInAGameAreDrawnWith) {
+    setUpPlayer(0, -1);
+    auto result = GameResult::resultWithScore(0);
+    for (int food = 0; food < 23; ++food) {
+        result->score += 100;
+        result->count = GameResult::updateCountWithCount(result->count);
+    }
+    result->strStartTime = QStringLiteral("2013-11-20 10:00:00");
+    result->strEndTime = QStringLiteral("2013-11-20 10:04:00");
+    ASSERT_EQ(result->convertToChance(), 2);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification), result);
+    ASSERT_TRUE(waitFor([] { return !LotteryCenter::instance().isCommitting(); }));
+    ASSERT_EQ(LotteryCenter::chanceCount(), 2) << "the portal kept the two chances the game earned";
+
+    LotteryPanelViewController* b = readyBoard();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有2次抽奖机会"));
+    for (int left = 1; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        sim.clearLog();
+        tap(b->boxArray()[left]);
+        advance(300);
+        ASSERT_TRUE(onScreen(b->thanksView(), b));
+        ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("1")).size() == 1; }));
+        testsupport::spinFor(200);
+        EXPECT_EQ(LotteryCenter::chanceCount(), left);
+        tap(b->thanksAgainButton());
+        advance(300);
+        if (left > 0) {
+            ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("0")).size() == 1 && !b->isLoading(); }));
+            EXPECT_EQ(LotteryCenter::chanceCount(), left) << "the portal's count after the spend";
+            advance(LotteryPanelViewController::kRevealMs);
+            runUntil([&] {
+                const auto boxes = b->boxArray();
+                return std::none_of(boxes.begin(), boxes.end(), [](PrizeBoxView* x) { return x->isFlying(); });
+            });
+        }
+    }
+    // No chance left: the player is sent to the game for more.
+    ASSERT_TRUE(runUntil([&] { return qobject_cast<GameHomeViewController*>(lotteryStack()->topViewController()); }));
+}
+
 TEST_F(BoardIt, BoxesCloseWithoutFlyingUnderAnotherScreenAndTheWaitingPrizeIsShownAgain) {
     setUpPlayer(2, 2);
     LotteryPanelViewController* b = openBoard();
@@ -382,7 +519,7 @@ TEST_F(BoardIt, AClaimSendsTheExchangeCodeAndHidesTheClaimButton) {
     EXPECT_EQ(form->usernameTextField()->text(), QStringLiteral("张三"));
     EXPECT_EQ(form->contactTextField()->text(), QStringLiteral("13800138000"));
     form->contactTextField()->setText(QStringLiteral("12345"));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/prize_claim_form.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("prize_claim_form")));
 
     tap(form->okButton());
     EXPECT_TRUE(busyShown());

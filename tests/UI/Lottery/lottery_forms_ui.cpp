@@ -7,6 +7,7 @@
 #include "Platform/Ui/Label.h"
 #include "UI/Lottery/LotteryApplyViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(FormTest, ItSlidesInFilledFromThePlayerRecordWithTheKeyboardOnTheName) {
     EXPECT_TRUE(name()->isEditing());
     EXPECT_EQ(name()->placeholder(), QStringLiteral("请输入玩家名"));
     EXPECT_EQ(contact()->placeholder(), QStringLiteral("请输入电话号码或者QQ"));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/apply_form.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("apply_form")));
 }
 
 TEST_F(FormTest, TypingStopsAtTheDisplayWidthCaps) {

@@ -8,6 +8,7 @@
 #include "UI/Lottery/LotteryRankListViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(RankIt, ItShowsTheTopTenTheOwnRankAndTheWinners) {
                                         .arg(t % 60, 2, 10, QLatin1Char('0')));
     EXPECT_EQ(list->rankTableView()->rectForRowAtIndexPath(ui::IndexPath(0, 1)).height(), 35);
     advance(4000);   // the winner line has scrolled into sight
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/rank_list.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("rank_list")));
 }
 
 TEST_F(RankIt, AFailedReloadKeepsTheRowsAndTheWinnerLine) {

@@ -13,6 +13,7 @@
 #include "UI/Lottery/LotteryRankListViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(ScreensTest, TheGuideShowsSixPagesAndEndsHalfWayOntoTheLast) {
         EXPECT_FALSE(images[i]->image().isNull());
     }
     EXPECT_EQ(guide->pageControl()->numberOfPages(), 6);
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/guide_page_1.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("guide_page_1")));
 
     pages->setContentOffset(QPointF(2.6 * w, 0));
     EXPECT_EQ(guide->pageControl()->currentPage(), 2);
@@ -106,6 +107,38 @@ TEST_F(ScreensTest, TheGuideShowsSixPagesAndEndsHalfWayOntoTheLast) {
     EXPECT_TRUE(qobject_cast<LotteryPanelViewController*>(lotteryStack()->topViewController()))
         << "reopened at the prize board";
     EXPECT_TRUE(LotteryCenter::instance().didAppearLottery());
+}
+
+// The guide screen has its own page control; a guide picture that drew a row of page dots of its own
+// would show two rows. A row of dots: six spots 16 points apart, each standing out from the gap beside it.
+TEST_F(ScreensTest, TheGuidePicturesCarryNoPageDotsOfTheirOwn) {
+    for (const char* form : {"game_guide_%1.png", "game_guide-568h_%1.png"}) {
+        for (int page = 1; page <= 6; ++page) {
+            const QString name = QString::fromLatin1(form).arg(page);
+            SCOPED_TRACE(name.toStdString());
+            const QImage picture = ui::Image::named(name).toImage();
+            ASSERT_FALSE(picture.isNull());
+            const double scale = picture.width() / 320.0;
+            int dotRows = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int first = 0; first + 5 * 16 * scale < picture.width(); first += int(scale)) {
+                    bool row = true;
+                    for (int i = 0; i < 6 && row; ++i) {
+                        const int x = first + int(i * 16 * scale);
+                        const int gap = x + int(8 * scale);
+                        if (gap >= picture.width()) {
+                            row = false;
+                            break;
+                        }
+                        row = qAbs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(gap, y))) > 40 &&
+                              qAbs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(gap - int(16 * scale) >= 0 ? gap - int(16 * scale) : gap, y))) > 40;
+                    }
+                    if (row) ++dotRows;
+                }
+            }
+            EXPECT_EQ(dotRows, 0);
+        }
+    }
 }
 
 TEST_F(ScreensTest, AGuidePushedOverTheBoardPopsBack) {
@@ -196,7 +229,7 @@ TEST_F(ScreensTest, TheBoardLaysOutNineBoxesAndItsButtons) {
     EXPECT_EQ(board->messageLabel()->text(), QStringLiteral("您还有0次抽奖机会"));
     EXPECT_EQ(board->detailButton()->frame().y(), board->moreChanceButton()->frame().bottom() + 5);
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("lottery")) + QStringLiteral("/prize_board.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("prize_board")));
 
     // The rules picture over everything, closed by a tap.
     tap(board->detailButton());

@@ -10,6 +10,7 @@
 #include "Service/ApiRequests.h"
 #include "support/CatalogueFacts.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ TEST_F(AppListIt, TheFirstFillChecksForUpgradesAndShowsTheUpgradableApps) {
     EXPECT_EQ(headerTitle(apps(), 1), QStringLiteral("已安装 ( 3 ) "));
     EXPECT_EQ(badge(), 1);
 
-    const QString path = testsupport::outputDir(QStringLiteral("management")) + QStringLiteral("/app-list-upgradable.png");
-    EXPECT_TRUE(window()->saveSnapshot(path));
+    EXPECT_TRUE(testsupport::screenIsLegible(window(), QStringLiteral("management"), QStringLiteral("app-list-upgradable")));
 }
 
 TEST_F(AppListIt, ALaterFailedCheckKeepsTheListedUpgrades) {

@@ -2,6 +2,9 @@
 // its failure and retry, the installed rows and the uninstall sheet, and rows reused between an
 // upgradable and an installed app.
 #include <QTcpServer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "ManagementFixture.h"
@@ -169,6 +172,43 @@ TEST_F(AppListPageUi, AReusedRowTakesNoPictureMeantForItsPreviousApp) {
     testsupport::spinFor(300);
     flushPosted();
     EXPECT_EQ(cell->icon->image().toImage().pixelColor(4, 4), QColor(Qt::red));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace managetest;
+
+// The scan and install threads replace a listed record's texts under the installed list's lock; a row
+// reads them under the same lock, so it sees either the old texts or the new ones, never a text being
+// replaced. Here a thread holds the lock while it renames the app: the row waits and shows the new name.
+TEST_F(AppListPageUi, ARowReadsItsRecordUnderTheInstalledListLock) {
+    openAppList();
+    const auto record = apps()->installedApp().value(0);
+    ASSERT_TRUE(record);
+    for (const int type : {UILocalListCell::Installed, UILocalListCell::Upgradable}) {
+        SCOPED_TRACE(type);
+        const QString renamed = QStringLiteral("改名%1").arg(type);
+        std::atomic<bool> holding{false};
+        std::thread writer([&] {
+            std::lock_guard lock(TApplicationManager::sharedManager().installedAppsLock());
+            holding = true;
+            // Long enough for the main thread to reach the row's display while the lock is held.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            record->name = renamed;
+            record->version = QStringLiteral("9.%1").arg(type);
+        });
+        while (!holding) std::this_thread::yield();
+        std::unique_ptr<UILocalListCell> cell(UILocalListCell::loadFromLayout());
+        cell->firstLoad();
+        cell->setUILocalListCellType(type);
+        cell->updateInfoWithEntry(record, true, ui::IndexPath(type == UILocalListCell::Installed ? 1 : 0, 0));
+        writer.join();
+        EXPECT_EQ(cell->title->text(), renamed);
+        EXPECT_EQ((type == UILocalListCell::Installed ? cell->version : cell->oldVersion)->text(),
+                  QStringLiteral("9.%1").arg(type));
+    }
 }
 
 }  // namespace

@@ -395,6 +395,82 @@ TEST_F(DownloadPageUi, AReusedRowOfAnInstallationKeepsNoDisabledButtonForADownlo
     platform::services::standin_control::hold(kInstall, false);
 }
 
+TEST_F(DownloadPageUi, AReloadDuringTheDeleteAnimationLeavesNoButtonOpenOnAnyRow) {
+    auto first = downloadedApp(1);
+    auto second = downloadedApp(2);
+    openManagement();
+    UIDownloadListCell* swiped = row(1, 0);
+    ASSERT_TRUE(swiped);
+    // A swipe whose button is still sliding in when the queue changes.
+    const QPointF start = centreOf(swiped) + QPointF(60, 0);
+    window()->touchDown(start);
+    for (int step = 1; step <= 4; ++step) {
+        advance(ui::detail::kFrameMs);
+        window()->touchMove(start - QPointF(step * 8, 0));
+    }
+    window()->touchUp(start - QPointF(32, 0));
+    advance(ui::detail::kFrameMs * 3);
+    ASSERT_TRUE(swiped->isEditAnimating());
+
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(TDownloadQueue::kQueueChangedNotification));
+    settle();
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        UIDownloadListCell* cell = row(1, r);
+        ASSERT_TRUE(cell);
+        EXPECT_FALSE(cell->isEditing());
+        EXPECT_FALSE(cell->isEditAnimating());
+        EXPECT_EQ(cell->deleteButton->frame().left(), cell->bounds().width());
+        EXPECT_EQ(cell->operatorButton->alpha(), 1);
+    }
+    // A reload closes an open button without a trace.
+    row(1, 0)->setCellEditing(true, true);
+    settle();
+    ASSERT_TRUE(row(1, 0)->isEditing());
+    downloads()->reloadData();
+    EXPECT_FALSE(row(1, 0)->isEditing());
+    EXPECT_EQ(row(1, 0)->deleteButton->frame().left(), row(1, 0)->bounds().width());
+}
+
+TEST_F(DownloadPageUi, ARowBeingInstalledClosesItsOpenButtonButCannotOpenIt) {
+    auto record = downloadedApp(1);
+    std::unique_ptr<UIDownloadListCell> cell(UIDownloadListCell::loadFromLayout());
+    cell->firstLoad();
+    cell->setUIDownloadListCellType(UIDownloadListCell::Downloaded);
+    cell->updateInfoWithEntry(record, true, ui::IndexPath(1, 0));
+    cell->setCellEditing(true, false);
+    ASSERT_TRUE(cell->isEditing());
+    record->status = LocalAppInfo::StatusInstalling;
+    cell->setCellEditing(false, true);
+    settle();
+    EXPECT_FALSE(cell->isEditing()) << "an installation must not hold the delete button open";
+    cell->setCellEditing(true, true);
+    settle();
+    EXPECT_FALSE(cell->isEditing());
+}
+
+TEST_F(DownloadPageUi, TheInstallButtonOfAPackageThatIsThereInstallsIt) {
+    auto record = downloadedApp(4);
+    platform::services::standin_control::hold(kInstall, true);
+    openManagement();
+    UIDownloadListCell* cell = row(1, 0);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->bindApp(), record);
+    EXPECT_TRUE(showsImages(cell->operatorButton, "install_default.png", "install_default_pressed.png"));
+    tap(cell->operatorButton);
+    EXPECT_EQ(topAlert(), nullptr) << "the package is there: nothing to download again";
+    ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().queryInstallApp(record) == 1; }));
+    flushPosted();
+    EXPECT_EQ(cell->status->text(), QStringLiteral("安装中"));
+    EXPECT_FALSE(cell->operatorButton->isEnabled());
+    platform::services::standin_control::hold(kInstall, false);
+    ASSERT_TRUE(waitUntil([&] { return record->status == LocalAppInfo::StatusInstalled; }, 20000));
+    flushPosted();
+    EXPECT_EQ(platform::services::standin_control::callCount(kInstall), 1);
+    EXPECT_EQ(cell->status->text(), QStringLiteral("已安装"));
+    EXPECT_TRUE(TApplicationManager::sharedManager().isAppInstalled(record));
+}
+
 TEST(MetroProgress, TakesOnlyPercentagesFromZeroToHundred) {
     UIMetroProgress bar(QRectF(0, 0, 200, 4));
     struct Case {

@@ -6,6 +6,7 @@
 
 #include "ManagementFixture.h"
 #include "Platform/Ui/NavigationController.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ bool isDrawn(const QImage& image) {
 class ManagementTabUi : public ManagementTest {
 protected:
     void saveShot(const QString& name) {
+        QString base = name;
+        base.chop(4);  // ".png"
+        EXPECT_TRUE(testsupport::screenIsLegible(window(), QStringLiteral("management"), base));
         const QString path = testsupport::outputDir(QStringLiteral("management")) + QLatin1Char('/') + name;
-        ASSERT_TRUE(window()->saveSnapshot(path));
         EXPECT_TRUE(isDrawn(QImage(path))) << name.toStdString();
     }
     // A finger drag across the container by `dx` points, released without a fling.

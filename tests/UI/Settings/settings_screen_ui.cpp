@@ -17,6 +17,7 @@
 #include "UI/Settings/AboutViewController.h"
 #include "UI/Settings/SubmitAdviceController.h"
 #include "UI/Widgets/WidgetHooks.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(SettingScreenTest, RowsSectionsAndLines) {
                                            QStringLiteral("关于")}));
     table->setContentOffset(QPointF(0, 0), false);
     settle();
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("settings")) + QStringLiteral("/settings.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("settings"), QStringLiteral("settings")));
 }
 
 TEST_F(SettingScreenTest, EachSwitchStoresItsSettingAtOnce) {
@@ -244,7 +245,7 @@ TEST_F(SettingScreenTest, AboutShowsItsPicture) {
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->image().isNull());
     EXPECT_EQ(picture->frame(), QRectF(QPointF(0, 0), ui::Image::named(QStringLiteral("aboutImg.png")).size()));
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("settings")) + QStringLiteral("/about.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("settings"), QStringLiteral("about")));
 
     about->backButtonTapped();
     settle();

@@ -9,6 +9,7 @@
 #include "SettingsFixture.h"
 #include "UI/Settings/SubmitAdviceController.h"
 #include "support/PortalSim.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(SubmitAdviceTest, SendIsEnabledOnlyWithAdviceAndEmptyAdviceIsRefused) {
     settle();
     EXPECT_EQ(alertMessage(), QStringLiteral("亲，建议不能为空哦，说点神马吧！！"));
     EXPECT_TRUE(sim->requestsTo(QStringLiteral("advice.ashx")).isEmpty());
-    window->saveSnapshot(testsupport::outputDir(QStringLiteral("settings")) + QStringLiteral("/feedback.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("settings"), QStringLiteral("feedback")));
 }
 
 TEST_F(SubmitAdviceTest, SendsTheFormFieldsAndThanksOnSuccess) {
@@ -100,7 +101,7 @@ TEST_F(SubmitAdviceTest, PortalAnswersOtherThanSuccess) {
         const char* alert;  // null: no alert
     } cases[] = {
         {"error with message", {{"adviceErrorCode", "2"}, {"adviceErrorMsg", "内容含有敏感词"}}, {}, "内容含有敏感词"},
-        {"error without message", {{"adviceErrorCode", "2"}}, {}, nullptr},
+        {"error without message", {{"adviceErrorCode", "2"}}, {}, "亲，发生未知错误，你能再试一次么？"},
         {"garbled code", {{"adviceErrorCode", "x"}, {"adviceErrorMsg", "坏"}}, {}, "坏"},
         {"no code", {{"adviceErrorCode", "none"}}, {}, "亲，发生未知错误，你能再试一次么？"},
         {"not xml", {}, {{"path", "advice.ashx"}, {"malformedBody", true}}, "提交失败，请检查网络是否正常,亲!"},

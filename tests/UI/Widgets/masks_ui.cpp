@@ -10,6 +10,7 @@
 #include "UI/Widgets/UITLoadingMaskView.h"
 #include "UI/Widgets/ViewExtensions.h"
 #include "WidgetsFixture.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ TEST_F(MaskTest, TheListMaskShowsInFrontAnimatingAndHidesBehind) {
     EXPECT_FALSE(loading->animalView()->isHidden());
     EXPECT_TRUE(loading->notWorkView()->isHidden());
 
-    const QImage shot = window->snapshot();
-    shot.save(testsupport::outputDir(QStringLiteral("widgets")) + QStringLiteral("/loading_mask.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("widgets"), QStringLiteral("loading_mask")));
 }
 
 TEST_F(MaskTest, AMaskMadeOfflineShowsTheNoNetworkPictureUntilTheNextStartAfterTheNetworkReturns) {
@@ -107,7 +107,7 @@ TEST_F(MaskTest, TheDetailMaskCoversOrCentresItsContentAndRetries) {
 
     mask->setContentTransparent(false);
     EXPECT_EQ(mask->failedView()->backgroundColor(), QColor::fromRgbF(0.1, 0.1, 0.1, 0.9));
-    window->snapshot().save(testsupport::outputDir(QStringLiteral("widgets")) + QStringLiteral("/detail_mask_failed.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("widgets"), QStringLiteral("detail_mask_failed")));
 
     mask->hide();
     EXPECT_TRUE(mask->isHidden());

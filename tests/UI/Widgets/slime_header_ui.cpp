@@ -15,6 +15,7 @@
 #include "UI/Widgets/BLRefreshView.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 #include "WidgetsFixture.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(PulledListTest, APulledSlimeHeaderScreenshot) {
     window->addSubview(table);
     dragUntil({160, 60}, {0, 1}, [&] { return table->contentOffset().y() <= -65; });
     const QImage shot = window->snapshot();
-    EXPECT_TRUE(shot.save(testsupport::outputDir(QStringLiteral("widgets")) + QStringLiteral("/slime_header_pulled.png")));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("widgets"), QStringLiteral("slime_header_pulled")));
     // The drop is stretched and drawn in the gap above the rows.
     BLSlimeView* slime = table->refreshView()->slime();
     EXPECT_GT(slime->toPoint().y(), slime->startPoint().y());

@@ -16,6 +16,7 @@
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/ViewExtensions.h"
 #include "WidgetsFixture.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(ToastViewTest, OneToastAtATimeInOrderAtTheBottom) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->center(), QPointF(160, 480 - 75));
     EXPECT_TRUE(UIViewHierarchy::isInFront(box));
-    window->snapshot().save(testsupport::outputDir(QStringLiteral("widgets")) + QStringLiteral("/toast.png"));
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("widgets"), QStringLiteral("toast")));
 
     advance(1999);
     EXPECT_EQ(toastsInWindow().size(), 1);

@@ -15,6 +15,8 @@ void registerEndpoints(Router& router, const SimContext& context) {
     registerManifestEndpoints(router, context);
     registerVideoEndpoints(router, context);
     registerAdviceEndpoints(router, context);
+    registerSharingEndpoints(router, context);
+    registerQrLandingEndpoints(router, context);
     registerPackageEndpoints(router, context);
 }
 

@@ -23,5 +23,7 @@ void registerLotteryEndpoints(Router& router, const SimContext& context);    // 
 void registerManifestEndpoints(Router& router, const SimContext& context);   // install manifests
 void registerVideoEndpoints(Router& router, const SimContext& context);      // films for the player
 void registerAdviceEndpoints(Router& router, const SimContext& context);     // feedback
+void registerSharingEndpoints(Router& router, const SimContext& context);    // the weibo services' posts
+void registerQrLandingEndpoints(Router& router, const SimContext& context);  // pages QR codes point at
 
 }  // namespace portalsim

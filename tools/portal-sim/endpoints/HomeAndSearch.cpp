@@ -84,28 +84,33 @@ QJsonObject suggestion(const QString& key, const QString& code, const QString& e
     };
 }
 
-// App names that contain the typed text (Type 0), then at most one developer (Type 1, code = company ID)
-// or tag (Type 2). The client lists the reply backwards, so the developer or tag comes last to head the list.
+// At most one developer (Type 1, code = company ID) or else one tag (Type 2) first, then app names that
+// contain the typed text (Type 0). The client shows the reply in its order, and only a first entry of
+// another type reads "是否想找".
 Reply linkage(const Catalogue& catalogue, const SimRequest& r) {
     const QString key = r.field(QStringLiteral("searchkey")).trimmed();
     QJsonArray out;
     if (key.isEmpty()) return Reply::json(out);
-    for (const AppRecord& a : catalogue.apps()) {
-        if (out.size() >= kMaxSuggestions - 1) break;
-        if (a.name.contains(key, Qt::CaseInsensitive) || a.englishName.contains(key, Qt::CaseInsensitive)) {
-            out.append(suggestion(a.name, QStringLiteral(""), a.englishName, 0));
-        }
-    }
+    bool named = false;
     for (const Company& c : catalogue.companies()) {
         if (c.name.contains(key, Qt::CaseInsensitive) && !catalogue.companyApps(c.id, 0).isEmpty()) {
             out.append(suggestion(c.name, QString::number(c.id), QStringLiteral(""), 1));
-            return Reply::json(out);
+            named = true;
+            break;
         }
     }
-    for (const Topic& t : catalogue.topics()) {
-        if (t.tag.contains(key, Qt::CaseInsensitive)) {
-            out.append(suggestion(t.tag, QStringLiteral(""), t.englishName, 2));
-            break;
+    if (!named) {
+        for (const Topic& t : catalogue.topics()) {
+            if (t.tag.contains(key, Qt::CaseInsensitive)) {
+                out.append(suggestion(t.tag, QStringLiteral(""), t.englishName, 2));
+                break;
+            }
+        }
+    }
+    for (const AppRecord& a : catalogue.apps()) {
+        if (out.size() >= kMaxSuggestions) break;
+        if (a.name.contains(key, Qt::CaseInsensitive) || a.englishName.contains(key, Qt::CaseInsensitive)) {
+            out.append(suggestion(a.name, QStringLiteral(""), a.englishName, 0));
         }
     }
     return Reply::json(out);

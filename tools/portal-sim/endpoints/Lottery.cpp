@@ -4,11 +4,19 @@
 // runs), "lotteryStatus" (the status GetActStatus answers, default 1), "lotteryPlayer" (an object
 // merged into the player record; a null value removes that key), "lotteryPrize" (the PrizeClientID the
 // next draws give, any number; -1: a successful draw without a prize; absent: a cycle through 0..9) and
-// "lotteryDrawStatus" (the status draws answer, default 1; not 1: no prize).
+// "lotteryDrawStatus" (the status draws answer, default 1; not 1: no prize). A committed game
+// (PlayerRelate.ashx?type=2, its `info` deciphered with the build's payload key) adds the chances its score
+// earns to the record it answers with; "lotteryCommitReply" and "lotteryDrawReply" (objects) are answered
+// to commits and draws instead.
+#include <nettle/des.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +29,33 @@ namespace {
 
 constexpr int kPrizeKinds = 10;
 constexpr int kRankListSize = 10;
+
+// The key the client enciphers `info` with (the build's payload key).
+const char* const kPayloadKey = PORTAL_SIM_PAYLOAD_KEY;
+
+// `info` as the client sends it: DES-ECB with PKCS#7 padding, in base64, escaped once before the form
+// encoding. Null when it does not decipher.
+QByteArray decipherInfo(const QString& field) {
+    const QByteArray cipher = QByteArray::fromBase64(QByteArray::fromPercentEncoding(field.toLatin1()));
+    if (cipher.isEmpty() || cipher.size() % DES_BLOCK_SIZE != 0) return {};
+    std::uint8_t key[DES_KEY_SIZE] = {};
+    std::memcpy(key, kPayloadKey, std::min<std::size_t>(DES_KEY_SIZE, std::strlen(kPayloadKey)));
+    des_ctx ctx;
+    (void)des_set_key(&ctx, key);
+    QByteArray plain(cipher.size(), Qt::Uninitialized);
+    des_decrypt(&ctx, static_cast<std::size_t>(cipher.size()), reinterpret_cast<std::uint8_t*>(plain.data()),
+                reinterpret_cast<const std::uint8_t*>(cipher.constData()));
+    const int padding = static_cast<unsigned char>(plain.back());
+    if (padding < 1 || padding > DES_BLOCK_SIZE) return {};
+    plain.chop(padding);
+    return plain;
+}
+
+// The draw chances a game's score earns, by the client's own rule: n chances need 150n² + 850n points.
+int chancesForScore(qint64 score) {
+    if (score <= 0) return 0;
+    return static_cast<int>((std::sqrt(6.0 * static_cast<double>(score) + 7225.0) - 85.0) / 30.0);
+}
 
 const QStringList kPrizeNames = {
     QStringLiteral("谢谢参与"),   QStringLiteral("游戏礼包"),   QStringLiteral("Q币10元"),    QStringLiteral("话费20元"),
@@ -63,6 +98,13 @@ public:
         std::lock_guard lock(mutex_);
         if (merged(knobs).value(QStringLiteral("LotteryChanceCount")).toInt() > 0) ++spent_;
     }
+    // A committed game: its chances join the record, and a better score becomes the record's.
+    QJsonObject commit(const SimState& knobs, qint64 score) {
+        std::lock_guard lock(mutex_);
+        earned_ = std::min<qint64>(earned_ + chancesForScore(score), std::numeric_limits<int>::max());
+        if (score > record_.value(QStringLiteral("GameScore")).toInteger()) record_.insert(QStringLiteral("GameScore"), score);
+        return merged(knobs);
+    }
 
 private:
     // The record with the knob's entries merged in and the spent chances taken off.
@@ -75,14 +117,15 @@ private:
             else
                 out.insert(it.key(), it.value());
         }
-        const int chances = out.value(QStringLiteral("LotteryChanceCount")).toInt();
-        out.insert(QStringLiteral("LotteryChanceCount"), std::max(0, chances - spent_));
+        const qint64 chances = out.value(QStringLiteral("LotteryChanceCount")).toInteger() + earned_;
+        out.insert(QStringLiteral("LotteryChanceCount"), std::max<qint64>(0, chances - spent_));
         return out;
     }
 
     std::mutex mutex_;
     int draws_ = 0;
     int spent_ = 0;
+    qint64 earned_ = 0;
     QJsonObject record_{
         {QStringLiteral("PlayerName"), QString()},   {QStringLiteral("PhoneNo"), QString()},
         {QStringLiteral("QQ"), QString()},           {QStringLiteral("GameScore"), 1200},
@@ -103,8 +146,18 @@ Reply playerRelate(LotteryState& lottery, const SimState& knobs, const SimReques
     const QString type = r.field(QStringLiteral("type"));
     if (type == QLatin1String("1")) return Reply::json(ok(QStringLiteral("报名成功")));
     if (type != QLatin1String("0") && type != QLatin1String("2")) return Reply::json(QJsonObject{{QStringLiteral("status"), 0}});
-    // The enciphered game result is taken as sent: the record comes back as it stands.
-    QJsonObject reply = ok(lottery.record(knobs));
+    QJsonObject record;
+    const QJsonValue cannedCommit = knobs.snapshot().value(QStringLiteral("lotteryCommitReply"));
+    if (type == QLatin1String("2") && cannedCommit.isObject()) return Reply::json(cannedCommit.toObject());
+    if (type == QLatin1String("2")) {
+        // A finished game: the record answers with the chances the score earned added.
+        const QJsonDocument info = QJsonDocument::fromJson(decipherInfo(r.field(QStringLiteral("info"))));
+        if (!info.isObject()) return Reply::json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("data"), QStringLiteral("数据错误")}});
+        record = lottery.commit(knobs, info.object().value(QStringLiteral("GameScore")).toVariant().toLongLong());
+    } else {
+        record = lottery.record(knobs);
+    }
+    QJsonObject reply = ok(record);
     reply.insert(QStringLiteral("ranno"), lottery.rank());
     return Reply::json(reply);
 }
@@ -114,6 +167,8 @@ Reply result(LotteryState& lottery, const SimState& knobs, const SimRequest& r) 
         lottery.spend(knobs);
         return Reply::json(ok(QString()));
     }
+    const QJsonValue canned = knobs.snapshot().value(QStringLiteral("lotteryDrawReply"));
+    if (canned.isObject()) return Reply::json(canned.toObject());
     return Reply::json(lottery.draw(knobs));
 }
 

@@ -1,9 +1,13 @@
 #include "Platform/Services/Ui/ShareClient.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
+#include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/Keychain.h"
 #include "Platform/Core/MainThread.h"
+#include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Application.h"
 
@@ -96,10 +100,77 @@ void ShareClient::cancelAuthorize(int service) {
     platform::Keychain::remove(kKeychainService, keychainAccount(service));
 }
 
+ShareContent ShareClient::content(const QString& text, const QString& defaultText, const QString& image,
+                                  const QString& title, const QString& url, const QString& description,
+                                  int mediaType) {
+    return ShareContent{text, defaultText, image, title, url, description, mediaType};
+}
+
+QUrl ShareClient::shareAddress(int service) const {
+    const auto it = shareAddresses_.constFind(service);
+    if (it != shareAddresses_.constEnd()) return *it;
+    const QString path = service == SinaWeibo ? QStringLiteral("/share/sina") : QStringLiteral("/share/tencent");
+    return QUrl(QStringLiteral("http://") + platform::build::apiHost() + path);
+}
+
+void ShareClient::setShareAddress(int service, const QUrl& address) {
+    if (address.isEmpty())
+        shareAddresses_.remove(service);
+    else
+        shareAddresses_.insert(service, address);
+}
+
+void ShareClient::shareContent(const ShareContent& content, int service, ShareResult result) {
+    const auto answer = [result](int state, int code, const QString& why) {
+        if (!result) return;
+        const ShareResponse response{state, code, why};
+        platform::main_thread::post([result, response] { result(response); });
+    };
+    if (!knownService(service) || !isConnected(service)) {
+        answer(ShareFail, -1, QStringLiteral("service not connected"));
+        return;
+    }
+    if (!hasAuthorized(service)) {
+        answer(ShareFail, -1, QStringLiteral("not authorised"));
+        return;
+    }
+    const QString text = content.content.isEmpty() ? content.defaultContent : content.content;
+    auto request = platform::HttpRequest::formPost(shareAddress(service));
+    request->addPostValue(QStringLiteral("appkey"), connectors_.value(service).appKey);
+    request->addPostValue(QStringLiteral("status"), text);
+    if (!content.image.isEmpty()) request->addPostValue(QStringLiteral("pic"), content.image);
+    if (!content.title.isEmpty()) request->addPostValue(QStringLiteral("title"), content.title);
+    if (!content.url.isEmpty()) request->addPostValue(QStringLiteral("url"), content.url);
+    if (!content.description.isEmpty()) request->addPostValue(QStringLiteral("description"), content.description);
+    request->addPostValue(QStringLiteral("type"), QString::number(content.mediaType));
+    // The service answers {"id": ...} when it took the post, {"error_code": n, "error": "..."} when not.
+    const auto codeOf = [](const platform::HttpRequest& r, int fallback) {
+        const QJsonObject o = QJsonDocument::fromJson(r.responseData()).object();
+        const int code = o.value(QStringLiteral("error_code")).toInt(0);
+        return std::make_pair(code != 0 ? code : fallback, o.value(QStringLiteral("error")).toString());
+    };
+    request->setCompletionBlock([result, codeOf](platform::HttpRequest& r) {
+        if (!result) return;
+        const auto [code, why] = codeOf(r, 0);
+        if (code == 0)
+            result(ShareResponse{ShareSuccess, 0, {}});
+        else
+            result(ShareResponse{ShareFail, code, why});
+    });
+    request->setFailedBlock([result, codeOf](platform::HttpRequest& r) {
+        if (!result) return;
+        const int status = r.error() == platform::HttpError::HttpStatus ? r.responseStatusCode() : -1;
+        const auto [code, why] = codeOf(r, status);
+        result(ShareResponse{ShareFail, code, why.isEmpty() ? r.errorString() : why});
+    });
+    request->startAsynchronous();
+}
+
 void ShareClient::reset() {
     life_ = std::make_shared<char>(0);
     if (panel_) panel_->dismissWithClickedButtonIndex(panel_->cancelButtonIndex(), false);
     panel_.clear();
+    shareAddresses_.clear();
     appKey_.clear();
     connectors_.clear();
 }

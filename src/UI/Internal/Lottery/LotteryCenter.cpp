@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <limits>
+
 #include "Platform/Core/Values.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Service/ApiRequests.h"
@@ -66,6 +69,7 @@ LotteryCenter::LotteryCenter() {
 
 LotteryCenter::~LotteryCenter() {
     if (classRequest_) classRequest_->clearDelegatesAndCancel();
+    if (commitRequest_) commitRequest_->clearDelegatesAndCancel();
 }
 
 // ---- game status and presentation
@@ -105,12 +109,12 @@ void LotteryCenter::setHasGuided(bool guided) {
 
 int LotteryCenter::chanceCount() {
     const auto& record = instance().playerInformation_;
-    return record ? platform::values::jsonInt(record->value(kChanceKey)) : 0;
+    return record ? std::max(0, platform::values::jsonInt(record->value(kChanceKey))) : 0;
 }
 
-void LotteryCenter::setChanceCount(int count) {
+void LotteryCenter::setChanceCount(qint64 count) {
     auto& record = instance().playerInformation_;
-    if (record) record->insert(kChanceKey, count);
+    if (record) record->insert(kChanceKey, static_cast<qint64>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
 }
 
 int LotteryCenter::rankno() {
@@ -164,12 +168,25 @@ void LotteryCenter::installPlayerReply(const QJsonObject& reply) {
     lastGameResult_ = best;
 }
 
-void LotteryCenter::decreaseChanceCount() {
+bool LotteryCenter::decreaseChanceCount(std::function<void(bool spent)> answered) {
     std::lock_guard lock(classLock());
-    const int count = chanceCount();
-    if (count <= 0) return;
+    const qint64 count = chanceCount();
+    if (count <= 0) return false;
     setChanceCount(count - 1);
-    lottery::spendChanceRequest()->startFireAndForget();
+    auto request = lottery::spendChanceRequest();
+    if (!answered) {
+        request->startFireAndForget();
+        return true;
+    }
+    // A started request holds itself until it has answered.
+    auto reply = std::make_shared<std::function<void(bool)>>(std::move(answered));
+    request->setCompletionBlock([reply](platform::HttpRequest& r) {
+        const QJsonObject answer = decodeObject(r.responseData());
+        (*reply)(isStatusSuccess(answer));
+    });
+    request->setFailedBlock([reply](platform::HttpRequest&) { (*reply)(false); });
+    request->startAsynchronous();
+    return true;
 }
 
 // ---- games
@@ -188,17 +205,35 @@ void LotteryCenter::gamePauseWithResult(const std::shared_ptr<GameResult>& resul
 void LotteryCenter::commitGameReslut(const std::shared_ptr<GameResult>& result) {
     std::lock_guard lock(lock_);
     if (!result || !result->isConsistent()) return;
-    if (playerInformation_) setChanceCount(chanceCount() + result->convertToChance());
-    auto request = lottery::gameResultRequest(*result);
+    // The chances a game earns count once the portal has taken the game: they arrive in the record it
+    // answers with. One commit travels at a time, so an older answer never replaces a newer record.
+    pendingCommits_.push_back(result);
+    if (!commitRequest_) sendNextCommit();
+}
+
+void LotteryCenter::sendNextCommit() {
+    if (pendingCommits_.empty()) return;
+    const std::shared_ptr<GameResult> result = pendingCommits_.front();
+    pendingCommits_.pop_front();
+    commitRequest_ = lottery::gameResultRequest(*result);
     const std::weak_ptr<char> alive = life_;
-    request->setCompletionBlock([this, alive](platform::HttpRequest& r) {
+    commitRequest_->setCompletionBlock([this, alive](platform::HttpRequest& r) {
         if (alive.expired()) return;
         const QJsonObject reply = decodeObject(r.responseData());
-        if (!isStatusSuccess(reply)) return;
-        playerInformation_ = recordFromReply(reply);
-        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGameRankNotification));
+        const QJsonValue data = reply.value(QStringLiteral("data"));
+        commitRequest_.reset();
+        if (isStatusSuccess(reply) && data.isObject()) {
+            playerInformation_ = recordFromReply(reply);
+            platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGameRankNotification));
+        }
+        sendNextCommit();
     });
-    request->startAsynchronous();
+    commitRequest_->setFailedBlock([this, alive](platform::HttpRequest&) {
+        if (alive.expired()) return;
+        commitRequest_.reset();
+        sendNextCommit();
+    });
+    commitRequest_->startAsynchronous();
 }
 
 // ---- the class-level launch check

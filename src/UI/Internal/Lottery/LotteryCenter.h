@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,10 +50,13 @@ public:
     static void setLotteryScreens(PresentScreens present, DismissScreens dismiss);
 
     // Fields of the player record; 0 or absent without a record.
+    // The count is kept from 0 to the largest int: a count from the portal or a sum never wraps.
     static int chanceCount();
-    static void setChanceCount(int count);
-    // Spends one chance locally and tells the portal (no answer is read).
-    static void decreaseChanceCount();
+    static void setChanceCount(qint64 count);
+    // Spends one chance locally and tells the portal; false (and nothing sent) without a chance. With
+    // `answered`, the portal's answer is awaited: true when it took the spend, false when the reply was
+    // not successful or the request failed.
+    static bool decreaseChanceCount(std::function<void(bool spent)> answered = {});
     static int rankno();
     static QString playerName();
     static QString playerContact();
@@ -87,8 +91,12 @@ public:
     // Observers of the game scene's "gameOver" and "gamePause" (object: std::shared_ptr<GameResult>).
     void gameoverWithReslut(const std::shared_ptr<GameResult>& result);
     void gamePauseWithResult(const std::shared_ptr<GameResult>& result);
-    // Sends a result that passes its test, adding its chances to the record at once.
+    // Sends a result that passes its test, after any commit still waiting for its reply. The chances it
+    // earns arrive with the record a successful reply carries; a reply whose `data` is not a record, an
+    // unsuccessful reply and a failed request leave the record as it is.
     void commitGameReslut(const std::shared_ptr<GameResult>& result);
+    // A commit has been sent and not answered yet.
+    bool isCommitting() const { return static_cast<bool>(commitRequest_); }
 
     // A class-level copy of the launch check that no flow starts: activity status, player record, prize
     // list, then the lottery is presented. It never changes the game status.
@@ -106,6 +114,7 @@ private:
     void classCheckReply(int step, platform::HttpRequest& request);
     // Sends one of the class-level requests; its reply goes to classCheckReply under the step's tag.
     void startClassRequest(std::shared_ptr<platform::HttpRequest> request, int step);
+    void sendNextCommit();
 
     bool gameStatus_ = false;
     bool hasGuided_ = false;
@@ -116,6 +125,8 @@ private:
     QJsonValue prizeList_;
     std::recursive_mutex lock_;
     std::shared_ptr<platform::HttpRequest> classRequest_;
+    std::shared_ptr<platform::HttpRequest> commitRequest_;
+    std::deque<std::shared_ptr<GameResult>> pendingCommits_;
     // Expires with the centre: replies still on their way find nothing to update.
     std::shared_ptr<char> life_ = std::make_shared<char>(0);
     platform::NotificationObserver gameOverObserver_;

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Platform/Core/NotificationCenter.h"
 #include "Service/ApiRequests.h"
 #include "UI/Internal/Lottery/GameResult.h"
@@ -58,7 +60,7 @@ TEST_F(LotteryIt, SpendingAChanceTellsThePortalOnlyWhenThereIsOne) {
     EXPECT_EQ(PortalSim::fieldValue(entry, QStringLiteral("DeviceGUID")), deviceUniqueIdentifier());
 }
 
-TEST_F(LotteryIt, AFinishedGameAddsItsChancesAndTakesTheNewRecord) {
+TEST_F(LotteryIt, AFinishedGameCountsItsChancesOnceThePortalHasTakenIt) {
     giveChances(1);
     int rankPosts = 0;
     auto observer = platform::NotificationCenter::defaultCenter().addObserver(
@@ -66,7 +68,7 @@ TEST_F(LotteryIt, AFinishedGameAddsItsChancesAndTakesTheNewRecord) {
 
     const auto result = played(2300, 23);
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification), result);
-    EXPECT_EQ(LotteryCenter::chanceCount(), 3) << "added at once, before the reply";
+    EXPECT_EQ(LotteryCenter::chanceCount(), 1) << "nothing is added before the portal answers";
     EXPECT_EQ(LotteryCenter::instance().bestGameResult(), result) << "beats the recorded 900";
 
     ASSERT_TRUE(waitUntil([&] { return rankPosts == 1; }));
@@ -78,9 +80,89 @@ TEST_F(LotteryIt, AFinishedGameAddsItsChancesAndTakesTheNewRecord) {
     EXPECT_FALSE(PortalSim::fieldValue(entry, QStringLiteral("info")).isEmpty());
     EXPECT_FALSE(PortalSim::fieldValue(entry, QStringLiteral("info")).contains(QStringLiteral("GameScore")))
         << "the result travels enciphered";
-    // The portal's record replaces the local one, with its rank.
+    // The portal's record replaces the local one, with its rank and the count it keeps: its own three
+    // plus the two the game earned.
     EXPECT_EQ(LotteryCenter::rankno(), 42);
+    EXPECT_EQ(LotteryCenter::chanceCount(), 5);
     EXPECT_TRUE(LotteryCenter::instance().playerInformation()->contains(QStringLiteral("Pct")));
+}
+
+// Replies that do not carry a record leave the one the client has, and the earned chances are not added
+// on the client's own say.
+TEST_F(LotteryIt, AFailedOrEmptyCommitKeepsTheRecord) {
+    struct Case {
+        const char* name;
+        QJsonObject fault;
+    };
+    const Case cases[] = {
+        {"error page", QJsonObject{{"errorStatus", 500}}},
+        {"malformed body", QJsonObject{{"malformedBody", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        giveChances(1);
+        QJsonObject fault = c.fault;
+        fault.insert("path", "PlayerRelate.ashx");
+        fault.insert("count", 1);
+        sim.setFault(fault);
+        sim.clearLog();
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification),
+                                                          played(2300, 23));
+        ASSERT_TRUE(LotteryCenter::instance().isCommitting());
+        ASSERT_TRUE(waitUntil([&] { return !LotteryCenter::instance().isCommitting(); }, 15000));
+        EXPECT_EQ(LotteryCenter::chanceCount(), 1);
+        EXPECT_EQ(LotteryCenter::instance().playerInformation()->value(QStringLiteral("GameScore")).toInt(), 900);
+    }
+}
+
+TEST_F(LotteryIt, ACommitReplyWhoseDataIsNotARecordKeepsTheRecord) {
+    giveChances(4);
+    // The reply a portal gives with a text where the record belongs.
+    const QJsonObject reply{{QStringLiteral("status"), 1}, {QStringLiteral("data"), QStringLiteral("ok")}, {QStringLiteral("ranno"), 3}};
+    sim.setState(QJsonObject{{"lotteryCommitReply", reply}});
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification),
+                                                      played(1000, 10));
+    ASSERT_TRUE(waitUntil([&] { return !LotteryCenter::instance().isCommitting(); }, 15000));
+    EXPECT_EQ(LotteryCenter::chanceCount(), 4);
+    EXPECT_EQ(LotteryCenter::instance().playerInformation()->value(QStringLiteral("GameScore")).toInt(), 900);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("PlayerRelate.ashx")).size(), 1);
+}
+
+TEST_F(LotteryIt, CommitsTravelOneAtATimeAndTheNewestRecordStays) {
+    giveChances(0);
+    // The first game's answer is slow; the second game ends meanwhile.
+    sim.setFault(QJsonObject{{"path", "PlayerRelate.ashx"}, {"count", 1}, {"delayMs", 600}});
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(QString::fromLatin1(LotteryCenter::kGameOverNotification), played(1000, 10));
+    center.post(QString::fromLatin1(LotteryCenter::kGameOverNotification), played(2300, 23));
+    testsupport::spinFor(300);
+    EXPECT_EQ(sim.requestsTo(QStringLiteral("PlayerRelate.ashx")).size(), 1) << "the second waits for the first's reply";
+    ASSERT_TRUE(waitUntil([&] {
+        return sim.requestsTo(QStringLiteral("PlayerRelate.ashx")).size() == 2 && !LotteryCenter::instance().isCommitting();
+    }, 15000));
+    // The portal's three, one from the first game and two from the second: the record of the last reply.
+    EXPECT_EQ(LotteryCenter::chanceCount(), 6);
+    EXPECT_EQ(LotteryCenter::instance().playerInformation()->value(QStringLiteral("GameScore")).toInt(), 2300);
+}
+
+TEST_F(LotteryIt, ChanceCountsAreClampedNotWrapped) {
+    struct Case {
+        QJsonValue sent;
+        int count;
+    };
+    const Case cases[] = {
+        {QJsonValue(1e12), std::numeric_limits<int>::max()},
+        {QJsonValue(-5), 0},
+        {QJsonValue(double(std::numeric_limits<int>::max()) + 1), std::numeric_limits<int>::max()},
+        {QJsonValue(7), 7},
+    };
+    for (const Case& c : cases) {
+        LotteryCenter::instance().installPlayerReply(
+            QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("data"), QJsonObject{{QStringLiteral("LotteryChanceCount"), c.sent}}}});
+        EXPECT_EQ(LotteryCenter::chanceCount(), c.count) << c.sent.toDouble();
+        LotteryCenter::setChanceCount(qint64(LotteryCenter::chanceCount()) + 1);
+        EXPECT_EQ(LotteryCenter::chanceCount(), std::min<qint64>(qint64(c.count) + 1, std::numeric_limits<int>::max()));
+    }
 }
 
 TEST_F(LotteryIt, ATamperedResultIsDroppedWithoutTrace) {

@@ -1,0 +1,425 @@
+#include "UI/Category/Album/CategoryAlbumDetailVC.h"
+
+#include "Model/AppInfoLite.h"
+#include "Model/AppInfoParser.h"
+#include "Model/AppSubjects.h"
+#include "Model/SafeObjectForKey.h"
+#include "Platform/Core/TextMeasure.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Service/ApiRequests.h"
+#include "Service/AppGlobal.h"
+#include "Service/HintBubble.h"
+#include "Service/KVDataCacheManager.h"
+#include "Service/SharedFunctions.h"
+#include "UI/Category/CategoryCommon.h"
+#include "UI/List/AppListCell.h"
+#include "UI/Widgets/BackBarButtonItem.h"
+#include "UI/Widgets/KVWebCacheCategory.h"
+#include "UI/Widgets/ScreenRoutes.h"
+#include "UI/Widgets/UITLoadingMaskView.h"
+
+namespace {
+
+category::TabBarRule& tabBarRule() {
+    static category::TabBarRule rule;
+    return rule;
+}
+
+}  // namespace
+
+// ---- AlbumDetailHeaderView: the layout "AlbumDetailHeaderView" ----
+
+AlbumDetailHeaderView::AlbumDetailHeaderView() : ui::View(QRectF(0, 0, ui::kScreenWidth, kHeight)) {
+    setBackgroundColor(colorFromHexString(QStringLiteral("1C2626")));
+    setClipsToBounds(true);
+    icon = new ui::ImageView(QRectF(0, 0, ui::kScreenWidth, kHeight));
+    icon->setContentMode(ui::ContentMode::ScaleAspectFill);
+    icon->setClipsToBounds(true);
+    addSubview(icon);
+    const QRectF folded(0, kHeight - 30, ui::kScreenWidth, 30);
+    contentView = new ui::View(folded);
+    contentView->setBackgroundColor(QColor(0, 0, 0, 190));
+    contentView->setClipsToBounds(true);
+    addSubview(contentView);
+    scrollView = new ui::ScrollView(QRectF(0, 0, folded.width(), folded.height()));
+    scrollView->setBackgroundColor(Qt::transparent);
+    scrollView->setShowsHorizontalScrollIndicator(false);
+    contentView->addSubview(scrollView);
+    description = new ui::Label(QRectF(10, 0, 276, folded.height()));
+    description->setBackgroundColor(Qt::transparent);
+    description->setFont(platform::text::systemFont(12));
+    description->setTextColor(colorFromHexString(QStringLiteral("E6E6E6")));
+    description->setLineBreakMode(platform::text::LineBreakMode::CharacterWrap);
+    description->setNumberOfLines(1);
+    scrollView->addSubview(description);
+    btnfold = new ui::Button(folded, ui::ButtonType::Custom);
+    btnfold->setImage(ui::Image::named(QStringLiteral("category_detail_btn_hidden")));
+    btnfold->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    btnfold->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, 8));
+    btnfold->setUserInteractionEnabled(false);
+    addSubview(btnfold);
+}
+
+AlbumDetailHeaderView::~AlbumDetailHeaderView() = default;
+
+AlbumDetailHeaderView* AlbumDetailHeaderView::loadFromLayout() { return new AlbumDetailHeaderView(); }
+
+void AlbumDetailHeaderView::initViewWithDefault() {
+    unfoldFlag_ = false;
+    QPointer<AlbumDetailHeaderView> self(this);
+    addGestureRecognizer(new ui::TapGestureRecognizer([self](ui::GestureRecognizer* g) {
+        if (self)
+            self->unfoldContentViewAndDescription(g);
+    }));
+}
+
+void AlbumDetailHeaderView::updateDescriptionRect() {
+    const QSizeF size = platform::text::sizeWithFont(description->text(), description->font(),
+                                                     QSizeF(description->frame().width(), 1000),
+                                                     platform::text::LineBreakMode::CharacterWrap);
+    if (size.height() > 16) {
+        btnfold->setHidden(false);
+        unfoldHeight_ = size.height();
+    } else {
+        btnfold->setHidden(true);
+    }
+}
+
+void AlbumDetailHeaderView::unfoldContentViewAndDescription(ui::GestureRecognizer*) {
+    QPointer<AlbumDetailHeaderView> self(this);
+    const bool unfolding = !unfoldFlag_;
+    ui::animate(0.18, [self, unfolding] {
+        if (!self)
+            return;
+        AlbumDetailHeaderView* h = self;
+        const qreal height = h->bounds().height();
+        const QRectF d = h->description->frame();
+        if (unfolding) {
+            h->description->setNumberOfLines(0);
+            h->unfoldFlag_ = true;
+            h->btnfold->setImage(ui::Image::named(QStringLiteral("category_detail_btn_display")));
+            if (h->unfoldHeight_ <= height) {
+                const QRectF c = h->contentView->frame();
+                h->contentView->setFrame(QRectF(c.x(), height - h->unfoldHeight_, c.width(), h->unfoldHeight_));
+                h->scrollView->setFrame(h->contentView->bounds());
+                h->description->setFrame(QRectF(d.x(), 0, d.width(), h->scrollView->frame().height()));
+                h->scrollView->setContentSize(h->scrollView->frame().size());
+            } else {
+                h->contentView->setFrame(h->bounds());
+                h->scrollView->setFrame(h->contentView->bounds());
+                h->description->setFrame(QRectF(d.x(), 0, d.width(), h->unfoldHeight_));
+                h->scrollView->setContentSize(h->description->frame().size());
+            }
+        } else {
+            h->description->setNumberOfLines(1);
+            h->unfoldFlag_ = false;
+            h->btnfold->setImage(ui::Image::named(QStringLiteral("category_detail_btn_hidden")));
+            h->contentView->setFrame(h->btnfold->frame());
+            h->scrollView->setFrame(h->contentView->bounds());
+            h->scrollView->setContentOffset(QPointF(0, 0));
+            h->description->setFrame(QRectF(d.x(), 0, d.width(), h->scrollView->frame().height()));
+        }
+    });
+    if (albumDetailHeaderViewDelegate* d = delegate_.get())
+        d->needsUpdateWithAlbumDetailHeaderView(this);
+}
+
+// ---- CategoryAlbumDetailVC ----
+
+CategoryAlbumDetailVC::CategoryAlbumDetailVC(const std::shared_ptr<AppSubjects>& album) : album_(album) {}
+
+CategoryAlbumDetailVC::CategoryAlbumDetailVC(const std::shared_ptr<AppSubjects>& album, const QString& from)
+    : album_(album), from_(from) {}
+
+CategoryAlbumDetailVC::CategoryAlbumDetailVC(const std::shared_ptr<AppSubjects>& album, bool fromAppDetail)
+    : album_(album), b_fromAppDetail_(fromAppDetail) {}
+
+CategoryAlbumDetailVC::~CategoryAlbumDetailVC() {
+    if (request_)
+        request_->clearDelegatesAndCancel();
+    if (titleView_)
+        ui::cancelAnimations(titleView_);
+}
+
+QString CategoryAlbumDetailVC::cacheKey() const {
+    return QStringLiteral("%1_%2").arg(QString::fromLatin1(kCachePrefix), album_ ? album_->ID : QString());
+}
+
+void CategoryAlbumDetailVC::viewDidLoad() {
+    ui::Label* label = nullptr;
+    navigationItem()->setTitleView(category::orangeTitleView(album_ ? album_->Name : QString(), &label));
+    titleView_ = label;
+    labelWithPaoMa(label);
+
+    QPointer<CategoryAlbumDetailVC> self(this);
+    QString back;
+    if (b_fromAppDetail_)
+        back = QStringLiteral("详情");
+    else if (from_ == QLatin1String("album"))
+        back = QStringLiteral("合辑");
+    else if (from_ == QLatin1String("favorite"))
+        back = QStringLiteral("收藏");
+    else if (from_ == QLatin1String("home"))
+        back = QStringLiteral("精选");
+    if (!back.isNull()) {
+        navigationItem()->setLeftBarButtonItem(backBarButtonItem(this, [self] {
+            if (self)
+                self->backButtonTaped();
+        }, back));
+    }
+    btnKeep_ = category::barTextItem(QRectF(0, 0, 50, 30), QString(), QString(), this, [self] {
+        if (self)
+            self->keepButtonTaped();
+    });
+    btnKeep_->setParent(this);
+    setBtnAlbumStatis();
+    if (!b_fromAppDetail_ && from_ != QLatin1String("home"))
+        navigationItem()->setRightBarButtonItem(btnKeep_);
+
+    view()->setBackgroundColor(Qt::transparent);
+    const QRectF b = view()->bounds();
+    auto* table = new UIExtendedTableView(QRectF(b.x(), b.y(), b.width(), b.height() - 44));
+    table->setBackgroundColor(Qt::transparent);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    table->setExtendedDelegate(this);
+    table->setSupportPager(true);
+    table->setSupportRefresh(true);
+    listTable_ = table;
+
+    AlbumDetailHeaderView* header = AlbumDetailHeaderView::loadFromLayout();
+    header->setDelegate(this);
+    header->initViewWithDefault();
+    UIImageViewKVWebCache::setImageWithString(header->icon, album_ ? album_->bigIcon : QString());
+    header->description->setText(album_ ? album_->Description : QString());
+    header->updateDescriptionRect();
+    table->setTableHeaderView(header);
+    headerView_ = header;
+    view()->addSubview(table);
+    loadRemoteData();
+}
+
+void CategoryAlbumDetailVC::viewWillAppear(bool animated) {
+    if (ui::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+    category::setTabBarVisible(true, true);
+}
+
+void CategoryAlbumDetailVC::backButtonTaped() {
+    if (ui::NavigationController* nav = navigationController())
+        nav->popViewController(true);
+    category::setTabBarVisible(true, true);
+}
+
+void CategoryAlbumDetailVC::labelWithPaoMa(ui::Label* label) {
+    if (!label)
+        return;
+    ui::cancelAnimations(label);
+    QRectF f = label->frame();
+    f.moveLeft(0);
+    label->setFrame(f);
+    const qreal width = platform::text::sizeWithFont(label->text(), label->font(), QSizeF(2000, f.height()),
+                                                     platform::text::LineBreakMode::CharacterWrap)
+                            .width();
+    if (width <= f.width())
+        return;
+    label->setFrame(QRectF(60, f.y(), width, f.height()));
+    ui::ViewAnimation::begin(QString::fromLatin1(kMarqueeAnimation));
+    ui::ViewAnimation::setDuration(5);
+    ui::ViewAnimation::setCurve(ui::AnimationCurve::Linear);
+    ui::ViewAnimation::setRepeatAutoreverses(false);
+    ui::ViewAnimation::setRepeatCount(999999);
+    label->setFrame(QRectF(-width, f.y(), width, f.height()));
+    ui::ViewAnimation::commit();
+}
+
+void CategoryAlbumDetailVC::setBtnAlbumStatis() {
+    if (!btnKeep_)
+        return;
+    if (auto* button = qobject_cast<ui::Button*>(btnKeep_->customView()))
+        button->setTitle(album_ && album_->isKeeped ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+}
+
+void CategoryAlbumDetailVC::keepButtonTaped() {
+    if (!album_)
+        return;
+    const std::shared_ptr<AppSubjects> album = album_;
+    if (!album->isKeeped) {
+        AppGlobal::addAlbum(album);
+        album->isKeeped = true;
+    } else {
+        AppGlobal::removeAlbum(album);
+        album->isKeeped = false;
+    }
+    setBtnAlbumStatis();
+}
+
+void CategoryAlbumDetailVC::loadRemoteData() {
+    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheKey());
+    if (!cached.isEmpty()) {
+        listData_.clear();
+        if (const auto reply = category::decodeObject(cached)) {
+            for (const QJsonValue& v : reply->value(QStringLiteral("AppItems")).toArray()) {
+                if (v.isObject())
+                    listData_.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
+            }
+        }
+        if (isNetworkReachable()) {
+            listTable_->firstRefreshTable();
+            netWorkRequest();
+        } else {
+            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
+        }
+        listTable_->reloadData();
+        return;
+    }
+    if (isNetworkReachable()) {
+        auto* mask = new UITLoadingMaskView(listTable_->bounds(), QStringLiteral("加载中...."));
+        listTable_->addSubview(mask);
+        mask->show();
+        loadingMask_ = mask;
+        netWorkRequest();
+    } else {
+        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
+    }
+}
+
+void CategoryAlbumDetailVC::netWorkRequest() {
+    if (request_) {
+        request_->clearDelegatesAndCancel();
+        request_.reset();
+    }
+    request_ = albumDetailRequest(album_ ? album_->ID : QString(), currentPage_);
+    ++currentPage_;
+    request_->setTimeOutSeconds(kLongTimeOutSeconds);
+    request_->setDelegate(this);
+    request_->startAsynchronous();
+}
+
+void CategoryAlbumDetailVC::endRequest() {
+    request_.reset();
+    if (loadingMask_)
+        loadingMask_->hide();
+    if (listTable_)
+        listTable_->dataSourceDidFinishedRequesting(listTable_);
+}
+
+bool CategoryAlbumDetailVC::arrangeData(const QJsonObject& reply) {
+    dicData_ = reply;
+    const QJsonArray items = reply.value(QStringLiteral("AppItems")).toArray();
+    for (const QJsonValue& v : items) {
+        if (v.isObject())
+            listData_.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
+    }
+    listTable_->setSupportPager(items.size() > 9);
+    return true;
+}
+
+void CategoryAlbumDetailVC::requestFinished(platform::HttpRequest& request) {
+    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
+    const int page = currentPage_ - 1;
+    const auto reply = category::decodeObject(request.responseData());
+    if (!reply || !reply->value(QStringLiteral("AppItems")).isArray()) {
+        // Not an album page: rows, header and cached copy stay; the page is asked again next time.
+        currentPage_ = page;
+        endRequest();
+        return;
+    }
+    request_.reset();
+    if (loadingMask_)
+        loadingMask_->hide();
+    if (page == 1) {
+        KVDataCacheManager::sharedManager().storeData(request.responseData(), cacheKey());
+        listData_.clear();
+    }
+    arrangeData(*reply);
+    listTable_->reloadData();
+    listTable_->dataSourceDidFinishedRequesting(listTable_);
+    updateHeaderView();
+}
+
+void CategoryAlbumDetailVC::requestFailed(platform::HttpRequest& request) {
+    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
+    --currentPage_;
+    endRequest();
+}
+
+void CategoryAlbumDetailVC::updateHeaderView() {
+    if (headerView_ && headerView_->description->text().isEmpty()) {
+        headerView_->description->setText(safeObjectForKey(dicData_, QStringLiteral("Description")));
+        UIImageViewKVWebCache::setImageWithString(headerView_->icon, safeObjectForKey(dicData_, QStringLiteral("Logo_Rect_IOS")),
+                                                  ui::Image::named(QStringLiteral("app_scorlladicon_placeholder.png")));
+        headerView_->updateDescriptionRect();
+    }
+    if (titleView_ && titleView_->text().isEmpty()) {
+        titleView_->setText(safeObjectForKey(dicData_, QStringLiteral("Name")));
+        labelWithPaoMa(titleView_);
+    }
+}
+
+void CategoryAlbumDetailVC::needsUpdateWithAlbumDetailHeaderView(AlbumDetailHeaderView* header) {
+    if (listTable_ && header)
+        listTable_->setTableHeaderView(header);
+}
+
+int CategoryAlbumDetailVC::numberOfRowsInSection(ui::TableView*, int) { return int(listData_.size()); }
+
+qreal CategoryAlbumDetailVC::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) { return AppListCell::kCellHeight; }
+
+ui::TableViewCell* CategoryAlbumDetailVC::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
+    AppListCell* cell = AppListCell::dequeueOrLoad(tableView);
+    if (const std::shared_ptr<AppInfoLite> app = listData_.value(indexPath.row))
+        fillAppListCell(cell, app, int(listData_.size()), indexPath.row, false);
+    return cell;
+}
+
+void CategoryAlbumDetailVC::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
+    const std::shared_ptr<AppInfoLite> app = listData_.value(indexPath.row);
+    if (!app)
+        return;
+    if (b_fromAppDetail_) {
+        if (navigationController() && screenRoutes().makeAppDetail) {
+            if (ui::ViewController* detail = screenRoutes().makeAppDetail(app))
+                navigationController()->pushViewController(detail, true);
+        }
+        return;
+    }
+    if (screenRoutes().showAppDetailWithApp)
+        screenRoutes().showAppDetailWithApp(app, QStringLiteral("合辑"));
+}
+
+void CategoryAlbumDetailVC::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    if (listTable_)
+        listTable_->exScrollViewDidScroll(scrollView);
+    tabBarRule().apply(scrollView);
+}
+
+void CategoryAlbumDetailVC::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool) {
+    if (listTable_)
+        listTable_->exScrollViewDidEndDragging(scrollView);
+}
+
+void CategoryAlbumDetailVC::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
+    if (request_)
+        return;
+    if (!isNetworkReachable()) {
+        table->dataSourceDidFinishedRequesting(table);
+        return;
+    }
+    currentPage_ = 1;
+    netWorkRequest();
+}
+
+void CategoryAlbumDetailVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
+    if (request_)
+        return;
+    if (!isNetworkReachable()) {
+        table->dataSourceDidFinishedRequesting(table);
+        return;
+    }
+    netWorkRequest();
+}
+
+bool CategoryAlbumDetailVC::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return request_ != nullptr; }

@@ -1,0 +1,102 @@
+#include "UI/Category/CategoryCommon.h"
+
+#include "Platform/Core/TextMeasure.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/TabBarController.h"
+#include "Service/SharedFunctions.h"
+#include "UI/Widgets/ViewExtensions.h"
+#include "UI/Widgets/WidgetHooks.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace category {
+
+ui::Button* barTextButton(const QRectF& frame, const QString& background, const QString& title,
+                          const QObject* target, std::function<void()> action) {
+    auto* button = new ui::Button(frame, ui::ButtonType::Custom);
+    if (!background.isEmpty()) {
+        button->setBackgroundImage(ui::Image::named(background));
+        button->setTitleEdgeInsets(ui::EdgeInsets(0, 15, 0, 0));
+    }
+    button->setTitle(title);
+    button->titleLabel()->setFont(platform::text::systemFont(15));
+    button->setTitleColor(colorFromHexString(QStringLiteral("ffffff")));
+    button->setTitleColor(colorFromHexString(QStringLiteral("aaaaaa")), ui::ControlStateHighlighted);
+    if (target && action)
+        button->addTarget(target, ui::ControlEventTouchUpInside, [a = std::move(action)](ui::Control*) { a(); });
+    return button;
+}
+
+ui::BarButtonItem* barTextItem(const QRectF& frame, const QString& background, const QString& title,
+                               const QObject* target, std::function<void()> action) {
+    return new ui::BarButtonItem(barTextButton(frame, background, title, target, std::move(action)));
+}
+
+ui::View* orangeTitleView(const QString& text, ui::Label** labelOut) {
+    auto* view = new ui::View(QRectF(0, 0, 195, 44));
+    view->setBackgroundColor(Qt::transparent);
+    view->setClipsToBounds(true);
+    // The orange title is hard to read on the light bar: a dark band behind it keeps it legible.
+    auto* band = new ui::View(QRectF(0, 7, 195, 30));
+    band->setBackgroundColor(QColor(0, 0, 0, 115));
+    band->layer()->setCornerRadius(6);
+    view->addSubview(band);
+    auto* label = new ui::Label(QRectF(0, 0, 195, 44));
+    label->setFont(platform::text::boldSystemFont(20));
+    label->setTextColor(colorFromHexString(QStringLiteral("FE8900")));
+    label->setBackgroundColor(Qt::transparent);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setLineBreakMode(platform::text::LineBreakMode::TailTruncation);
+    label->setText(text);
+    view->addSubview(label);
+    if (labelOut)
+        *labelOut = label;
+    return view;
+}
+
+void setTabBarVisible(bool visible, bool animated) {
+    if (widgetHooks().setTabBarVisibility)
+        widgetHooks().setTabBarVisibility(visible, animated);
+}
+
+bool tabBarShown(const ui::View* anyView) {
+    ui::ViewController* vc = anyView ? anyView->viewController() : nullptr;
+    if (!vc)
+        vc = anyView ? AppGlobalViews::viewController(anyView) : nullptr;
+    ui::TabBarController* tabs = vc ? vc->tabBarController() : nullptr;
+    if (!tabs || !tabs->isViewLoaded())
+        return true;
+    ui::TabBar* bar = tabs->tabBar();
+    // The shell hides the bar by moving it below the screen.
+    return bar && bar->frame().top() < tabs->view()->bounds().height() - 1;
+}
+
+std::optional<QJsonArray> decodeArray(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    return doc.array();
+}
+
+std::optional<QJsonObject> decodeObject(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+int intValue(const QJsonValue& v) {
+    if (v.isDouble())
+        return static_cast<int>(v.toDouble());
+    if (v.isString()) {
+        bool ok = false;
+        const int n = v.toString().trimmed().toInt(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+}  // namespace category

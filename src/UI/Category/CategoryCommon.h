@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/ScrollView.h"
+#include "UI/List/TabBarRule.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Pieces the category tab's screens share: the bar buttons, the title view, the tab-bar rule on
+// scrolling, and reply decoding.
+namespace category {
+
+inline const QString kNoNetworkText = QStringLiteral("当前没有可用的网络");
+inline constexpr int kNoNetworkToastMs = 3000;
+
+// A custom bar button: white title (grey while pressed) in the system font of 15 pt, on the given
+// background picture (none for an empty name) with the title 15 pt in from the left when it has one.
+ui::Button* barTextButton(const QRectF& frame, const QString& background, const QString& title,
+                          const QObject* target, std::function<void()> action);
+ui::BarButtonItem* barTextItem(const QRectF& frame, const QString& background, const QString& title,
+                               const QObject* target, std::function<void()> action);
+// The clipping 195 x 44 title view holding one orange bold label of its size.
+ui::View* orangeTitleView(const QString& text, ui::Label** label = nullptr);
+
+// The lists' tab-bar rule; each screen class keeps one state shared by all its instances.
+struct TabBarRule {
+    void apply(ui::ScrollView* scrollView) { applyTabBarRule(state, scrollView); }
+    TabBarRuleState state;
+};
+
+// Tab bar show / hide through the shell, and whether it shows now.
+void setTabBarVisible(bool visible, bool animated = true);
+bool tabBarShown(const ui::View* anyView);
+
+// Replies as the screens read them: absent unless the bytes decode to that shape.
+std::optional<QJsonArray> decodeArray(const QByteArray& bytes);
+std::optional<QJsonObject> decodeObject(const QByteArray& bytes);
+// The integer value of a JSON value given as a number or a numeric text; 0 otherwise.
+int intValue(const QJsonValue& v);
+
+}  // namespace category

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+#include "Platform/Net/HttpRequest.h"
+#include "Platform/Ui/ImageView.h"
+#include "UI/List/TabBarRule.h"
+#include "UI/Search/AppListCondition.h"
+#include "UI/Search/SearchDelegates.h"
+#include "UI/Widgets/UIExtendedTableView.h"
+
+class AppInfoLite;
+
+// The search tab's result list: the apps matching one query, ten at a time, with pull-to-refresh and
+// the pager; a picked app opens its detail. It keeps nothing across launches.
+//
+// One request at a time: a new search cancels the one under way, and a refresh or next page asked while
+// a request runs is ignored and changes nothing. Each request remembers its query and its kind, so its
+// reply lands only where it belongs; the page counter moves on only when a next page is accepted. A
+// reply that is not JSON is a failure: the list keeps what it shows. Main thread.
+class UITAppLiteListView : public ui::View,
+                           public ui::TableViewDataSource,
+                           public ui::TableViewDelegate,
+                           public UIExtendedTableViewDelegate,
+                           public platform::HttpRequestDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kEndpoint = "applistbyjson.ashx";
+    static constexpr const char* kNoDataImage = "noSearchData.png";
+    static constexpr const char* kDetailTitle = "搜索";
+
+    explicit UITAppLiteListView(const QRectF& frame);
+    ~UITAppLiteListView() override;
+
+    // Starts a new search: type 0 keyword, 1 developer code, 2 tag.
+    void searchAppWithName(const QString& text, int searchtype);
+    // Sends the list to the back and forgets the keyword; the rows stay.
+    void clearSearchResult();
+    // Asks for the first page again.
+    void refreshData();
+    // Builds and starts the request for the current query and the table's request type.
+    void requeststring();
+
+    UIExtendedTableView* tableView() const { return tableView_; }
+    const QList<std::shared_ptr<AppInfoLite>>& data() const { return data_; }
+    int curPage() const { return curPage_; }
+    bool dataIsLoading() const { return dataIsLoading_; }
+    ui::ImageView* noDataImage() const { return noDataImage_; }
+    const std::optional<AppListCondition>& condition() const { return condition_; }
+    ui::WeakDelegate<HideKeyBoardDelegate> hideDelegate;
+
+    // TableViewDataSource / TableViewDelegate
+    int numberOfRowsInSection(ui::TableView* tableView, int section) override;
+    ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView,
+                                             const ui::IndexPath& indexPath) override;
+    qreal heightForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    std::optional<ui::IndexPath> willSelectRowAtIndexPath(ui::TableView* tableView,
+                                                          const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(ui::ScrollView* scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
+
+    // UIExtendedTableViewDelegate
+    void extendedTableDidTriggerRefresh(UIExtendedTableView* table) override;
+    void extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) override;
+    bool extendedTableDataSourceIsRequesting(UIExtendedTableView* table) override;
+
+    // HttpRequestDelegate
+    void requestFinished(platform::HttpRequest& request) override;
+    void requestFailed(platform::HttpRequest& request) override;
+
+private:
+    // What a running request asked for.
+    struct Pending {
+        int kind = UIExtendedTableView::RequestRefresh;
+        int page = 1;
+    };
+    void cancelRequest();
+    void finishRequest();
+
+    UIExtendedTableView* tableView_ = nullptr;
+    QList<std::shared_ptr<AppInfoLite>> data_;
+    int curPage_ = 1;
+    bool dataIsLoading_ = false;
+    ui::ImageView* noDataImage_ = nullptr;
+    std::optional<AppListCondition> condition_;
+    std::shared_ptr<platform::HttpRequest> request_;
+    Pending pending_;
+    static TabBarRuleState tabBarRule_;
+};

@@ -1,0 +1,208 @@
+// The category detail against the stand-in portal: each group's three pages with their fields, the side
+// menu's sub-category change with a cache key of its own, the rank page's bar button, the back button.
+#include <gtest/gtest.h>
+
+#include "CategoryFixture.h"
+#include "Service/ApiRequests.h"
+
+namespace {
+
+using namespace categorytest;
+using testsupport::PortalSim;
+using testsupport::waitUntil;
+
+class CategoryDetailIt : public CategoryTest {
+protected:
+    void SetUp() override {
+        CategoryTest::SetUp();
+        ASSERT_TRUE(sim.isRunning());
+        openCategoryTab();
+        ASSERT_TRUE(waitUntil([&] {
+            return allApps()->arrRequest().isEmpty() && !CategoryViewController::getGameCategorys().isEmpty() &&
+                   !CategoryViewController::getSoftCategorys().isEmpty();
+        }, 10000));
+        settle();
+        sim.clearLog();
+    }
+    CategoryAppDetailVC* openRow(int row) {
+        allApps()->tableView()->scrollToRowAtIndexPath(ui::IndexPath(0, row), ui::TableViewScrollPosition::Top, false);
+        settle();
+        tap(allApps()->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row)));
+        auto* detail = top<CategoryAppDetailVC>();
+        EXPECT_TRUE(detail);
+        if (detail) {
+            EXPECT_TRUE(waitUntil([&] { return loaded(detail); }, 10000));
+            settle();
+        }
+        return detail;
+    }
+    static bool loaded(CategoryAppDetailVC* d) {
+        for (CategoryAppAll* p : {d->appAll(), d->appHot(), d->appRank()})
+            if (p->listView()->listSource().isEmpty() || p->listView()->extendedTableDataSourceIsRequesting(p->listView()->listTable()))
+                return false;
+        return true;
+    }
+    // The value of a field in every request to an endpoint, in order.
+    QStringList fields(const char* endpoint, const char* field) const {
+        QStringList out;
+        for (const QJsonValue& v : sim.requestsTo(QString::fromLatin1(endpoint)))
+            out.append(PortalSim::fieldValue(v.toObject(), QString::fromLatin1(field)));
+        return out;
+    }
+
+    PortalSim sim;
+};
+
+struct GroupCase {
+    const char* name;
+    int row;
+    const char* title;
+    const char* back;
+    bool menu;
+    // Fields of the all page's and the hot page's applistbyjson.ashx requests, and the rank page's app type.
+    const char* allCategory;
+    const char* allTag;
+    const char* hotCategory;
+    const char* hotNetGame;
+    const char* rankType;
+};
+
+class CategoryGroupsIt : public CategoryDetailIt, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(CategoryGroupsIt, ThreePagesAskWithTheGroupsFields) {
+    const GroupCase& c = GetParam();
+    CategoryAppDetailVC* detail = openRow(c.row);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->category(), c.row == 1 ? 1 : c.row == 2 ? 2 : 3);
+    EXPECT_EQ(detail->navigationItem()->title(), QString::fromUtf8(c.title));
+    EXPECT_EQ(barTitle(detail->menuBarButtonItem()), QString::fromUtf8(c.back));
+    EXPECT_EQ(detail->navigationItem()->rightBarButtonItem() != nullptr, c.menu);
+    EXPECT_EQ(detail->menuView() != nullptr, c.menu);
+    EXPECT_EQ(detail->currentAppCategory() != nullptr, c.menu);
+
+    const QJsonArray lists = sim.requestsTo(QStringLiteral("applistbyjson.ashx"));
+    ASSERT_EQ(lists.size(), 2);
+    // The two pages ask at once; the hot page's request is the one ordered by "hot".
+    const bool hotFirst = PortalSim::fieldValue(lists[0].toObject(), QStringLiteral("order")) == QLatin1String("hot");
+    const QJsonObject all = lists[hotFirst ? 1 : 0].toObject(), hot = lists[hotFirst ? 0 : 1].toObject();
+    EXPECT_EQ(PortalSim::fieldValue(all, QStringLiteral("category")), QString::fromUtf8(c.allCategory));
+    // Free-text filters are escaped once before the form encoding.
+    EXPECT_EQ(PortalSim::fieldValue(all, QStringLiteral("tag")), urlEncodeString(QString::fromUtf8(c.allTag)));
+    EXPECT_EQ(PortalSim::fieldValue(hot, QStringLiteral("category")), QString::fromUtf8(c.hotCategory));
+    EXPECT_EQ(PortalSim::fieldValue(hot, QStringLiteral("tag")), QStringLiteral("recommend"));
+    EXPECT_EQ(PortalSim::fieldValue(hot, QStringLiteral("order")), QStringLiteral("hot"));
+    EXPECT_EQ(PortalSim::fieldValue(hot, QStringLiteral("isnetgame")), QString::fromUtf8(c.hotNetGame));
+    EXPECT_EQ(fields("RankListByJson.ashx", "apptype"), QStringList{QString::fromLatin1(c.rankType)});
+    EXPECT_EQ(fields("RankListByJson.ashx", "datetype"), QStringList{QStringLiteral("2")});
+
+    // The rank page shows rank numbers on its first ten rows.
+    UIAppListView* rank = detail->appRank()->listView();
+    EXPECT_TRUE(rank->b_hasIndex());
+    auto* first = qobject_cast<AppListCell*>(rank->listTable()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->labelIndex->isHidden());
+    EXPECT_EQ(first->labelIndex->text(), QStringLiteral("1"));
+    EXPECT_EQ(rank->cacheKey(), QStringLiteral("AppListRank_%1").arg(detail->category()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, CategoryGroupsIt,
+    ::testing::Values(GroupCase{"Games", 1, "全部游戏", "游戏", true, "games", "", "games", "", "Games"},
+                      GroupCase{"OnlineGames", 2, "网游", "网游", false, "", "网游", "", "1", "TGames_Net"},
+                      GroupCase{"Software", 3, "全部软件", "软件", true, "soft", "", "soft", "", "Soft"}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CategoryDetailIt, ASubCategoryReloadsTheAllAndHotPagesUnderAKeyOfItsOwn) {
+    CategoryAppDetailVC* detail = openRow(1);
+    ASSERT_TRUE(detail);
+    const QByteArray defaultPage = KVDataCacheManager::sharedManager().dataFromKey(QStringLiteral("AppListAll_1"));
+    ASSERT_FALSE(defaultPage.isEmpty());
+    sim.clearLog();
+
+    tap(barButton(detail->rightButtonItem()));
+    CategoryMenuView* menu = detail->menuView();
+    ASSERT_TRUE(menu->menuUnfold());
+    EXPECT_EQ(barTitle(detail->menuBarButtonItem()), QStringLiteral("返回"));
+    const std::shared_ptr<AppCategory> sub = menu->arrData().value(2);
+    ASSERT_TRUE(sub);
+    tap(menu->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 2)));
+    EXPECT_FALSE(menu->menuUnfold());
+    EXPECT_EQ(barTitle(detail->menuBarButtonItem()), QStringLiteral("游戏"));
+    EXPECT_EQ(detail->navigationItem()->title(), sub->name);
+    EXPECT_EQ(detail->currentAppCategory(), sub);
+    EXPECT_TRUE(sub->selected);
+    EXPECT_FALSE(menu->arrData().first()->selected);
+    ASSERT_TRUE(waitUntil([&] { return loaded(detail); }, 10000));
+    // All and hot asked again with the sub-category; the rank page keeps its list.
+    EXPECT_EQ(fields("applistbyjson.ashx", "category"), (QStringList{sub->englishName, sub->englishName}));
+    EXPECT_TRUE(sim.requestsTo(QStringLiteral("RankListByJson.ashx")).isEmpty());
+    // The sub-category's first page has its own key: the default page stays as it was.
+    EXPECT_EQ(detail->appAll()->listView()->cacheKey(), QStringLiteral("AppListAll_1_") + sub->englishName);
+    EXPECT_EQ(KVDataCacheManager::sharedManager().dataFromKey(QStringLiteral("AppListAll_1")), defaultPage);
+    EXPECT_FALSE(KVDataCacheManager::sharedManager().dataFromKey(QStringLiteral("AppListAll_1_") + sub->englishName).isEmpty());
+    EXPECT_FALSE(detail->appAll()->listView()->listSource().isEmpty());
+
+    // Picking the current entry closes the menu and reloads nothing.
+    sim.clearLog();
+    tap(barButton(detail->rightButtonItem()));
+    tap(menu->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 2)));
+    EXPECT_FALSE(menu->menuUnfold());
+    testsupport::spinFor(200);
+    EXPECT_TRUE(sim.requestsTo(QStringLiteral("applistbyjson.ashx")).isEmpty());
+}
+
+TEST_F(CategoryDetailIt, TheRankPageTakesTheMenuButtonAwayAndGivesItBack) {
+    CategoryAppDetailVC* detail = openRow(3);
+    ASSERT_TRUE(detail);
+    QPointer<ui::BarButtonItem> menuItem = detail->rightButtonItem();
+    ASSERT_TRUE(menuItem);
+    tap(detail->segmentBar()->segmentButton(2));
+    EXPECT_EQ(detail->scrollView()->contentOffset().x(), 2 * detail->scrollView()->bounds().width());
+    EXPECT_EQ(detail->navigationItem()->rightBarButtonItem(), nullptr);
+    flushPosted();
+    ASSERT_TRUE(menuItem);
+    // Back by swiping the strip to the hot page.
+    swipe(QPointF(40, 300), 240);
+    ui::ScrollView* strip = detail->scrollView();
+    ASSERT_TRUE(waitUntil([&] { settle(100); return !strip->isDecelerating(); }, 3000));
+    EXPECT_EQ(detail->segmentBar()->selectedSegmentIndex(), 1);
+    EXPECT_EQ(detail->navigationItem()->rightBarButtonItem(), menuItem.data());
+}
+
+TEST_F(CategoryDetailIt, TheBackButtonClosesAnOpenMenuBeforeItLeaves) {
+    CategoryAppDetailVC* detail = openRow(1);
+    ASSERT_TRUE(detail);
+    tap(barButton(detail->rightButtonItem()));
+    ASSERT_TRUE(detail->menuView()->menuUnfold());
+    tap(barButton(detail->menuBarButtonItem()));
+    EXPECT_FALSE(detail->menuView()->menuUnfold());
+    EXPECT_EQ(top<CategoryAppDetailVC>(), detail);
+    tap(barButton(detail->menuBarButtonItem()));
+    settle();
+    EXPECT_EQ(tabNavigation()->topViewController(), root());
+    EXPECT_TRUE(master->tabBarShow());
+}
+
+TEST_F(CategoryDetailIt, TheMenuKeepsItsOwnCopyAndWorksEmpty) {
+    QList<std::shared_ptr<AppCategory>> list = CategoryViewController::getGameCategorys();
+    auto* menu = new CategoryMenuView(QRectF(320, 0, 320, 300), list);
+    window()->addSubview(menu);
+    CategoryViewController::getGameCategorys().clear();
+    EXPECT_EQ(menu->arrData().size(), list.size());
+    EXPECT_EQ(menu->tableView()->numberOfRowsInSection(0), int(list.size()));
+    delete menu;
+
+    auto* empty = new CategoryMenuView(QRectF(320, 0, 320, 300), {});
+    window()->addSubview(empty);
+    empty->menuViewOpenOrClose();
+    settle();
+    EXPECT_TRUE(empty->menuUnfold());
+    EXPECT_EQ(empty->frame().x(), 0);
+    EXPECT_EQ(empty->tableView()->numberOfRowsInSection(0), 0);
+    empty->menuViewOpenOrClose();
+    settle();
+    EXPECT_EQ(empty->frame().x(), 320);
+    delete empty;
+}
+
+}  // namespace

@@ -4,10 +4,30 @@
 #include "Service/KVWebDataManager.h"
 #include "UI/Widgets/UIImageViewWithProgress.h"
 
+#include <QCache>
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
+
+// Decoded pictures of recent addresses. A list scrolled back and forth shows the same icons again and
+// again; decoding each anew for every row it fills costs more than drawing the row. Kept for the process
+// (never destroyed: its pixmaps must not outlive the application object), main thread only.
+ui::Image decodedImage(const QString& address, const QByteArray& data) {
+    struct Entry {
+        QByteArray data;
+        ui::Image image;
+    };
+    static auto* cache = new QCache<QString, Entry>(16 * 1024 * 1024);
+    if (const Entry* hit = cache->object(address); hit && hit->data == data)
+        return hit->image;
+    const ui::Image image = ui::Image::fromData(data);
+    const qsizetype cost = image.isNull() ? 1 : std::max<qsizetype>(1, image.toImage().sizeInBytes());
+    cache->insert(address, new Entry{data, image}, cost);
+    return image;
+}
 
 // The view's requester: a child of the view, so it goes (and leaves the manager) with it.
 class KVWebImageLoader : public QObject, public KVWebDataManagerDelegate {
@@ -20,7 +40,7 @@ public:
         // A late answer for an address the view no longer asks for is dropped.
         if (!view_ || current.isEmpty() || context.toString() != current.toString())
             return;
-        view_->setImage(ui::Image::fromData(data));
+        view_->setImage(decodedImage(current.toString(), data));
     }
 
     void webDataCurrentProgress(float progress) override {

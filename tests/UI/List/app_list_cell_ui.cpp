@@ -1,4 +1,5 @@
 // The app row, its star pictures, its download button, and the tab-bar rule under a finger.
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include "Download/LocalAppInfo.h"
@@ -135,6 +136,27 @@ TEST_F(AppListCellTest, PicturesComeOnlyFromWebAddresses) {
         EXPECT_EQ(cell->icon->image(), ui::Image::named(QStringLiteral("app_icon_placeholder"))) << c.address;
     }
     delete cell;
+}
+
+TEST_F(AppListCellTest, RowsShowingOneIconShareItsDecodedPicture) {
+    QImage px(QSize(40, 40), QImage::Format_ARGB32);
+    px.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    px.save(&buffer, "PNG");
+    const QString address = QStringLiteral("http://127.0.0.1:9/icon/shared.png");
+    KVDataCacheManager::sharedManager().storeData(png, address);
+    AppListCell* first = AppListCell::loadFromLayout();
+    AppListCell* second = AppListCell::loadFromLayout();
+    fillAppListCell(first, appNamed(1, QStringLiteral("一"), address), 2, 0, false);
+    fillAppListCell(second, appNamed(2, QStringLiteral("二"), address), 2, 1, false);
+    const ui::Image placeholder = ui::Image::named(QStringLiteral("app_icon_placeholder"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first->icon->image() != placeholder && second->icon->image() != placeholder; }));
+    EXPECT_EQ(first->icon->image().toImage().pixelColor(5, 5), QColor(Qt::darkCyan));
+    EXPECT_EQ(first->icon->image(), second->icon->image()) << "decoded once";
+    delete first;
+    delete second;
 }
 
 TEST_F(AppListCellTest, TheDownloadButtonQueuesTheAppOnce) {

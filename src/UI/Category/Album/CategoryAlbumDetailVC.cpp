@@ -291,8 +291,7 @@ void CategoryAlbumDetailVC::netWorkRequest() {
         request_->clearDelegatesAndCancel();
         request_.reset();
     }
-    request_ = albumDetailRequest(album_ ? album_->ID : QString(), currentPage_);
-    ++currentPage_;
+    request_ = albumDetailRequest(album_ ? album_->ID : QString(), pages_.ask());
     request_->setTimeOutSeconds(kLongTimeOutSeconds);
     request_->setDelegate(this);
     request_->startAsynchronous();
@@ -319,14 +318,14 @@ bool CategoryAlbumDetailVC::arrangeData(const QJsonObject& reply) {
 
 void CategoryAlbumDetailVC::requestFinished(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = currentPage_ - 1;
+    const int page = pages_.asked();
     const auto reply = category::decodeObject(request.responseData());
     if (!reply || !reply->value(QStringLiteral("AppItems")).isArray()) {
         // Not an album page: rows, header and cached copy stay; the page is asked again next time.
-        currentPage_ = page;
         endRequest();
         return;
     }
+    pages_.accepted();
     request_.reset();
     if (loadingMask_)
         loadingMask_->hide();
@@ -342,7 +341,6 @@ void CategoryAlbumDetailVC::requestFinished(platform::HttpRequest& request) {
 
 void CategoryAlbumDetailVC::requestFailed(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    --currentPage_;
     endRequest();
 }
 
@@ -408,7 +406,7 @@ void CategoryAlbumDetailVC::extendedTableDidTriggerRefresh(UIExtendedTableView* 
         table->dataSourceDidFinishedRequesting(table);
         return;
     }
-    currentPage_ = 1;
+    pages_.restart();
     netWorkRequest();
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
 #include "Platform/Ui/WeakDelegate.h"
+#include "UI/Widgets/PageCounter.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 #include <QJsonObject>
@@ -85,7 +86,7 @@ public:
     const std::shared_ptr<AppSubjects>& album() const { return album_; }
     QString from() const { return from_; }
     bool b_fromAppDetail() const { return b_fromAppDetail_; }
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return pages_.next(); }
     const QList<std::shared_ptr<AppInfoLite>>& listData() const { return listData_; }
     const QJsonObject& dicData() const { return dicData_; }
     UIExtendedTableView* listTable() const { return listTable_.data(); }
@@ -130,7 +131,7 @@ private:
     std::shared_ptr<AppSubjects> album_;
     QString from_;
     bool b_fromAppDetail_ = false;
-    int currentPage_ = 1;
+    PageCounter pages_;
     QList<std::shared_ptr<AppInfoLite>> listData_;
     QJsonObject dicData_;
     QPointer<UIExtendedTableView> listTable_;

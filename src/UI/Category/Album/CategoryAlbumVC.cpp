@@ -205,8 +205,7 @@ void CategoryAlbum::netWorkRequest() {
         request_->clearDelegatesAndCancel();
         request_.reset();
     }
-    request_ = albumListRequest(currentCategory_, currentType_, currentPage_);
-    ++currentPage_;
+    request_ = albumListRequest(currentCategory_, currentType_, pages_.ask());
     request_->setTimeOutSeconds(kLongTimeOutSeconds);
     request_->setDelegate(this);
     request_->startAsynchronous();
@@ -221,15 +220,15 @@ void CategoryAlbum::endRequest() {
 
 void CategoryAlbum::requestFinished(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = currentPage_ - 1;
+    const int page = pages_.asked();
     const int category = currentCategory_, type = currentType_;
     const auto albums = category::decodeArray(request.responseData());
     if (!albums) {
         // Not a list of albums: the cards and the cached page stay, and the page is asked again next time.
-        currentPage_ = page;
         endRequest();
         return;
     }
+    pages_.accepted();
     request_.reset();
     if (loadingMask_)
         loadingMask_->hide();
@@ -247,7 +246,6 @@ void CategoryAlbum::requestFinished(platform::HttpRequest& request) {
 void CategoryAlbum::requestFailed(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
     // The page was not received: the next trigger asks it again.
-    --currentPage_;
     endRequest();
 }
 
@@ -319,7 +317,7 @@ void CategoryAlbum::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
         table->dataSourceDidFinishedRequesting(table);
         return;
     }
-    currentPage_ = 1;
+    pages_.restart();
     netWorkRequest();
 }
 
@@ -339,7 +337,7 @@ void CategoryAlbum::albumHeaderViewCategoryChangedWithCategory(int category, int
         return;
     currentCategory_ = category;
     currentType_ = type;
-    currentPage_ = 1;
+    pages_.restart();
     if (!listData_.isEmpty())
         tableView_->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Top, false);
     // The cards of the previous filter go; this filter's own cached page stands in until its reply.

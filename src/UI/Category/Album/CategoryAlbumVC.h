@@ -17,6 +17,7 @@
 #include <memory>
 
 class AppSubjects;
+#include "UI/Widgets/PageCounter.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
 class AlbumHeaderViewDelegate : public ui::DelegateTarget {
@@ -91,7 +92,7 @@ public:
     AlbumHeaderView* headerView() const { return headerView_; }
     UIAlbumTableView* tableView() const { return tableView_; }
     const QList<std::shared_ptr<AppSubjects>>& listData() const { return listData_; }
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return pages_.next(); }
     int currentCategory() const { return currentCategory_; }
     int currentType() const { return currentType_; }
     bool isRequesting() const { return request_ != nullptr; }
@@ -124,7 +125,7 @@ private:
     void endRequest();
 
     bool pageMode_ = true;
-    int currentPage_ = 1;
+    PageCounter pages_;
     int currentCategory_ = 1;
     int currentType_ = 0;
     AlbumHeaderView* headerView_ = nullptr;

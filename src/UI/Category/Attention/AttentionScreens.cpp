@@ -423,8 +423,7 @@ void AttentionDetailVC::sendRequest() {
         request_->clearDelegatesAndCancel();
         request_.reset();
     }
-    request_ = pageRequest(currentPage_);
-    ++currentPage_;
+    request_ = pageRequest(pages_.ask());
     request_->setDelegate(this);
     request_->startAsynchronous();
 }
@@ -453,7 +452,7 @@ bool AttentionDetailVC::arrangeData(const QByteArray& body) {
 
 void AttentionDetailVC::requestFinished(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = currentPage_ - 1;
+    const int page = pages_.asked();
     const QByteArray body = request.responseData();
     QList<std::shared_ptr<AppInfoLite>> previous;
     if (page == 1) {
@@ -464,10 +463,10 @@ void AttentionDetailVC::requestFinished(platform::HttpRequest& request) {
         // Not this list's reply: rows and cached copy stay; the page is asked again next time.
         if (page == 1)
             listData_ = previous;
-        currentPage_ = page;
         endRequest();
         return;
     }
+    pages_.accepted();
     if (page == 1)
         KVDataCacheManager::sharedManager().storeData(body, cacheFileName_);
     request_.reset();
@@ -479,7 +478,6 @@ void AttentionDetailVC::requestFinished(platform::HttpRequest& request) {
 
 void AttentionDetailVC::requestFailed(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    --currentPage_;
     endRequest();
 }
 
@@ -524,7 +522,7 @@ void AttentionDetailVC::extendedTableDidTriggerRefresh(UIExtendedTableView* tabl
             table->dataSourceDidFinishedRequesting(table);
         return;
     }
-    currentPage_ = 1;
+    pages_.restart();
     netWorkRequest();
 }
 
@@ -649,8 +647,7 @@ void AttentionView::netWorkRequest() {
         request_->clearDelegatesAndCancel();
         request_.reset();
     }
-    request_ = tagGroupAppsRequest(attention_ ? attention_->ID : QString(), currentPage_);
-    ++currentPage_;
+    request_ = tagGroupAppsRequest(attention_ ? attention_->ID : QString(), pages_.ask());
     request_->setDelegate(this);
     request_->startAsynchronous();
 }
@@ -664,14 +661,14 @@ void AttentionView::endRequest() {
 
 void AttentionView::requestFinished(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = currentPage_ - 1;
+    const int page = pages_.asked();
     QList<std::shared_ptr<AppInfoLite>> received;
     int total = 0, items = 0;
     if (!appendTopicPage(request.responseData(), received, total, items)) {
-        currentPage_ = page;
         endRequest();
         return;
     }
+    pages_.accepted();
     if (page == 1) {
         KVDataCacheManager::sharedManager().storeData(request.responseData(), cacheFileName_);
         listData_.clear();
@@ -688,7 +685,6 @@ void AttentionView::requestFinished(platform::HttpRequest& request) {
 
 void AttentionView::requestFailed(platform::HttpRequest& request) {
     std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    --currentPage_;
     endRequest();
 }
 
@@ -718,7 +714,7 @@ void AttentionView::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool) {
 void AttentionView::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
     if (request_)
         return;
-    currentPage_ = 1;
+    pages_.restart();
     netWorkRequest();
     (void)table;
 }

@@ -6,6 +6,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
 #include "UI/Category/Attention/AttentionCell.h"
+#include "UI/Widgets/PageCounter.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 #include <QJsonArray>
@@ -98,7 +99,7 @@ public:
     QString cacheFileName() const { return cacheFileName_; }
     const std::shared_ptr<Attention>& attention() const { return attention_; }
     QString from() const { return from_; }
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return pages_.next(); }
     int maxAppCount() const { return maxAppCount_; }
     const QList<std::shared_ptr<AppInfoLite>>& listData() const { return listData_; }
     UIExtendedTableView* tableView() const { return tableView_.data(); }
@@ -140,7 +141,7 @@ protected:
     std::shared_ptr<Attention> attention_;
     QString from_;
     QString cacheFileName_;
-    int currentPage_ = 1;
+    PageCounter pages_;
     int maxAppCount_ = 10000;
     QList<std::shared_ptr<AppInfoLite>> listData_;
     QPointer<UIExtendedTableView> tableView_;
@@ -187,7 +188,7 @@ public:
 
     const QList<std::shared_ptr<AppInfoLite>>& listData() const { return listData_; }
     UIExtendedTableView* tableView() const { return tableView_; }
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return pages_.next(); }
 
     void loadRemoteData();
     void netWorkRequest();
@@ -211,7 +212,7 @@ private:
 
     std::shared_ptr<Attention> attention_;
     QString cacheFileName_;
-    int currentPage_ = 1;
+    PageCounter pages_;
     int maxAppCount_ = 10000;
     QList<std::shared_ptr<AppInfoLite>> listData_;
     UIExtendedTableView* tableView_ = nullptr;

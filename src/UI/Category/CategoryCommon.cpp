@@ -3,7 +3,10 @@
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TabBarController.h"
+#include "Service/HintBubble.h"
 #include "Service/SharedFunctions.h"
+#include "UI/Widgets/UIExtendedTableView.h"
+#include "UI/Widgets/UITLoadingMaskView.h"
 #include "UI/Widgets/ViewExtensions.h"
 #include "UI/Widgets/WidgetHooks.h"
 
@@ -97,6 +100,23 @@ int intValue(const QJsonValue& v) {
         return ok ? n : 0;
     }
     return 0;
+}
+
+void startFirstLoad(UIExtendedTableView* table, bool showsCachedCopy, QPointer<UITLoadingMaskView>& mask,
+                    const std::function<void()>& request) {
+    if (!isNetworkReachable()) {
+        showToast(kNoNetworkText, kNoNetworkToastMs);
+    } else if (showsCachedCopy) {
+        table->firstRefreshTable();
+        request();
+    } else {
+        auto* loading = new UITLoadingMaskView(table->bounds(), QStringLiteral("加载中...."));
+        table->addSubview(loading);
+        loading->show();
+        mask = loading;
+        request();
+    }
+    if (showsCachedCopy) table->reloadData();
 }
 
 }  // namespace category

@@ -5,10 +5,14 @@
 #include "Platform/Ui/ScrollView.h"
 #include "UI/List/TabBarRule.h"
 
+class UIExtendedTableView;
+class UITLoadingMaskView;
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -39,6 +43,12 @@ struct TabBarRule {
 // Tab bar show / hide through the shell, and whether it shows now.
 void setTabBarVisible(bool visible, bool animated = true);
 bool tabBarShown(const ui::View* anyView);
+
+// The common list pattern's first load, once a cached copy (if there was one) is in the rows: online, page
+// 1 is asked under the refresh header's look when a copy shows, else under a loading mask over the table;
+// offline, the no-network toast. A table that shows a copy is reloaded.
+void startFirstLoad(UIExtendedTableView* table, bool showsCachedCopy, QPointer<UITLoadingMaskView>& mask,
+                    const std::function<void()>& request);
 
 // Replies as the screens read them: absent unless the bytes decode to that shape.
 std::optional<QJsonArray> decodeArray(const QByteArray& bytes);

@@ -266,24 +266,8 @@ void CategoryAlbumDetailVC::loadRemoteData() {
                     listData_.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
             }
         }
-        if (isNetworkReachable()) {
-            listTable_->firstRefreshTable();
-            netWorkRequest();
-        } else {
-            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        }
-        listTable_->reloadData();
-        return;
     }
-    if (isNetworkReachable()) {
-        auto* mask = new UITLoadingMaskView(listTable_->bounds(), QStringLiteral("加载中...."));
-        listTable_->addSubview(mask);
-        mask->show();
-        loadingMask_ = mask;
-        netWorkRequest();
-    } else {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-    }
+    category::startFirstLoad(listTable_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
 }
 
 void CategoryAlbumDetailVC::netWorkRequest() {

@@ -180,24 +180,8 @@ void CategoryAlbum::loadRemoteData() {
             arrangeData(*albums);
             tableView_->updateData(listData_);
         }
-        if (isNetworkReachable()) {
-            tableView_->firstRefreshTable();
-            netWorkRequest();
-        } else {
-            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        }
-        tableView_->reloadData();
-        return;
     }
-    if (isNetworkReachable()) {
-        auto* mask = new UITLoadingMaskView(tableView_->bounds(), QStringLiteral("加载中...."));
-        tableView_->addSubview(mask);
-        mask->show();
-        loadingMask_ = mask;
-        netWorkRequest();
-    } else {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-    }
+    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
 }
 
 void CategoryAlbum::netWorkRequest() {

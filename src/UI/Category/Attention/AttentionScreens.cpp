@@ -120,21 +120,8 @@ void CategoryAppAttentionVC::loadRemoteData() {
     if (!cached.isEmpty()) {
         if (const auto topics = category::decodeArray(cached))
             arrangeData(*topics);
-        if (isNetworkReachable()) {
-            tableView_->firstRefreshTable();
-            netWorkRequest();
-        } else {
-            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        }
-        tableView_->reloadData();
-        return;
     }
-    if (isNetworkReachable()) {
-        loadingMask_ = addMask(tableView_);
-        netWorkRequest();
-    } else {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-    }
+    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
 }
 
 void CategoryAppAttentionVC::netWorkRequest() {
@@ -397,21 +384,8 @@ void AttentionDetailVC::loadRemoteData() {
         int total = 0, items = 0;
         if (appendTopicPage(cached, listData_, total, items))
             maxAppCount_ = total;
-        if (isNetworkReachable()) {
-            tableView_->firstRefreshTable();
-            netWorkRequest();
-        } else {
-            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        }
-        tableView_->reloadData();
-        return;
     }
-    if (isNetworkReachable()) {
-        loadingMask_ = addMask(tableView_);
-        netWorkRequest();
-    } else {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-    }
+    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
 }
 
 std::shared_ptr<platform::HttpRequest> AttentionDetailVC::pageRequest(int page) {
@@ -625,21 +599,8 @@ void AttentionView::loadRemoteData() {
         int total = 0, items = 0;
         if (appendTopicPage(cached, listData_, total, items))
             maxAppCount_ = total;
-        if (isNetworkReachable()) {
-            tableView_->firstRefreshTable();
-            netWorkRequest();
-        } else {
-            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        }
-        tableView_->reloadData();
-        return;
     }
-    if (isNetworkReachable()) {
-        loadingMask_ = addMask(tableView_);
-        netWorkRequest();
-    } else {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-    }
+    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
 }
 
 void AttentionView::netWorkRequest() {

@@ -54,11 +54,20 @@ ui::ViewController* makeTabScreen(int index) {
     return new EmptyTabRootViewController();
 }
 
-ui::NavigationController* inNavigation(ui::ViewController* root) {
-    auto* navigation = new ui::NavigationController(root);
-    shell_appearance::styleNavigationBar(navigation->navigationBar());
-    return navigation;
-}
+// A tab's navigation stack, styled when its view loads: asking for the bar earlier would load the tab's
+// root screen, and with it its first requests, before the user ever opens the tab.
+class TabNavigationController : public ui::NavigationController {
+public:
+    using ui::NavigationController::NavigationController;
+
+protected:
+    void viewDidLoad() override {
+        ui::NavigationController::viewDidLoad();
+        shell_appearance::styleNavigationBar(navigationBar());
+    }
+};
+
+ui::NavigationController* inNavigation(ui::ViewController* root) { return new TabNavigationController(root); }
 
 struct TabPictures {
     const char* selected;

@@ -336,3 +336,24 @@ INSTANTIATE_TEST_SUITE_P(Addresses, AddressTest,
                          });
 
 }  // namespace
+
+namespace {
+
+class DiscardedFilesTest : public testsupport::SandboxTest {};
+
+TEST_F(DiscardedFilesTest, ReplacedPartialFilesLeftByACrashAreDeletedAndNothingElse) {
+    const QDir folder(QDir(platform::sandbox::cachesPath()).filePath(QStringLiteral("tempData")));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString left = folder.filePath(QStringLiteral("1_App_1.0.ipa.discarded-0123abcd"));
+    const QString partial = folder.filePath(QStringLiteral("1_App_1.0.ipa"));
+    for (const QString& path : {left, partial}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("bytes");
+    }
+    TDownloadQueueItem::sweepDiscardedFiles();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(left); }));
+    EXPECT_TRUE(QFileInfo::exists(partial)) << "a partial file still in use stays";
+}
+
+}  // namespace

@@ -295,6 +295,8 @@ void SettingController::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexP
 
 void SettingController::backButtonTapped() {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNeedUpgradeRefreshNotification));
+    // The screen hid the tab bar as it opened; the screen under it must not be left without one.
+    if (widgetHooks().setTabBarVisibility) widgetHooks().setTabBarVisibility(true, true);
     ui::ViewController* modal = navigationController();
     if (!modal) modal = this;
     modal->dismissViewController(true);

@@ -62,6 +62,16 @@ TEST_F(SettingScreenTest, RowsSectionsAndLines) {
     EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("settings"), QStringLiteral("settings")));
 }
 
+TEST_F(SettingScreenTest, ClosingGivesTheTabBarBackThatOpeningHid) {
+    QList<std::pair<bool, bool>> tabBarCalls;
+    widgetHooks().setTabBarVisibility = [&](bool visible, bool animated) { tabBarCalls.append({visible, animated}); };
+    SettingController* settings = openSettings();
+    settings->backButtonTapped();
+    settle();
+    widgetHooks().setTabBarVisibility = nullptr;
+    EXPECT_EQ(tabBarCalls, (QList<std::pair<bool, bool>>{{false, true}, {true, true}}));
+}
+
 TEST_F(SettingScreenTest, EachSwitchStoresItsSettingAtOnce) {
     const struct {
         int settingType;

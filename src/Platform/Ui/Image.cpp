@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QPainter>
 
+#include <list>
 #include <optional>
 
 namespace ui {
@@ -33,9 +34,64 @@ QString& rootOverride() {
     return root;
 }
 
-QHash<QString, Image>& cache() {
-    static QHash<QString, Image> c;
+// Pictures read by name are shared while anything holds them. Of those nothing holds, the most recently
+// asked small ones (icons, bar pieces) stay decoded up to a budget; a full-screen page or an animation's
+// frames of a screen that is gone do not stay resident.
+constexpr qsizetype kKeptPicturesBytes = 512 * 1024;
+constexpr qsizetype kLargestKeptPictureBytes = 128 * 1024;
+
+template <typename Data>
+struct NamedPictures {
+    QHash<QString, std::weak_ptr<const Data>> shared;
+    std::list<std::pair<QString, std::shared_ptr<const Data>>> kept;   // most recent first
+    QHash<QString, typename decltype(kept)::iterator> keptByName;
+    qsizetype keptBytes = 0;
+
+    void keep(const QString& name, const std::shared_ptr<const Data>& d, qsizetype bytes) {
+        if (auto it = keptByName.constFind(name); it != keptByName.constEnd()) {
+            kept.splice(kept.begin(), kept, *it);
+            return;
+        }
+        if (bytes > kLargestKeptPictureBytes)
+            return;
+        kept.emplace_front(name, d);
+        keptByName.insert(name, kept.begin());
+        keptBytes += bytes;
+        while (keptBytes > kKeptPicturesBytes && kept.size() > 1) {
+            keptBytes -= kept.back().second->pixels.sizeInBytes();
+            keptByName.remove(kept.back().first);
+            kept.pop_back();
+        }
+    }
+    void clear() {
+        shared.clear();
+        kept.clear();
+        keptByName.clear();
+        keptBytes = 0;
+    }
+};
+
+template <typename Data>
+NamedPictures<Data>& namedPictures() {
+    static NamedPictures<Data> c;
     return c;
+}
+
+// Decoded pictures are kept in the form the raster pixmap draws from (opaque RGB32, else premultiplied
+// ARGB32), so the pixmap made for drawing shares their pixels instead of holding a converted copy.
+void prepareForDrawing(QImage& pixels) {
+    if (pixels.format() != QImage::Format_ARGB32)
+        return;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) != 0xff) {
+                pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
+                return;
+            }
+        }
+    }
+    pixels.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 qreal scaleFromFileName(const QString& path) {
@@ -70,13 +126,19 @@ void Image::setResourceRoot(const QString& path) {
     clearCache();
 }
 
-void Image::clearCache() { cache().clear(); }
+void Image::clearCache() { namedPictures<Data>().clear(); }
 
 Image Image::named(const QString& name) {
     if (name.isEmpty())
         return {};
-    if (auto it = cache().constFind(name); it != cache().constEnd())
-        return *it;
+    auto& pictures = namedPictures<Data>();
+    if (auto it = pictures.shared.constFind(name); it != pictures.shared.constEnd()) {
+        if (std::shared_ptr<const Data> d = it->lock()) {
+            pictures.keep(name, d, d->pixels.sizeInBytes());
+            return Image(std::move(d));
+        }
+        pictures.shared.erase(it);
+    }
 
     const QString dir = resourceRoot() + QStringLiteral("/images/");
     QStringList candidates;
@@ -97,7 +159,8 @@ Image Image::named(const QString& name) {
             continue;
         Image img = fromFile(path);
         if (!img.isNull()) {
-            cache().insert(name, img);
+            pictures.shared.insert(name, img.d_);
+            pictures.keep(name, img.d_, img.d_->pixels.sizeInBytes());
             return img;
         }
     }
@@ -108,6 +171,7 @@ Image Image::fromFile(const QString& path) {
     QImage pixels;
     if (path.isEmpty() || !pixels.load(path))
         return {};
+    prepareForDrawing(pixels);
     auto d = std::make_shared<Data>();
     d->pixels = std::move(pixels);
     d->scale = scaleFromFileName(path);
@@ -119,6 +183,7 @@ Image Image::fromData(const QByteArray& data, qreal scale) {
     QImage pixels;
     if (data.isEmpty() || !pixels.loadFromData(data))
         return {};
+    prepareForDrawing(pixels);
     return Image(pixels, scale);
 }
 

@@ -21,7 +21,8 @@ public:
     explicit Image(const QImage& pixels, qreal scale = 1.0);
 
     // Looks the name up under the resource folder's images/: "name@2x.png" first, then "name.png";
-    // a name with an extension or a path below images/ works too. Results are cached for the process.
+    // a name with an extension or a path below images/ works too. A result is shared while anything
+    // holds it; after that, recent small ones stay cached (up to a budget) and the rest are read again.
     static Image named(const QString& name);
     // A file by path; "@2x" in the file name gives scale 2. Not cached.
     static Image fromFile(const QString& path);

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <list>
@@ -16,8 +18,66 @@
 
 namespace ui {
 
+namespace {
+
+// Decoded pictures are kept in the form the raster pixmap draws from (opaque RGB32, else premultiplied
+// ARGB32), so the pixmap made for drawing shares their pixels instead of holding a converted copy.
+void prepareForDrawing(QImage& pixels) {
+    if (pixels.format() != QImage::Format_ARGB32)
+        return;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) != 0xff) {
+                pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
+                return;
+            }
+        }
+    }
+    pixels.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+// The pixels of a picture. One made from compressed bytes keeps only those until its pixels are first
+// needed (drawn, or asked for): a downloaded picture that never shows (a row out of view, a screen under a
+// full-screen one) does not hold its decoded pixels. Shared by the stretchable forms of one picture.
+class Pixels {
+public:
+    explicit Pixels(QImage image) : image_(std::move(image)), size_(image_.size()), bytes_(image_.sizeInBytes()) {}
+    Pixels(QByteArray encoded, const QSize& size)
+        : encoded_(std::move(encoded)), size_(size), bytes_(qsizetype(size.width()) * size.height() * 4) {}
+
+    QSize size() const { return size_; }
+    qsizetype bytes() const { return bytes_; }
+
+    QImage image() const {
+        QMutexLocker lock(&mutex_);
+        if (!encoded_.isNull()) {
+            QImage decoded;
+            if (decoded.loadFromData(encoded_)) {
+                prepareForDrawing(decoded);
+            } else {
+                // The header read, the rest did not: drawn as nothing, at the size already given out.
+                decoded = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+                decoded.fill(Qt::transparent);
+            }
+            image_ = std::move(decoded);
+            encoded_ = QByteArray();
+        }
+        return image_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    mutable QImage image_;
+    mutable QByteArray encoded_;
+    QSize size_;
+    qsizetype bytes_;
+};
+
+}  // namespace
+
 struct Image::Data {
-    QImage pixels;
+    std::shared_ptr<const Pixels> pixels;
     qreal scale = 1.0;
     EdgeInsets caps;
     bool stretchable = false;
@@ -58,7 +118,7 @@ struct NamedPictures {
         keptByName.insert(name, kept.begin());
         keptBytes += bytes;
         while (keptBytes > kKeptPicturesBytes && kept.size() > 1) {
-            keptBytes -= kept.back().second->pixels.sizeInBytes();
+            keptBytes -= kept.back().second->pixels->bytes();
             keptByName.remove(kept.back().first);
             kept.pop_back();
         }
@@ -77,23 +137,6 @@ NamedPictures<Data>& namedPictures() {
     return c;
 }
 
-// Decoded pictures are kept in the form the raster pixmap draws from (opaque RGB32, else premultiplied
-// ARGB32), so the pixmap made for drawing shares their pixels instead of holding a converted copy.
-void prepareForDrawing(QImage& pixels) {
-    if (pixels.format() != QImage::Format_ARGB32)
-        return;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (qAlpha(line[x]) != 0xff) {
-                pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
-                return;
-            }
-        }
-    }
-    pixels.reinterpretAsFormat(QImage::Format_RGB32);
-}
-
 qreal scaleFromFileName(const QString& path) {
     const QString base = QFileInfo(path).completeBaseName();
     if (base.endsWith(QLatin1String("@3x")))
@@ -107,7 +150,7 @@ Image::Image(const QImage& pixels, qreal scale) {
     if (pixels.isNull())
         return;
     auto d = std::make_shared<Data>();
-    d->pixels = pixels;
+    d->pixels = std::make_shared<const Pixels>(pixels);
     d->scale = scale > 0 ? scale : 1.0;
     d_ = std::move(d);
 }
@@ -134,7 +177,7 @@ Image Image::named(const QString& name) {
     auto& pictures = namedPictures<Data>();
     if (auto it = pictures.shared.constFind(name); it != pictures.shared.constEnd()) {
         if (std::shared_ptr<const Data> d = it->lock()) {
-            pictures.keep(name, d, d->pixels.sizeInBytes());
+            pictures.keep(name, d, d->pixels->bytes());
             return Image(std::move(d));
         }
         pictures.shared.erase(it);
@@ -160,7 +203,7 @@ Image Image::named(const QString& name) {
         Image img = fromFile(path);
         if (!img.isNull()) {
             pictures.shared.insert(name, img.d_);
-            pictures.keep(name, img.d_, img.d_->pixels.sizeInBytes());
+            pictures.keep(name, img.d_, img.d_->pixels->bytes());
             return img;
         }
     }
@@ -173,28 +216,44 @@ Image Image::fromFile(const QString& path) {
         return {};
     prepareForDrawing(pixels);
     auto d = std::make_shared<Data>();
-    d->pixels = std::move(pixels);
+    d->pixels = std::make_shared<const Pixels>(std::move(pixels));
     d->scale = scaleFromFileName(path);
     d->path = path;
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
 Image Image::fromData(const QByteArray& data, qreal scale) {
-    QImage pixels;
-    if (data.isEmpty() || !pixels.loadFromData(data))
+    if (data.isEmpty())
         return {};
-    prepareForDrawing(pixels);
-    return Image(pixels, scale);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!reader.canRead() || size.isEmpty()) {
+        // No size in the header: decoded now, as it must be to be measured.
+        QImage pixels;
+        if (!pixels.loadFromData(data))
+            return {};
+        prepareForDrawing(pixels);
+        return Image(pixels, scale);
+    }
+    auto d = std::make_shared<Data>();
+    d->pixels = std::make_shared<const Pixels>(data, size);
+    d->scale = scale > 0 ? scale : 1.0;
+    return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
 QSizeF Image::size() const {
     if (!d_)
         return {};
-    return QSizeF(d_->pixels.width() / d_->scale, d_->pixels.height() / d_->scale);
+    const QSize pixels = d_->pixels->size();
+    return QSizeF(pixels.width() / d_->scale, pixels.height() / d_->scale);
 }
 
 qreal Image::scale() const { return d_ ? d_->scale : 1.0; }
-QImage Image::toImage() const { return d_ ? d_->pixels : QImage(); }
+QImage Image::toImage() const { return d_ ? d_->pixels->image() : QImage(); }
+qsizetype Image::byteCount() const { return d_ ? d_->pixels->bytes() : 0; }
 QString Image::sourcePath() const { return d_ ? d_->path : QString(); }
 
 QPixmap Image::pixmap() const {
@@ -202,7 +261,7 @@ QPixmap Image::pixmap() const {
     if (!d_)
         return {};
     if (!d_->pixmap)
-        d_->pixmap = QPixmap::fromImage(d_->pixels);
+        d_->pixmap = QPixmap::fromImage(d_->pixels->image());
     return *d_->pixmap;
 }
 
@@ -239,7 +298,7 @@ Image Image::rotatedBy90(bool clockwise) const {
         return {};
     QTransform turn;
     turn.rotate(clockwise ? 90 : -90);
-    return Image(d_->pixels.transformed(turn), d_->scale);
+    return Image(d_->pixels->image().transformed(turn), d_->scale);
 }
 
 EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
@@ -304,7 +363,7 @@ QByteArray Image::pngData() const {
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    d_->pixels.save(&buf, "PNG");
+    d_->pixels->image().save(&buf, "PNG");
     return out;
 }
 
@@ -314,7 +373,7 @@ QByteArray Image::jpegData(qreal quality) const {
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    d_->pixels.save(&buf, "JPG", int(std::clamp<qreal>(quality, 0, 1) * 100));
+    d_->pixels->image().save(&buf, "JPG", int(std::clamp<qreal>(quality, 0, 1) * 100));
     return out;
 }
 

@@ -26,6 +26,8 @@ public:
     static Image named(const QString& name);
     // A file by path; "@2x" in the file name gives scale 2. Not cached.
     static Image fromFile(const QString& path);
+    // Compressed bytes (PNG, JPEG, GIF ...). The pixels are decoded when first drawn or asked for; bytes
+    // whose header does not read give an absent picture.
     static Image fromData(const QByteArray& data, qreal scale = 1.0);
 
     // Folder that holds images/ (default: YOQUEL_RESOURCES, else the source tree's resources/).
@@ -37,6 +39,7 @@ public:
     QSizeF size() const;     // points
     qreal scale() const;
     QImage toImage() const;  // the pixels
+    qsizetype byteCount() const;   // the pixels' size in memory once decoded
     QPixmap pixmap() const;  // the pixels as a pixmap, made once per image (main thread)
     // Where the picture came from ("" when made in memory); handy in tests.
     QString sourcePath() const;

@@ -3,6 +3,7 @@
 // gesture recognizers, and image lookup.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsView>
@@ -290,6 +291,37 @@ TEST_F(WindowTest, NamedPicturesAreSharedWhileHeldAndOnlyRecentSmallOnesStayCach
     EXPECT_FALSE(Image::named(QStringLiteral("small%1").arg(count - 1)).isNull()) << "recent: still cached";
     EXPECT_TRUE(Image::named(QStringLiteral("small0")).isNull()) << "oldest: let go";
     Image::setResourceRoot(QString());
+}
+
+// Pictures from downloaded bytes are measured from the header and decoded when first needed.
+TEST_F(WindowTest, PicturesFromBytesAreMeasuredFromTheirHeader) {
+    QImage source(30, 20, QImage::Format_ARGB32);
+    source.fill(QColor(20, 120, 220));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "PNG"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool absent;
+    } cases[] = {
+        {"a picture", png, false},
+        {"cut short in the pixels", png.left(png.indexOf("IDAT") + 8), false},
+        {"not a picture", QByteArray("<html>not found</html>"), true},
+        {"nothing", QByteArray(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image img = Image::fromData(c.bytes, 2);
+        ASSERT_EQ(img.isNull(), c.absent);
+        if (c.absent) continue;
+        EXPECT_EQ(img.size(), QSizeF(15, 10));
+        EXPECT_EQ(img.byteCount(), 30 * 20 * 4);
+        EXPECT_EQ(img.toImage().size(), QSize(30, 20)) << "drawn at the size it gave out";
+        EXPECT_EQ(img.pixmap().size(), QSize(30, 20));
+    }
+    EXPECT_EQ(Image::fromData(png).toImage().pixelColor(5, 5), QColor(20, 120, 220));
 }
 
 // A decoded picture and the pixmap it is drawn from share one copy of the pixels, and the colours are

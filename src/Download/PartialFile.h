@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Platform/Core/SerialQueue.h"
 
@@ -23,6 +24,8 @@ public:
 
     bool open(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
+    // Exchanges the handles of the two.
+    void swap(PartialFile& other) noexcept { std::swap(fd_, other.fd_); }
     void close();
     // -1 when not open or unreadable.
     std::int64_t size() const;

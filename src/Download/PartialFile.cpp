@@ -396,8 +396,21 @@ void StatusFileWriter::invalidate() {
 }
 
 void StatusFileWriter::removeLater() {
-    invalidate();
-    statusQueue().async([path = state_->statusPath] { QFile::remove(path); });
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->epoch;
+        state_->writeQueued = false;
+        state_->syncQueued = false;
+        state_->syncWanted = false;
+        state_->latest.reset();
+        state_->durableEnd = 0;
+    }
+    // Not invalidate(): a rename that runs now can wait for the disk, and the main thread must not wait
+    // for it. The status thread waits instead, so no write of the old epoch lands after the file is gone.
+    statusQueue().async([state = state_] {
+        std::lock_guard renaming(state->renameMutex);
+        QFile::remove(state->statusPath);
+    });
 }
 
 std::optional<QVariantMap> StatusFileWriter::latest() const {

@@ -70,8 +70,9 @@ public:
     // Drops the writes that wait or run: once it returns none of them touches the status file, and a sync
     // that runs stops early. Before the files are deleted, moved or cut short.
     void invalidate();
-    // invalidate(), then deletes the status file on the writer thread, after a sync that still runs:
-    // freeing its block can wait for the disk (a discard queued behind that sync's writes).
+    // Drops the writes that wait, as invalidate() does but without waiting for one that runs, then deletes
+    // the status file on the status thread once that write is over: freeing its block can wait for the
+    // disk (a discard queued behind a sync's writes).
     void removeLater();
     // The status last given since the last invalidate(): what the file holds or is about to hold.
     std::optional<QVariantMap> latest() const;

@@ -36,8 +36,9 @@ namespace {
 constexpr std::size_t kMaxReusableChunks = 16;
 // Chunk size when buffers are not reused: chunks are then copies of exactly what arrived.
 constexpr qint64 kPlainChunkBytes = 64 * 1024;
-// Bytes read per wake-up before the event loop gets its turn again (timers, the screen).
-constexpr qint64 kReadBudgetBytes = 4 * 1024 * 1024;
+// Bytes read per wake-up before the event loop gets its turn again (timers, the screen). On loopback a
+// read also runs the sender's side of the transfer, so a MiB can take a few milliseconds on a busy machine.
+constexpr qint64 kReadBudgetBytes = 1024 * 1024;
 constexpr int kMaxRedirects = 50;
 
 QString systemError(int error) {
@@ -617,7 +618,8 @@ void UrlConnection::Impl::onReadable() {
     // readable over and over.
     QSocketNotifier* notifier = readNotifier;
     notifier->setEnabled(false);
-    qint64 budget = std::max(readBufferSize, kReadBudgetBytes);
+    // Not the read buffer's size: what the connection may hold does not make the screen wait longer.
+    qint64 budget = kReadBudgetBytes;
     bool more = true;
     while (more && budget > 0 && !paused && current(alive, this, gen)) {
         if (phase == Phase::Sending || phase == Phase::Head) {

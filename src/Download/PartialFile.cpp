@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
@@ -94,6 +96,11 @@ bool PartialFile::writeAt(std::int64_t offset, const QList<QByteArray>& chunks) 
     return true;
 }
 
+void runInBackground(platform::SerialQueue& queue) {
+    // Raising the nice value of one's own thread needs no privilege; a failure leaves it as it was.
+    queue.async([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kBackgroundNice); });
+}
+
 namespace {
 
 std::atomic<bool> durableStatus{true};
@@ -102,11 +109,15 @@ std::atomic<bool> durableStatus{true};
 // status that only records written bytes never waits behind a sync.
 platform::SerialQueue& statusQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-status-files"));
+    static const bool background = (runInBackground(queue), true);
+    (void)background;
     return queue;
 }
 
 platform::SerialQueue& syncQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-syncs"));
+    static const bool background = (runInBackground(queue), true);
+    (void)background;
     return queue;
 }
 

@@ -90,6 +90,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// The engine's disk threads (writers, syncs, status files, discards) run below the main thread's priority:
+// on a busy machine the screen gets a processor first when it wakes, and the disk work waits a moment.
+constexpr int kBackgroundNice = 5;
+void runInBackground(platform::SerialQueue& queue);
+
 // The bytes of the partial file a status lets a transfer resume from: Written when the machine has not
 // restarted since, else Completed. The caller still bounds it by the partial file's size.
 std::int64_t resumableBytes(const QVariantMap& status);

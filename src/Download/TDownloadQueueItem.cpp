@@ -98,6 +98,8 @@ bool moveIntoPlace(const QString& from, const QString& to) {
 // Where partial files that were replaced are deleted: freeing a large file's blocks takes a while.
 platform::SerialQueue& discardQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-discards"));
+    static const bool background = (download::runInBackground(queue), true);
+    (void)background;
     return queue;
 }
 
@@ -174,14 +176,17 @@ TDownloadQueueItem::~TDownloadQueueItem() {
     if (connection_) connection_->cancel();
     if (writer_) {
         // What the writer still holds (the last writes, the status after them, closing the file) is done on
-        // the discard thread's time, not dropped and not waited for here.
+        // the discard thread's time, not dropped and not waited for here. The handle is closed after the
+        // writes that use it, never under them.
+        writer_->async([file = tempSaveHandle_] { file->close(); });
         auto& writers = liveWriters();
         writers.erase(std::remove(writers.begin(), writers.end(), writer_.get()), writers.end());
         discardQueue().async([writer = std::shared_ptr<platform::SerialQueue>(std::move(writer_))] {
             writer->waitUntilAllOperationsAreFinished();
         });
+    } else {
+        tempSaveHandle_->close();
     }
-    tempSaveHandle_->close();
 }
 
 std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::keepAlive() {
@@ -290,6 +295,7 @@ bool TDownloadQueueItem::openPartialFile() {
     if (QFileInfo::exists(tempSavePath_) && QFileInfo::exists(statusSavePath_)) stored = storedStatus();
     if (!writer_) {
         writer_ = std::make_unique<platform::SerialQueue>(QStringLiteral("download-writer"));
+        download::runInBackground(*writer_);
         liveWriters().push_back(writer_.get());
     }
     if (stored) {

@@ -4,7 +4,8 @@
 #      peak RSS <= idle + 64 MiB);
 #   2. crash soak: 20 SIGKILLs during two concurrent downloads, each followed by a restart;
 #   3. resume after a kill at full speed: bytes fetched twice and the rest against `curl -r`;
-#   4. the longest main-thread stall during a 2 GiB download that restarts from byte 0;
+#   4. the longest main-thread stall during a 2 GiB download that restarts from byte 0, in each of 5 runs
+#      (`download_bench stall --trace` also names the call the main thread was in during each gap);
 #   5. durable progress: the same download with syncs and with syncing switched off.
 # Environment: BUILD_DIR (default <repo>/build-dl-release), JOBS (default 4), SIZE (bytes), RUNS, KILLS,
 # STALL_SIZE (bytes, default 2 GiB), STALL_RUNS (default 5).

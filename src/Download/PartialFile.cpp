@@ -109,8 +109,6 @@ std::atomic<bool> durableStatus{true};
 // status that only records written bytes never waits behind a sync.
 platform::SerialQueue& statusQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-status-files"));
-    static const bool background = (runInBackground(queue), true);
-    (void)background;
     return queue;
 }
 

@@ -90,8 +90,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// The engine's disk threads (writers, syncs, status files, discards) run below the main thread's priority:
-// on a busy machine the screen gets a processor first when it wakes, and the disk work waits a moment.
+// The engine's threads that only wait for the disk (syncs, discards) run below the main thread's priority: on a
+// busy machine the screen gets a processor first when it wakes. Not the writers and the status files: how
+// little a crash costs again depends on how closely they follow what arrives.
 constexpr int kBackgroundNice = 5;
 void runInBackground(platform::SerialQueue& queue);
 

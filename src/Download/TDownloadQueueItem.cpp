@@ -295,7 +295,6 @@ bool TDownloadQueueItem::openPartialFile() {
     if (QFileInfo::exists(tempSavePath_) && QFileInfo::exists(statusSavePath_)) stored = storedStatus();
     if (!writer_) {
         writer_ = std::make_unique<platform::SerialQueue>(QStringLiteral("download-writer"));
-        download::runInBackground(*writer_);
         liveWriters().push_back(writer_.get());
     }
     if (stored) {

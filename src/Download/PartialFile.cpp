@@ -267,7 +267,8 @@ struct StatusFileWriter::State {
     // failed or the sync was dropped meanwhile: then it stops early, so the sync of a download that
     // finished, was cancelled or starts over does not keep the disk busy for what comes next.
     std::optional<std::int64_t> syncPartial(quint64 startedEpoch) {
-        constexpr off_t kSliceBytes = 64 * 1024 * 1024;
+        // A commit of the database waits for the slice under way: at a few GB/s, 16 MiB is a few milliseconds.
+        constexpr off_t kSliceBytes = 16 * 1024 * 1024;
         constexpr int kPasses = 3;
         if (syncedEpoch != startedEpoch) {
             syncedEpoch = startedEpoch;

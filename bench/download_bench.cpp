@@ -14,9 +14,11 @@
 //       bytes fetched twice (target <= max(8 MiB, 2% of the package)), the time the restarted engine takes
 //       for the rest against `curl -r <offset>-` for the same rest (target <= 1.10), whether the package is
 //       byte-identical and whether the status file ever claimed bytes the partial file did not hold.
-//   download_bench stall [--size BYTES]
+//   download_bench stall [--size BYTES] [--runs N] [--trace]
 //       One package paused at half, then resumed against a server that ignores Range, so the engine starts
-//       again from byte 0 over the half it holds. Prints the longest stall of the main thread (target <= 16 ms).
+//       again from byte 0 over the half it holds. Prints the longest stall of the main thread in each run
+//       (target <= 16 ms in every run); with --trace also each gap of 5 ms or more and the main thread's
+//       call stacks sampled during it.
 //   download_bench durable [--size BYTES] [--runs N]
 //       The same download with durable progress and with syncing switched off, alternately. Prints the
 //       median wall times and their ratio (target <= 1.10).
@@ -51,8 +53,18 @@
 #include <cstring>
 #include <optional>
 
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "Download/LocalAppInfo.h"
 #include "Download/PartialFile.h"
@@ -552,9 +564,172 @@ qint64 claimedBytes(const QString& statusPath) {
     return v ? download::resumableBytes(v->toMap()) : 0;
 }
 
+// ---- where the main thread stalls (stall --trace)
+//
+// A watchdog thread sees the main thread's heartbeat stop; while it stays stopped, it asks the main thread
+// (a signal) for its call stack every few milliseconds. After the run every gap over the threshold is
+// printed with the distinct stacks sampled in it, so each gap names the call that held the thread.
+namespace stalltrace {
+
+constexpr int kFrames = 40;
+constexpr int kSlots = 2048;
+constexpr qint64 kSampleAfterNs = 3'000'000;  // stuck this long: sample
+constexpr qint64 kSampleEveryNs = 2'000'000;
+constexpr int kSamplesPerGap = 12;
+
+struct Sample {
+    std::atomic<bool> ready{false};
+    qint64 gapStartNs = 0;  // the last beat before the gap
+    int depth = 0;
+    void* frames[kFrames];
+};
+
+Sample samples[kSlots];
+std::atomic<int> used{0};
+std::atomic<int> requested{-1};
+std::atomic<qint64> lastBeatNs{0};
+std::atomic<bool> stop{false};
+pthread_t mainThread;
+
+qint64 nowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void onSignal(int) {
+    const int slot = requested.exchange(-1);
+    if (slot < 0) return;
+    samples[slot].depth = ::backtrace(samples[slot].frames, kFrames);
+    samples[slot].ready = true;
+}
+
+void watch() {
+    qint64 sampledGap = -1;
+    qint64 lastSampleNs = 0;
+    int inGap = 0;
+    while (!stop) {
+        const timespec pause{0, 500'000};
+        ::nanosleep(&pause, nullptr);
+        const qint64 beat = lastBeatNs;
+        const qint64 now = nowNs();
+        if (beat == 0 || now - beat < kSampleAfterNs) continue;
+        if (beat != sampledGap) {
+            sampledGap = beat;
+            inGap = 0;
+            lastSampleNs = 0;
+        }
+        if (inGap >= kSamplesPerGap || now - lastSampleNs < kSampleEveryNs) continue;
+        const int slot = used.fetch_add(1);
+        if (slot >= kSlots) return;
+        samples[slot].gapStartNs = beat;
+        requested = slot;
+        lastSampleNs = now;
+        ++inGap;
+        ::pthread_kill(mainThread, SIGUSR2);
+    }
+}
+
+void install() {
+    mainThread = ::pthread_self();
+    void* warm[4];
+    ::backtrace(warm, 4);  // loads the unwinder now, not inside the handler
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sa.sa_flags = SA_RESTART;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGUSR2, &sa, nullptr);
+}
+
+// "function (library)" for each frame; the program's own frames through addr2line, which reads its full
+// symbol table (local functions and lambdas included).
+QStringList symbolize(void* const* frames, int depth) {
+    QStringList out;
+    for (int i = 0; i < depth; ++i) {
+        const auto address = reinterpret_cast<quintptr>(frames[i]) - 1;  // inside the call, not after it
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(address), &info) == 0 || !info.dli_fname) {
+            out << QStringLiteral("?");
+            continue;
+        }
+        const QString file = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+        const quintptr offset = address - reinterpret_cast<quintptr>(info.dli_fbase);
+        QString name;
+        if (info.dli_sname) {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            name = QString::fromLocal8Bit(status == 0 && demangled ? demangled : info.dli_sname);
+            std::free(demangled);
+        } else {
+            QProcess a2l;
+            a2l.start(QStringLiteral("addr2line"),
+                      {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"),
+                       QString::fromLocal8Bit(info.dli_fname), QStringLiteral("0x") + QString::number(offset, 16)});
+            a2l.waitForFinished(5000);
+            name = QString::fromLocal8Bit(a2l.readAllStandardOutput().split('\n').value(0));
+        }
+        if (name.size() > 160) name = name.left(157) + QStringLiteral("...");
+        out << QStringLiteral("%1 (%2)").arg(name, file);
+    }
+    return out;
+}
+
+struct Gap {
+    qint64 startNs;
+    qint64 ms;
+    bool afterResume;
+    double cpuMs;    // the main thread ran
+    double queueMs;  // it was ready but waited for a processor (the rest it slept or waited for the disk)
+};
+
+// The main thread's run time and time waiting for a processor, in ns (/proc's schedstat of the thread).
+struct SchedStat {
+    qint64 runNs = 0;
+    qint64 queueNs = 0;
+};
+
+SchedStat schedStat(int fd) {
+    char text[128];
+    const ssize_t n = fd < 0 ? -1 : ::pread(fd, text, sizeof text - 1, 0);
+    SchedStat s;
+    if (n <= 0) return s;
+    text[n] = 0;
+    long long run = 0, queue = 0;
+    if (std::sscanf(text, "%lld %lld", &run, &queue) == 2) s = {run, queue};
+    return s;
+}
+
+// Every gap of at least minMs with the distinct stacks sampled during it, innermost frames first.
+void report(const std::vector<Gap>& gaps, qint64 minMs) {
+    const int count = std::min(used.load(), kSlots);
+    for (const Gap& gap : gaps) {
+        if (gap.ms < minMs) continue;
+        std::fprintf(stderr, "trace gap %lld ms (%s): ran %.1f ms, waited for a processor %.1f ms, blocked %.1f ms\n",
+                     static_cast<long long>(gap.ms), gap.afterResume ? "after the resume" : "before the resume",
+                     gap.cpuMs, gap.queueMs, std::max(0.0, static_cast<double>(gap.ms) - gap.cpuMs - gap.queueMs));
+        QSet<QString> seen;
+        for (int i = 0; i < count; ++i) {
+            if (!samples[i].ready || samples[i].gapStartNs != gap.startNs) continue;
+            // Frames 0-1 are the handler and the signal return.
+            const QStringList stack = symbolize(samples[i].frames + 2, std::max(0, samples[i].depth - 2));
+            const QString key = stack.join(QLatin1Char('|'));
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+            std::fprintf(stderr, "  stack:\n");
+            for (const QString& frame : stack.mid(0, 24))
+                std::fprintf(stderr, "    %s\n", frame.toLocal8Bit().constData());
+        }
+        if (seen.isEmpty()) std::fprintf(stderr, "  (no sample: the thread was not stuck for %lld ms in one piece)\n",
+                                         static_cast<long long>(kSampleAfterNs / 1'000'000));
+    }
+}
+
+}  // namespace stalltrace
+
 // Downloads one package while a 1 ms timer measures how long the main thread goes without turning; at
-// half the package it pauses, says "half" and waits for a line on stdin before resuming.
-int stallChild(const QString& home, const QString& url, qint64 size) {
+// half the package it pauses, says "half" and waits for a line on stdin before resuming. With trace, prints
+// on stderr each gap of 5 ms or more and where the main thread was during it.
+int stallChild(const QString& home, const QString& url, qint64 size, bool trace) {
     prepareHome(home);
     BenchDelegate delegate;
     TDownloadQueue& queue = TDownloadQueue::sharedQueue();
@@ -565,23 +740,45 @@ int stallChild(const QString& home, const QString& url, qint64 size) {
     qint64 last = 0;
     qint64 worst = 0;
     QTimer beat;
+    bool resumed = false;
+    std::vector<stalltrace::Gap> gaps;
+    gaps.reserve(100000);
+    qint64 lastNs = stalltrace::nowNs();
+    const int schedFd = trace ? ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC) : -1;
+    stalltrace::SchedStat lastSched = stalltrace::schedStat(schedFd);
     QObject::connect(&beat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         worst = std::max(worst, now - last);
         last = now;
+        if (!trace) return;
+        const qint64 ns = stalltrace::nowNs();
+        const stalltrace::SchedStat sched = stalltrace::schedStat(schedFd);
+        if (ns - lastNs >= 5'000'000 && gaps.size() < gaps.capacity())
+            gaps.push_back({lastNs, (ns - lastNs) / 1'000'000, resumed, (sched.runNs - lastSched.runNs) / 1e6,
+                            (sched.queueNs - lastSched.queueNs) / 1e6});
+        lastNs = ns;
+        lastSched = sched;
+        stalltrace::lastBeatNs = ns;
     });
+    std::thread watchdog;
+    if (trace) {
+        stalltrace::install();
+        watchdog = std::thread(stalltrace::watch);
+    }
     beat.start(1);
     auto app = benchRecord(1, url);
     const PackageFiles files = packageFiles(1);
     queue.tryAddDownloadItem(app);
     bool paused = false;
-    bool resumed = false;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char line[64];
         if (::read(STDIN_FILENO, line, sizeof line) <= 0 || !paused || resumed) return;
         resumed = true;
         last = clock.elapsed();
+        lastNs = stalltrace::nowNs();
+        lastSched = stalltrace::schedStat(schedFd);
+        stalltrace::lastBeatNs = lastNs;
         worst = 0;  // from the resume on: the restart from byte 0 is what is measured
         queue.resume(app);
     });
@@ -595,6 +792,12 @@ int stallChild(const QString& home, const QString& url, qint64 size) {
             return delegate.completed == 1;
         },
         30 * 60 * 1000);
+    beat.stop();
+    if (trace) {
+        stalltrace::stop = true;
+        watchdog.join();
+        stalltrace::report(gaps, 5);
+    }
     say(QStringLiteral("stall-result %1 %2 %3").arg(done ? 1 : 0).arg(worst).arg(app->getLocalFilePath()));
     return done ? 0 : 1;
 }
@@ -696,6 +899,8 @@ int resume(const QStringList& args) {
 
 int stall(const QStringList& args) {
     const qint64 size = option(args, QStringLiteral("--size")).value_or(2048 * kMiB);
+    const int runs = std::max(1, static_cast<int>(option(args, QStringLiteral("--runs")).value_or(1)));
+    const bool trace = args.contains(QStringLiteral("--trace"));
     Sim sim;
     if (!sim.start()) {
         say(QStringLiteral("cannot start portal-sim"));
@@ -703,32 +908,45 @@ int stall(const QStringList& args) {
     }
     const QString url = sim.url(QStringLiteral("/packages/%1.ipa?size=%2").arg(sim.appId(0)).arg(size));
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/download_stall-XXXXXX"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("stall-child"), home, url, QString::number(size)});
-    child.waitForStarted(10000);
-    QByteArray out;
-    while (!out.contains("half") && child.waitForReadyRead(600000)) out += child.readAllStandardOutput();
-    // The rest comes whole from byte 0: the engine must drop the half it holds.
-    sim.setFault({{"path", ".ipa"}, {"ignoreRange", true}});
-    child.write("go\n");
-    child.waitForFinished(30 * 60 * 1000);
-    out += child.readAllStandardOutput();
-    const QList<QByteArray> fields = out.mid(out.indexOf("stall-result")).trimmed().split(' ');
-    if (fields.size() < 4 || fields[1] != "1") {
-        say(QStringLiteral("stall run failed: %1").arg(QString::fromUtf8(out)));
-        return 1;
-    }
-    const qint64 worst = fields[2].toLongLong();
     say(QStringLiteral("main thread during a restart from byte 0 over %1 MiB of a %2 MiB package:")
             .arg(size / 2 / kMiB)
             .arg(size / kMiB));
-    say(QStringLiteral("  longest stall %1 ms (target <= 16): %2, load %3")
+    std::vector<qint64> worsts;
+    for (int run = 0; run < runs; ++run) {
+        sim.clearFaults();
+        const QString home = dir.filePath(QStringLiteral("home%1").arg(run));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList childArgs{QStringLiteral("stall-child"), home, url, QString::number(size)};
+        if (trace) childArgs << QStringLiteral("--trace");
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        child.waitForStarted(10000);
+        QByteArray out;
+        while (!out.contains("half") && child.waitForReadyRead(600000)) out += child.readAllStandardOutput();
+        // The rest comes whole from byte 0: the engine must drop the half it holds.
+        sim.setFault({{"path", ".ipa"}, {"ignoreRange", true}});
+        child.write("go\n");
+        child.waitForFinished(30 * 60 * 1000);
+        out += child.readAllStandardOutput();
+        const QList<QByteArray> fields = out.mid(out.indexOf("stall-result")).trimmed().split(' ');
+        if (fields.size() < 4 || fields[1] != "1") {
+            say(QStringLiteral("stall run failed: %1").arg(QString::fromUtf8(out)));
+            return 1;
+        }
+        worsts.push_back(fields[2].toLongLong());
+        say(QStringLiteral("  run %1: longest stall %2 ms (target <= 16): %3, load %4")
+                .arg(run + 1)
+                .arg(worsts.back())
+                .arg(worsts.back() <= 16 ? QStringLiteral("met") : QStringLiteral("NOT met"))
+                .arg(loadAverage()));
+        QDir(home).removeRecursively();
+    }
+    const qint64 worst = *std::max_element(worsts.begin(), worsts.end());
+    say(QStringLiteral("  longest stall over %1 runs %2 ms, median %3 ms (target <= 16 in every run): %4")
+            .arg(runs)
             .arg(worst)
-            .arg(worst <= 16 ? QStringLiteral("met") : QStringLiteral("NOT met"))
-            .arg(loadAverage()));
+            .arg(median(worsts))
+            .arg(worst <= 16 ? QStringLiteral("met") : QStringLiteral("NOT met")));
     return 0;
 }
 
@@ -780,8 +998,8 @@ int main(int argc, char** argv) {
         return engineOnce(args[1], args[2], !args.contains(QStringLiteral("--no-sync")));
     if (mode == QLatin1String("kill-child") && args.size() == 4)
         return killChild(args[1], args[2], args[3].toLongLong());
-    if (mode == QLatin1String("stall-child") && args.size() == 4)
-        return stallChild(args[1], args[2], args[3].toLongLong());
+    if (mode == QLatin1String("stall-child") && args.size() >= 4)
+        return stallChild(args[1], args[2], args[3].toLongLong(), args.contains(QStringLiteral("--trace")));
     if (mode == QLatin1String("soak-child") && args.size() >= 3) return soakChild(args[1], args.mid(2));
     if (mode == QLatin1String("throughput")) return throughput(args);
     if (mode == QLatin1String("soak")) return soak(args);
@@ -790,7 +1008,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("durable")) return durable(args);
     std::fprintf(stderr,
                  "usage: download_bench throughput [--size BYTES] [--runs N] | soak [--kills N] [--size "
-                 "BYTES] [--seed S] | resume [--size BYTES] [--runs N] [--seed S] | stall [--size BYTES] | "
+                 "BYTES] [--seed S] | resume [--size BYTES] [--runs N] [--seed S] | stall [--size BYTES] [--runs N] [--trace] | "
                  "durable [--size BYTES] [--runs N]\n");
     return 2;
 }

@@ -4,10 +4,11 @@
 #      peak RSS <= idle + 64 MiB);
 #   2. crash soak: 20 SIGKILLs during two concurrent downloads, each followed by a restart;
 #   3. resume after a kill at full speed: bytes fetched twice and the rest against `curl -r`;
-#   4. the longest main-thread stall during a 2 GiB download that restarts from byte 0;
+#   4. the longest main-thread stall during a 2 GiB download that restarts from byte 0, in each of 5 runs
+#      (`download_bench stall --trace` also names the call the main thread was in during each gap);
 #   5. durable progress: the same download with syncs and with syncing switched off.
 # Environment: BUILD_DIR (default <repo>/build-dl-release), JOBS (default 4), SIZE (bytes), RUNS, KILLS,
-# STALL_SIZE (bytes, default 2 GiB).
+# STALL_SIZE (bytes, default 2 GiB), STALL_RUNS (default 5).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,7 +31,7 @@ echo "== resume after a kill"
 "$build/bench/download_bench" resume --size "${SIZE:-536870912}" --runs "${RUNS:-7}"
 echo
 echo "== main-thread stall"
-"$build/bench/download_bench" stall --size "${STALL_SIZE:-2147483648}"
+"$build/bench/download_bench" stall --size "${STALL_SIZE:-2147483648}" --runs "${STALL_RUNS:-5}"
 echo
 echo "== durable progress"
 "$build/bench/download_bench" durable --size "${SIZE:-536870912}" --runs "${RUNS:-5}"

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
@@ -94,6 +96,11 @@ bool PartialFile::writeAt(std::int64_t offset, const QList<QByteArray>& chunks) 
     return true;
 }
 
+void runInBackground(platform::SerialQueue& queue) {
+    // Raising the nice value of one's own thread needs no privilege; a failure leaves it as it was.
+    queue.async([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kBackgroundNice); });
+}
+
 namespace {
 
 std::atomic<bool> durableStatus{true};
@@ -107,6 +114,8 @@ platform::SerialQueue& statusQueue() {
 
 platform::SerialQueue& syncQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-syncs"));
+    static const bool background = (runInBackground(queue), true);
+    (void)background;
     return queue;
 }
 
@@ -258,7 +267,8 @@ struct StatusFileWriter::State {
     // failed or the sync was dropped meanwhile: then it stops early, so the sync of a download that
     // finished, was cancelled or starts over does not keep the disk busy for what comes next.
     std::optional<std::int64_t> syncPartial(quint64 startedEpoch) {
-        constexpr off_t kSliceBytes = 64 * 1024 * 1024;
+        // A commit of the database waits for the slice under way: at a few GB/s, 16 MiB is a few milliseconds.
+        constexpr off_t kSliceBytes = 16 * 1024 * 1024;
         constexpr int kPasses = 3;
         if (syncedEpoch != startedEpoch) {
             syncedEpoch = startedEpoch;
@@ -396,8 +406,21 @@ void StatusFileWriter::invalidate() {
 }
 
 void StatusFileWriter::removeLater() {
-    invalidate();
-    statusQueue().async([path = state_->statusPath] { QFile::remove(path); });
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->epoch;
+        state_->writeQueued = false;
+        state_->syncQueued = false;
+        state_->syncWanted = false;
+        state_->latest.reset();
+        state_->durableEnd = 0;
+    }
+    // Not invalidate(): a rename that runs now can wait for the disk, and the main thread must not wait
+    // for it. The status thread waits instead, so no write of the old epoch lands after the file is gone.
+    statusQueue().async([state = state_] {
+        std::lock_guard renaming(state->renameMutex);
+        QFile::remove(state->statusPath);
+    });
 }
 
 std::optional<QVariantMap> StatusFileWriter::latest() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Platform/Core/SerialQueue.h"
 
@@ -23,6 +24,8 @@ public:
 
     bool open(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
+    // Exchanges the handles of the two.
+    void swap(PartialFile& other) noexcept { std::swap(fd_, other.fd_); }
     void close();
     // -1 when not open or unreadable.
     std::int64_t size() const;
@@ -67,8 +70,9 @@ public:
     // Drops the writes that wait or run: once it returns none of them touches the status file, and a sync
     // that runs stops early. Before the files are deleted, moved or cut short.
     void invalidate();
-    // invalidate(), then deletes the status file on the writer thread, after a sync that still runs:
-    // freeing its block can wait for the disk (a discard queued behind that sync's writes).
+    // Drops the writes that wait, as invalidate() does but without waiting for one that runs, then deletes
+    // the status file on the status thread once that write is over: freeing its block can wait for the
+    // disk (a discard queued behind a sync's writes).
     void removeLater();
     // The status last given since the last invalidate(): what the file holds or is about to hold.
     std::optional<QVariantMap> latest() const;
@@ -85,6 +89,12 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// The engine's threads that only wait for the disk (syncs, discards) run below the main thread's priority: on a
+// busy machine the screen gets a processor first when it wakes. Not the writers and the status files: how
+// little a crash costs again depends on how closely they follow what arrives.
+constexpr int kBackgroundNice = 5;
+void runInBackground(platform::SerialQueue& queue);
 
 // The bytes of the partial file a status lets a transfer resume from: Written when the machine has not
 // restarted since, else Completed. The caller still bounds it by the partial file's size.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <utility>
 
@@ -99,11 +98,20 @@ bool moveIntoPlace(const QString& from, const QString& to) {
 // Where partial files that were replaced are deleted: freeing a large file's blocks takes a while.
 platform::SerialQueue& discardQueue() {
     static platform::SerialQueue queue(QStringLiteral("download-discards"));
+    static const bool background = (download::runInBackground(queue), true);
+    (void)background;
     return queue;
+}
+
+// The writer threads of the transfers alive (main thread only), for waitForStatusFiles().
+std::vector<platform::SerialQueue*>& liveWriters() {
+    static std::vector<platform::SerialQueue*> writers;
+    return writers;
 }
 
 }  // namespace
 
+// What the writer thread and the main thread share: atomics only, so neither ever waits for the other.
 struct TDownloadQueueItem::WriteState {
     std::atomic<std::int64_t> writtenEnd{0};
     std::atomic<std::int64_t> checkpointed{0};  // the written bytes the last status claims
@@ -112,26 +120,22 @@ struct TDownloadQueueItem::WriteState {
     std::atomic<std::int64_t> wakeAt{0};
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};
-    // Signalled after every write, for a tick that waits a little for what it handed over.
-    std::mutex mutex;
-    std::condition_variable progressed;
+    // The failure is that the partial file held less than the transfer had written (deleted meanwhile).
+    std::atomic<bool> lost{false};
+    // Bumped by the main thread whenever the partial file's accounting starts over (a new file, or one
+    // read back from the disk): jobs queued before count for nothing, so an old write never claims bytes
+    // of the new file.
+    std::atomic<quint64> generation{0};
 
-    void finished(std::int64_t end, bool ok, int err) {
-        {
-            std::lock_guard lock(mutex);
-            if (ok) {
-                writtenEnd = end;
-            } else {
-                error = err;
-                failed = true;
-            }
+    bool current(quint64 gen) const { return gen == generation; }
+    void finished(quint64 gen, std::int64_t end, bool ok, int err) {
+        if (!current(gen)) return;
+        if (ok) {
+            writtenEnd = end;
+        } else {
+            error = err;
+            failed = true;
         }
-        progressed.notify_all();
-    }
-    // Until the bytes up to end are written, a write failed, or `limit` passed.
-    void waitUntilWritten(std::int64_t end, std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex);
-        progressed.wait_for(lock, limit, [&] { return failed || writtenEnd >= end; });
     }
 };
 
@@ -170,8 +174,19 @@ TDownloadQueueItem::TDownloadQueueItem(std::shared_ptr<TDownloadItem> item)
 TDownloadQueueItem::~TDownloadQueueItem() {
     cancelAddressRequest();
     if (connection_) connection_->cancel();
-    writer_.reset();  // waits for a write that is running
-    tempSaveHandle_->close();
+    if (writer_) {
+        // What the writer still holds (the last writes, the status after them, closing the file) is done on
+        // the discard thread's time, not dropped and not waited for here. The handle is closed after the
+        // writes that use it, never under them.
+        writer_->async([file = tempSaveHandle_] { file->close(); });
+        auto& writers = liveWriters();
+        writers.erase(std::remove(writers.begin(), writers.end(), writer_.get()), writers.end());
+        discardQueue().async([writer = std::shared_ptr<platform::SerialQueue>(std::move(writer_))] {
+            writer->waitUntilAllOperationsAreFinished();
+        });
+    } else {
+        tempSaveHandle_->close();
+    }
 }
 
 std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::keepAlive() {
@@ -231,7 +246,7 @@ void TDownloadQueueItem::retry() {
         return;
     }
     {
-        requestedOffset_ = totalCompletedSize_;
+        requestedOffset_ = handedEnd_;
         connection_ = std::make_unique<platform::UrlConnection>(url, this);
         connection_->setReadBufferSize(kReadBufferBytes);
         connection_->setReusableChunkSize(kChunkBytes);
@@ -243,7 +258,7 @@ void TDownloadQueueItem::retry() {
         const QByteArray validator = statusDic_.value(kValidatorKey).toString().toLatin1();
         if (requestedOffset_ > 0 && !validator.isEmpty()) connection_->setHeader("If-Range", validator);
         slowWindowStart_ = nowSeconds();
-        slowWindowBytes_ = totalCompletedSize_;
+        slowWindowBytes_ = handedEnd_;
         connection_->start();
     }
     if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemStarted(*this);
@@ -257,9 +272,31 @@ std::optional<QVariantMap> TDownloadQueueItem::storedStatus() const {
 }
 
 bool TDownloadQueueItem::openPartialFile() {
+    if (writer_ && resumeFromMemory_ && !writeState_->failed) {
+        // This transfer wrote the file itself, so it knows what the file holds once the writer has written
+        // what it was handed: the main thread touches no file. The writer opens it after those writes, and
+        // fails the attempt when it holds less (deleted meanwhile); the next start then reads the disk.
+        totalCompletedSize_ = writeState_->writtenEnd;
+        statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));
+        fileOpen_ = true;
+        writer_->async([file = tempSaveHandle_, state = writeState_, gen = writeState_->generation.load(),
+                        path = tempSavePath_, expected = handedEnd_] {
+            if (!state->current(gen) || state->failed) return;
+            if (!file->open(path)) {
+                state->finished(gen, 0, false, errno);
+            } else if (file->size() < expected) {
+                state->lost = true;
+                state->finished(gen, 0, false, ENOENT);
+            }
+        });
+        return true;
+    }
     std::optional<QVariantMap> stored;
     if (QFileInfo::exists(tempSavePath_) && QFileInfo::exists(statusSavePath_)) stored = storedStatus();
-    if (!writer_) writer_ = std::make_unique<platform::SerialQueue>(QStringLiteral("download-writer"));
+    if (!writer_) {
+        writer_ = std::make_unique<platform::SerialQueue>(QStringLiteral("download-writer"));
+        liveWriters().push_back(writer_.get());
+    }
     if (stored) {
         statusDic_ = *stored;
     } else {
@@ -281,6 +318,8 @@ bool TDownloadQueueItem::openPartialFile() {
     remoteFileSize_ = length;
     downloadItem_->setRemoteFileSize(length);
     setWrittenEnd(completed);
+    fileOpen_ = true;
+    resumeFromMemory_ = true;
     // Bytes past the claimed ones are not part of the package; a fresh start must not leave old ones behind.
     if (onDisk != completed) cutPartialFile(completed);
     return true;
@@ -294,27 +333,32 @@ void TDownloadQueueItem::cutPartialFile(std::int64_t length) {
     }
     // Cutting a large file waits for the disk, so the writer does it, before anything written after it.
     // A failure shows as a failed write.
-    writer_->async([file = tempSaveHandle_, state = writeState_, length] {
-        if (!file->truncate(length)) state->finished(length, false, errno);
+    writer_->async([file = tempSaveHandle_, state = writeState_, gen = writeState_->generation.load(), length] {
+        if (!file->truncate(length)) state->finished(gen, length, false, errno);
     });
 }
 
 void TDownloadQueueItem::discardPartialFile() {
     // Freeing the blocks of a large file (cutting it, or deleting it and closing the last handle) waits for
-    // the disk for as long as the writer would wait behind it. The old file moves aside at once and goes on
-    // a thread of its own; the transfer starts a new one.
-    const QString aside = tempSavePath_ + QStringLiteral(".discarded-") + QUuid::createUuid().toString(QUuid::Id128);
-    const bool moved =
-        std::rename(QFile::encodeName(tempSavePath_).constData(), QFile::encodeName(aside).constData()) == 0 ||
-        errno == ENOENT;
-    auto old = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>());
-    if (!moved || !tempSaveHandle_->open(tempSavePath_)) {
-        writeState_->finished(0, false, errno);
-        return;
-    }
-    discardQueue().async([old, aside] {
-        old->close();
-        ::unlink(QFile::encodeName(aside).constData());
+    // the disk, and so can renaming or creating a file while the disk is busy. The writer moves the old file
+    // aside and starts a new one before anything it writes next; the old one is closed and deleted on a
+    // thread of its own.
+    writer_->async([file = tempSaveHandle_, state = writeState_, gen = writeState_->generation.load(),
+                    path = tempSavePath_] {
+        const QString aside = path + QStringLiteral(".discarded-") + QUuid::createUuid().toString(QUuid::Id128);
+        const bool moved =
+            std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ||
+            errno == ENOENT;
+        auto old = std::make_shared<download::PartialFile>();
+        old->swap(*file);
+        if (!moved || !file->open(path)) {
+            state->finished(gen, 0, false, errno);
+            return;
+        }
+        discardQueue().async([old, aside] {
+            old->close();
+            ::unlink(QFile::encodeName(aside).constData());
+        });
     });
 }
 
@@ -478,7 +522,7 @@ void TDownloadQueueItem::requestFailed(platform::HttpRequest& request) {
 
 bool TDownloadQueueItem::writeBuffered() {
     if (tempDataSize_ > 0) {
-        if (!tempSaveHandle_->isOpen() || !writer_) {
+        if (!fileOpen_ || !writer_) {
             tempData_.clear();
             tempDataSize_ = 0;
             return false;
@@ -490,12 +534,14 @@ bool TDownloadQueueItem::writeBuffered() {
         // transfer again; the status writer coalesces statuses that come faster than it writes them.
         std::shared_ptr<download::StatusFileWriter> checkpoints;
         if (!statusDic_.isEmpty()) checkpoints = statusWriter_;
-        writer_->async([file = tempSaveHandle_, state = writeState_, chunks = std::move(tempData_), offset, size,
-                        checkpoints, status = statusDic_, item = weak_from_this()]() mutable {
-            if (state->failed) return;  // nothing after a failed write: the file must hold no gap
+        writer_->async([file = tempSaveHandle_, state = writeState_, gen = writeState_->generation.load(),
+                        chunks = std::move(tempData_), offset, size, checkpoints, status = statusDic_,
+                        item = weak_from_this()]() mutable {
+            // Nothing after a failed write (the file must hold no gap), nor for a file started over since.
+            if (state->failed || !state->current(gen)) return;
             const bool ok = file->writeAt(offset, chunks);
-            state->finished(offset + size, ok, ok ? 0 : errno);
-            if (ok && checkpoints && offset + size - state->checkpointed >= kCheckpointBytes) {
+            state->finished(gen, offset + size, ok, ok ? 0 : errno);
+            if (ok && checkpoints && state->current(gen) && offset + size - state->checkpointed >= kCheckpointBytes) {
                 state->checkpointed = offset + size;
                 status.insert(kCompletedKey, QVariant::fromValue<qint64>(offset + size));
                 checkpoints->submit(status, download::StatusFileWriter::Durability::Written);
@@ -533,30 +579,26 @@ void TDownloadQueueItem::resumeReading() {
     if (connection_) connection_->setReadingPaused(false);
 }
 
-void TDownloadQueueItem::drainWrites() {
-    if (writer_) writer_->waitUntilAllOperationsAreFinished();
-    totalCompletedSize_ = writeState_->writtenEnd;
-}
-
 void TDownloadQueueItem::closePartialFile() {
-    drainWrites();
-    // Closing a file that was cut short waits for the disk (the file system flushes it): the writer thread
-    // closes it, and a later attempt opens a handle of its own.
-    if (writer_ && tempSaveHandle_->isOpen()) {
-        writer_->async([file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>())] {
-            file->close();
-        });
+    // Closing a large file, or one cut short, waits for the disk (the file system flushes it): the writer
+    // closes it after what it was handed, and a later attempt gets a handle of its own.
+    fileOpen_ = false;
+    auto file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>());
+    if (writer_) {
+        writer_->async([file] { file->close(); });
     } else {
-        tempSaveHandle_->close();
+        file->close();
     }
 }
 
 void TDownloadQueueItem::setWrittenEnd(std::int64_t offset) {
+    ++writeState_->generation;
     totalCompletedSize_ = offset;
     writeState_->checkpointed = offset;
     handedEnd_ = offset;
     writeState_->writtenEnd = offset;
     writeState_->failed = false;
+    writeState_->lost = false;
     writeState_->readingPaused = false;
 }
 
@@ -567,31 +609,35 @@ bool TDownloadQueueItem::saveCurrentStatus(bool close) {
 
 bool TDownloadQueueItem::flush(bool close, bool writeStatus) {
     const auto self = keepAlive();
-    bool ok = true;
-    {
-        ok = writeBuffered();
-        // Only what is on the file counts: closing waits for what it handed over. The tick waits only
-        // briefly, so a disk that fell behind never stalls the screen; the rest is counted at the next
-        // tick and recorded by the writer itself meanwhile.
-        if (close) {
-            drainWrites();
+    // Nothing here waits for the writer. The tick counts what it has written so far (the rest at the next
+    // tick, and the writer records it meanwhile); a close leaves the last status to the writer, after the
+    // last bytes it was handed, and counts those as the transfer's.
+    bool ok = writeBuffered();
+    totalCompletedSize_ = close ? handedEnd_ : writeState_->writtenEnd.load();
+    ok = ok && !writeState_->failed;
+    if (ok && writeStatus && !statusDic_.isEmpty() && statusWriter_) {
+        if (close && writer_) {
+            statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(writeState_->writtenEnd.load()));
+            writer_->async([state = writeState_, gen = writeState_->generation.load(), status = statusDic_,
+                            statusWriter = statusWriter_]() mutable {
+                if (state->failed || !state->current(gen)) return;
+                const std::int64_t written = state->writtenEnd;
+                status.insert(kCompletedKey, QVariant::fromValue<qint64>(written));
+                state->checkpointed = written;
+                statusWriter->submit(status);
+            });
         } else {
-            writeState_->waitUntilWritten(handedEnd_, kTickWaitForWrites);
-            totalCompletedSize_ = writeState_->writtenEnd;
-        }
-        ok = ok && !writeState_->failed;
-        if (ok && writeStatus && !statusDic_.isEmpty() && statusWriter_) {
             statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));
             statusWriter_->submit(statusDic_);
             writeState_->checkpointed = totalCompletedSize_;
         }
-        if (close && tempSaveHandle_->isOpen()) {
-            closePartialFile();
-            stopConnection();
-            completedSizeInEachDownloadTime_ = 0;
-            tempData_.clear();
-            tempDataSize_ = 0;
-        }
+    }
+    if (close && fileOpen_) {
+        closePartialFile();
+        stopConnection();
+        completedSizeInEachDownloadTime_ = 0;
+        tempData_.clear();
+        tempDataSize_ = 0;
     }
     if (!ok) failWithoutRetry(TransferFailure::WriteError);
     return ok;
@@ -670,9 +716,10 @@ void TDownloadQueueItem::finish() {
         completedSizeInEachDownloadTime_ = 0;
         tempData_.clear();
         tempDataSize_ = 0;
-        if (handed && writer_ && tempSaveHandle_->isOpen()) {
+        if (handed && writer_ && fileOpen_) {
             remote = remoteFileSize_;
             file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>());
+            fileOpen_ = false;
             finishing_ = true;
         }
     }
@@ -772,12 +819,27 @@ void TDownloadQueueItem::attemptFailed(TransferFailure why) {
 
 void TDownloadQueueItem::failWithoutRetry(TransferFailure why) {
     const auto self = keepAlive();
+    if (why == TransferFailure::WriteError && writeState_->lost.exchange(false)) {
+        // Not a failing disk: the partial file went away between two attempts. Start again from what the
+        // disk holds, as the first start after a launch would.
+        qCWarning(lcTransfer) << "the partial file" << tempSavePath_ << "lost its bytes; starting again from the disk";
+        stopConnection();
+        closePartialFile();
+        tempData_.clear();
+        tempDataSize_ = 0;
+        resumeFromMemory_ = false;
+        finishing_ = false;
+        retry();
+        return;
+    }
     {
         tempData_.clear();
         tempDataSize_ = 0;
         stopConnection();
         closePartialFile();
         completedSizeInEachDownloadTime_ = 0;
+        // A write may have failed: the next start reads what the disk holds.
+        resumeFromMemory_ = false;
     }
     cancelAddressRequest();
     retryTimes_ = 0;
@@ -841,6 +903,8 @@ void TDownloadQueueItem::cancelAndDeleteFile() {
         stopConnection();
         status_ = TransferState::Cancelled;
         writeState_->failed = true;  // what waits to be written is not wanted any more
+        ++writeState_->generation;   // nor what the writer is writing now
+        resumeFromMemory_ = false;
         closePartialFile();
         tempData_.clear();
         tempDataSize_ = 0;
@@ -871,7 +935,8 @@ std::uint64_t TDownloadQueueItem::speed() const {
 }
 
 std::int64_t TDownloadQueueItem::completeSize() const {
-    return totalCompletedSize_;
+    // What the writer has written so far, without waiting for it.
+    return writeState_->writtenEnd;
 }
 
 std::int64_t TDownloadQueueItem::getTotalSize() const {
@@ -880,7 +945,7 @@ std::int64_t TDownloadQueueItem::getTotalSize() const {
 
 float TDownloadQueueItem::completePercent() const {
     if (remoteFileSize_ == 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(totalCompletedSize_) /
+    return static_cast<float>(static_cast<double>(completeSize()) /
                               static_cast<double>(remoteFileSize_) * 100.0);
 }
 
@@ -897,5 +962,8 @@ std::int64_t TDownloadQueueItem::completedSizeInLastCalcTime() const {
 }
 
 void TDownloadQueueItem::waitForStatusFiles() {
+    // The writers submit the status after a close; those of transfers gone finish on the discard thread.
+    for (platform::SerialQueue* writer : liveWriters()) writer->waitUntilAllOperationsAreFinished();
+    discardQueue().waitUntilAllOperationsAreFinished();
     download::StatusFileWriter::waitForAll();
 }

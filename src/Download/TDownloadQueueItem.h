@@ -52,8 +52,6 @@ public:
     static constexpr std::int64_t kMaxPendingWriteBytes = 4 * 1024 * 1024;
     // Between ticks, written bytes are recorded in the status file whenever this much more is written.
     static constexpr std::int64_t kCheckpointBytes = 1024 * 1024;
-    // How long a tick waits for the writer before it counts what is written so far.
-    static constexpr std::chrono::milliseconds kTickWaitForWrites{8};
     // Attempts after the first that one start may make.
     static constexpr int kMaxRetries = 3;
     // An attempt that moves fewer bytes than this in this many seconds has failed: a server trickling a
@@ -134,8 +132,6 @@ private:
     bool flush(bool close, bool writeStatus);
     // The writer caught up: the connection reads again.
     void resumeReading();
-    // Waits until every byte handed over is written; totalCompletedSize_ then counts them.
-    void drainWrites();
     void closePartialFile();
     // Cuts the partial file to length on the writer thread; to 0 by replacing it with a new file.
     void cutPartialFile(std::int64_t length);
@@ -176,13 +172,18 @@ private:
     QString savePath_;
     QString tempSavePath_;
     QString statusSavePath_;
-    // The partial file is written on a thread of the transfer's own, so the main thread does not wait for
-    // the disk while bytes arrive; every flush waits until what it handed over is written.
+    // The partial file is opened, written, cut and closed on a thread of the transfer's own, so the main
+    // thread never waits for the disk; it learns what is written through atomics and posted calls.
     struct WriteState;
     std::shared_ptr<download::PartialFile> tempSaveHandle_ = std::make_shared<download::PartialFile>();
     std::shared_ptr<WriteState> writeState_;
     std::unique_ptr<platform::SerialQueue> writer_;
     std::int64_t handedEnd_ = 0;  // end of the bytes handed to the writer
+    // The running attempt has a handle on the partial file (opened by the writer or by the first start).
+    bool fileOpen_ = false;
+    // The transfer itself wrote what the partial file holds, so a new attempt resumes from handedEnd_
+    // without reading the disk; off until the first start has read it, and after a failure or a cancel.
+    bool resumeFromMemory_ = false;
     // Received bytes not yet written, as the chunks arrived (shared, not copied).
     QList<QByteArray> tempData_;
     std::int64_t tempDataSize_ = 0;

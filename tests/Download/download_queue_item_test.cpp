@@ -211,7 +211,8 @@ TEST_F(TransferTest, SpeedIsTheAverageSinceItBeganAndThreeSilentTicksStartItOver
         platform::Scheduler::shared().advance(1000);
         t->calcState();
         EXPECT_EQ(t->speed(), tick.speed) << "after " << sent << " bytes";
-        EXPECT_EQ(t->completeSize(), sent) << "the tick writes what arrived";
+        // The tick hands what arrived to the writer and does not wait for it.
+        EXPECT_TRUE(waitUntil([&] { return t->completeSize() == sent; }, kWaitMs)) << "the tick writes what arrived";
         sinceAverageBegan = t->completedSizeInEachDownloadTime();
     }
     EXPECT_FLOAT_EQ(t->completePercent(), 0.5f);
@@ -277,6 +278,117 @@ TEST_F(TransferTest, FailedMoveIsReportedAsAFailure) {
     EXPECT_EQ(t->status(), TransferState::Failed);
     EXPECT_EQ(t->failure(), TransferFailure::MoveError);
     EXPECT_EQ(app_->status, LocalAppInfo::Status::Failed);
+}
+
+// ---- the writer thread: the main thread never waits for it
+
+constexpr qint64 kBigLength = 3 * 1024 * 1024;
+constexpr qint64 kFirstPart = 5 * 512 * 1024;  // more than the writer is handed at once
+
+// The first answer sends kFirstPart of the package and holds the connection.
+Answer heldFirstPart(const QByteArray& package) {
+    Answer a;
+    a.status = 206;
+    a.headers = {{"Content-Range", QStringLiteral("bytes 0-%1/%2").arg(package.size() - 1).arg(package.size()).toLatin1()}};
+    a.contentLength = package.size();
+    a.body = package.left(kFirstPart);
+    a.hold = true;
+    return a;
+}
+
+struct PauseCase {
+    const char* name;
+    bool waitForTheWriter;  // between the pause and the start
+    bool secondWhole;       // the second answer ignores the range: the file starts again from byte 0
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PauseTest : public TransferTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PauseTest, ResumeContinuesAfterWhatTheWriterStillHolds) {
+    const PauseCase& c = GetParam();
+    const QByteArray package = downloadtest::packageBytes(kBigLength);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        if (index == 0) return heldFirstPart(package);
+        if (!c.secondWhole) return ranged(package, range);
+        Answer a;
+        a.body = package;
+        return a;
+    });
+    auto t = transfer(server.url());
+    t->start();
+    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs));
+    t->pause();
+    EXPECT_EQ(t->status(), TransferState::Paused);
+    if (c.waitForTheWriter) {
+        TDownloadQueueItem::waitForStatusFiles();
+        EXPECT_EQ(downloadtest::statusFile(t->statusSavePath()), std::make_pair(kBigLength, kFirstPart))
+            << "the writer records every byte received before the pause";
+        EXPECT_TRUE(downloadtest::fileBytes(t->tempSavePath()) == package.left(kFirstPart));
+        EXPECT_EQ(t->completeSize(), kFirstPart);
+    }
+    manager_.events.clear();
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events, (QStringList{"started", "completed"}));
+    EXPECT_EQ(server.ranges(), (QList<QByteArray>{"bytes=0-", "bytes=" + QByteArray::number(kFirstPart) + "-"}))
+        << "the resume asks for the rest of what was received, not of what was written by then";
+    EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package) << "byte-identical";
+    EXPECT_FALSE(QFileInfo::exists(t->tempSavePath()));
+    EXPECT_FALSE(QFileInfo::exists(t->statusSavePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, PauseTest,
+    ::testing::Values(PauseCase{"StatusAfterThePauseClaimsWhatWasReceived", true, false},
+                      PauseCase{"ResumedAtOnce", false, false},
+                      PauseCase{"RestartedFromZeroAtOnce", false, true}),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, CancelWhileTheWriterStillWritesLeavesNoFileBehind) {
+    const QByteArray package = downloadtest::packageBytes(kBigLength);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        return index == 0 ? heldFirstPart(package) : ranged(package, range);
+    });
+    auto t = transfer(server.url());
+    t->start();
+    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs));
+    t->calcState();  // hands what arrived to the writer
+    t->cancelAndDeleteFile();
+    TDownloadQueueItem::waitForStatusFiles();
+    EXPECT_FALSE(QFileInfo::exists(t->tempSavePath()));
+    EXPECT_FALSE(QFileInfo::exists(t->statusSavePath())) << "no write of the cancelled transfer lands later";
+    t.reset();
+
+    // The same package queued again starts from nothing.
+    manager_.events.clear();
+    auto again = transfer(server.url());
+    ASSERT_TRUE(runToEnd(again));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(server.ranges().last(), "bytes=0-");
+    EXPECT_TRUE(downloadtest::fileBytes(again->savePath()) == package);
+}
+
+TEST_F(TransferTest, PartialFileDeletedWhilePausedStartsAgainFromTheDisk) {
+    const QByteArray package = downloadtest::packageBytes(kBigLength);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        return index == 0 ? heldFirstPart(package) : ranged(package, range);
+    });
+    auto t = transfer(server.url());
+    t->start();
+    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs));
+    t->pause();
+    TDownloadQueueItem::waitForStatusFiles();
+    ASSERT_TRUE(QFile::remove(t->tempSavePath()));
+
+    manager_.events.clear();
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_EQ(t->failure(), TransferFailure::None);
+    EXPECT_EQ(server.ranges().last(), "bytes=0-") << "nothing is appended after a hole";
+    EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
 }
 
 // ---- the package address

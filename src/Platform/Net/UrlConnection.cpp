@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -36,8 +37,12 @@ namespace {
 constexpr std::size_t kMaxReusableChunks = 16;
 // Chunk size when buffers are not reused: chunks are then copies of exactly what arrived.
 constexpr qint64 kPlainChunkBytes = 64 * 1024;
-// Bytes read per wake-up before the event loop gets its turn again (timers, the screen).
-constexpr qint64 kReadBudgetBytes = 4 * 1024 * 1024;
+// Bytes read per wake-up before the event loop gets its turn again (timers, the screen), and the time it
+// may take: on loopback a read also runs the sender's side of the transfer, and on a busy machine a MiB
+// can then take well over a frame. Reads are sliced so the time is looked at between them.
+constexpr qint64 kReadBudgetBytes = 1024 * 1024;
+constexpr std::chrono::milliseconds kReadTimeBudget{4};
+constexpr qint64 kReadSliceBytes = 256 * 1024;
 constexpr int kMaxRedirects = 50;
 
 QString systemError(int error) {
@@ -94,6 +99,9 @@ struct UrlConnection::Impl {
     // The delegate asked to take no more for now: nothing is read, and waiting does not count as idle.
     bool paused = false;
     bool finishDeferred = false;  // the reply ended while paused
+    // When the running wake-up's reads give the event loop its turn back.
+    std::chrono::steady_clock::time_point readDeadline;
+    bool readTimeIsUp() const { return std::chrono::steady_clock::now() >= readDeadline; }
 
     int status = 0;
     QList<QNetworkReply::RawHeaderPair> responseHeaders;
@@ -617,9 +625,12 @@ void UrlConnection::Impl::onReadable() {
     // readable over and over.
     QSocketNotifier* notifier = readNotifier;
     notifier->setEnabled(false);
-    qint64 budget = std::max(readBufferSize, kReadBudgetBytes);
+    // Not the read buffer's size: what the connection may hold does not make the screen wait longer.
+    qint64 budget = kReadBudgetBytes;
+    readDeadline = std::chrono::steady_clock::now() + kReadTimeBudget;
     bool more = true;
     while (more && budget > 0 && !paused && current(alive, this, gen)) {
+        if (budget < kReadBudgetBytes && readTimeIsUp()) break;
         if (phase == Phase::Sending || phase == Phase::Head) {
             more = readHead();
         } else if (phase == Phase::Body) {
@@ -756,9 +767,11 @@ bool UrlConnection::Impl::readBody(qint64& budget) {
     bool ended = false;
     int error = 0;
     while (filled < want) {
-        const ssize_t n = ::recv(fd, buffer->data() + filled, static_cast<size_t>(want - filled), 0);
+        const qint64 slice = std::min(want - filled, kReadSliceBytes);
+        const ssize_t n = ::recv(fd, buffer->data() + filled, static_cast<size_t>(slice), 0);
         if (n > 0) {
             filled += n;
+            if (readTimeIsUp()) break;  // the rest at the next wake-up
             continue;
         }
         if (n == 0) {
@@ -797,7 +810,7 @@ bool UrlConnection::Impl::readBody(qint64& budget) {
         endOfStream();
         return false;
     }
-    return filled == want;  // a short read: the socket is empty for now
+    return filled == want;  // a short read: the socket is empty for now, or the wake-up's time is up
 }
 
 void UrlConnection::Impl::endOfStream() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 namespace platform::plist {
 
@@ -18,5 +20,10 @@ inline constexpr std::uint64_t kMaxExpandedNodes = 1u << 20;
 // document of the detected format are refused here or by the library afterwards.
 bool binaryIsSafe(const QByteArray& data);
 bool xmlIsSafe(const QByteArray& data);
+
+// Reads binary bytes that binaryIsSafe accepted straight into the QVariant forms of PropertyList.h, without
+// the library's node tree; absent when they are not a well-formed document. Each text object is decoded
+// once and shared by every reference to it (a lookup answer names the same keys thousands of times).
+std::optional<QVariant> readBinary(const QByteArray& data);
 
 }  // namespace platform::plist

@@ -171,6 +171,9 @@ std::optional<Device::App> Device::readContainer(const QString& container) const
         if (!info || info->typeId() != QMetaType::QVariantMap) continue;
         app.info = info->toMap();
         if (!isPlainIdentifier(textOf(app.info, "CFBundleIdentifier"))) continue;
+        app.info.insert(QStringLiteral("Path"), app.appPath);
+        app.info.insert(QStringLiteral("Container"), app.container);
+        app.info.insert(QStringLiteral("ApplicationType"), QStringLiteral("User"));
         app.plistStamp = stamp.mtimeNs;
         app.plistSize = stamp.size;
         return app;
@@ -215,6 +218,8 @@ bool Device::rescanLocked() {
         // Hidden entries (the staging folders) are not containers; the order makes duplicates resolve the
         // same way every time.
         const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        containers.reserve(entries.size());
+        bundles.reserve(entries.size());
         for (const QFileInfo& entry : entries) {
             if (entry.isSymLink()) continue;
             const QString container = entry.absoluteFilePath();
@@ -372,11 +377,7 @@ std::optional<QVariantList> Device::lookup(const QString& applicationType,
     for (const QString& id : ids) {
         const auto app = byContainer_.constFind(byBundle_.value(id));
         if (app == byContainer_.constEnd()) continue;
-        QVariantMap info = app->info;
-        info.insert(QStringLiteral("Path"), app->appPath);
-        info.insert(QStringLiteral("Container"), app->container);
-        info.insert(QStringLiteral("ApplicationType"), QStringLiteral("User"));
-        answer.append(info);
+        answer.append(app->info);
     }
     return answer;
 }

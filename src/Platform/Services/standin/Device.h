@@ -40,6 +40,8 @@ private:
     struct App {
         QString container;
         QString appPath;
+        // The Info.plist dictionary with "Path", "Container" and "ApplicationType" added: what a lookup
+        // answers, made once per read of the file rather than copied for every answer.
         QVariantMap info;
         qint64 plistStamp = 0;  // modification time in nanoseconds
         qint64 plistSize = -1;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+
+#include <plist/plist.h>
 
 #include "Platform/Core/PropertyList.h"
 
@@ -96,4 +99,98 @@ TEST(PropertyListTest, ReadsBinaryFiles) {
     EXPECT_FALSE(plist::readFile(dir.filePath(QStringLiteral("absent.plist"))).has_value());
 }
 
+// The library's own binary form of a value (through its XML form), and the XML of binary bytes as the
+// library reads them: the installation service's peers use the library.
+QByteArray libraryBinary(const QVariant& value) {
+    const QByteArray xml = plist::toXml(value);
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
+    if (!root) return QByteArray();
+    char* buf = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(root, &buf, &len);
+    QByteArray out(buf, static_cast<qsizetype>(len));
+    plist_to_bin_free(buf);
+    plist_free(root);
+    return out;
+}
+
+QByteArray libraryXmlOf(const QByteArray& binary) {
+    plist_t root = nullptr;
+    plist_from_bin(binary.constData(), static_cast<uint32_t>(binary.size()), &root);
+    if (!root) return QByteArray();
+    char* buf = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(root, &buf, &len);
+    QByteArray out(buf, static_cast<qsizetype>(len));
+    plist_to_xml_free(buf);
+    plist_free(root);
+    return out;
+}
+
+QVariantList numbered(int count, const std::function<QVariant(int)>& item) {
+    QVariantList list;
+    for (int i = 0; i < count; ++i) list.append(item(i));
+    return list;
+}
+
 }  // namespace
+
+// Our binary form and the library's read the same both ways, across the widths a document's integers,
+// counts, references and offsets take as it grows.
+TEST(PropertyListTest, BinaryFormAgreesWithTheLibrary) {
+    const std::pair<const char*, QVariant> cases[] = {
+        {"every kind", sampleValue()},
+        {"integer widths",
+         QVariantList{qint64(0), qint64(255), qint64(256), qint64(65535), qint64(65536), qint64(0xFFFFFFFF),
+                      qint64(1) << 32, qint64(-1), std::numeric_limits<qint64>::min(),
+                      std::numeric_limits<qint64>::max()}},
+        {"long texts and containers",
+         QVariantMap{{QStringLiteral("ascii"), QString(300, QLatin1Char('a'))},
+                     {QStringLiteral("中文"), QString(40, QChar(0x6E38))},
+                     {QStringLiteral("list"), numbered(20, [](int i) { return QVariant(qint64(i)); })},
+                     {QStringLiteral("data"), QByteArray(70000, '\x7f')}}},
+        {"two-byte references", numbered(300, [](int i) { return QVariant(QStringLiteral("t%1").arg(i)); })},
+        {"four-byte references and offsets",
+         numbered(70000, [](int i) { return QVariant(QStringLiteral("app%1").arg(i)); })},
+    };
+    for (const auto& [name, value] : cases) {
+        const QByteArray ours = plist::toBinary(value);
+        ASSERT_TRUE(ours.startsWith("bplist00")) << name;
+        EXPECT_EQ(plist::fromData(ours), std::optional<QVariant>(value)) << name;
+        EXPECT_EQ(plist::fromData(libraryXmlOf(ours)), std::optional<QVariant>(value)) << name;
+        const QByteArray theirs = libraryBinary(value);
+        ASSERT_TRUE(theirs.startsWith("bplist00")) << name;
+        EXPECT_EQ(plist::fromData(theirs), std::optional<QVariant>(value)) << name;
+    }
+}
+
+// A lookup answer names the same keys and values for every app: each text is stored once and read once.
+TEST(PropertyListTest, RepeatedTextsAreStoredAndReadOnce) {
+    const QVariantList apps = numbered(1000, [](int i) {
+        return QVariant(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.%1").arg(i)},
+                                    {QStringLiteral("ApplicationType"), QStringLiteral("User")}});
+    });
+    const QByteArray bytes = plist::toBinary(apps);
+    EXPECT_EQ(bytes.count("CFBundleIdentifier"), 1);
+    EXPECT_EQ(bytes.count("User"), 1);
+    const QVariantList back = plist::fromData(bytes).value_or(QVariant()).toList();
+    ASSERT_EQ(back, apps);
+    const QVariantMap first = back.first().toMap();
+    const QVariantMap last = back.last().toMap();
+    EXPECT_TRUE(first.firstKey().isSharedWith(last.firstKey()));
+    EXPECT_TRUE(first.value(QStringLiteral("ApplicationType"))
+                    .toString()
+                    .isSharedWith(last.value(QStringLiteral("ApplicationType")).toString()));
+}
+
+// Dates before 2001 with a fraction of a second came back a second or more off: the fraction was added
+// to the whole seconds as though the date were after 2001.
+TEST(PropertyListTest, BinaryDatesBefore2001KeepTheirMilliseconds) {
+    for (const QDateTime& date : {QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 500), Qt::UTC),
+                                  QDateTime(QDate(1999, 6, 1), QTime(12, 0, 0, 250), Qt::UTC),
+                                  QDateTime(QDate(2013, 5, 17), QTime(8, 30, 15, 125), Qt::UTC)}) {
+        const QVariant back = plist::fromData(plist::toBinary(date)).value_or(QVariant());
+        EXPECT_EQ(back.toDateTime(), date) << date.toString(Qt::ISODateWithMs).toStdString();
+    }
+}

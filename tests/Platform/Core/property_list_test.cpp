@@ -168,8 +168,9 @@ TEST(PropertyListTest, BinaryFormAgreesWithTheLibrary) {
 // A lookup answer names the same keys and values for every app: each text is stored once and read once.
 TEST(PropertyListTest, RepeatedTextsAreStoredAndReadOnce) {
     const QVariantList apps = numbered(1000, [](int i) {
-        return QVariant(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.%1").arg(i)},
-                                    {QStringLiteral("ApplicationType"), QStringLiteral("User")}});
+        return QVariant(
+            QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.%1").arg(i)},
+                        {QStringLiteral("ApplicationType"), QStringLiteral("User")}});
     });
     const QByteArray bytes = plist::toBinary(apps);
     EXPECT_EQ(bytes.count("CFBundleIdentifier"), 1);

@@ -6,7 +6,10 @@
 #include <QSet>
 #include <QUuid>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -39,14 +42,18 @@ struct Stamp {
 };
 
 // lstat: a link is never taken for the file it points at.
-Stamp stampOf(const QString& path) {
+Stamp stampOf(const QByteArray& encodedPath) {
     struct stat st {};
     Stamp s;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    if (::lstat(encodedPath.constData(), &st) != 0) return s;
     s.regular = S_ISREG(st.st_mode);
     s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.size = static_cast<qint64>(st.st_size);
     return s;
+}
+
+Stamp stampOf(const QString& path) {
+    return stampOf(QFile::encodeName(path));
 }
 
 bool isRealFolder(const QString& path) {
@@ -164,7 +171,8 @@ std::optional<Device::App> Device::readContainer(const QString& container) const
         app.container = container;
         app.appPath = bundle.absoluteFilePath();
         const QString plistPath = app.appPath + QStringLiteral("/Info.plist");
-        const Stamp stamp = stampOf(plistPath);
+        app.plistPath = QFile::encodeName(plistPath);
+        const Stamp stamp = stampOf(app.plistPath);
         const std::optional<QByteArray> bytes = readSmallFile(plistPath, kMaxInfoPlistBytes);
         if (!bytes) continue;
         const std::optional<QVariant> info = platform::plist::fromData(*bytes);
@@ -182,7 +190,7 @@ std::optional<Device::App> Device::readContainer(const QString& container) const
 }
 
 bool Device::stillValid(const App& app) const {
-    const Stamp s = stampOf(app.appPath + QStringLiteral("/Info.plist"));
+    const Stamp s = stampOf(app.plistPath);
     return s.regular && s.mtimeNs == app.plistStamp && s.size == app.plistSize;
 }
 
@@ -207,38 +215,70 @@ bool Device::rescanLocked() {
     sweepStagingLocked(root);
     if (root != indexedRoot_) {
         byContainer_.clear();
-        byBundle_.clear();
+        indexStale_ = true;
         indexedRoot_ = root;
     }
-    QHash<QString, App> containers;
-    QHash<QString, QString> bundles;
-    if (QFileInfo::exists(root)) {
-        const QDir dir(root);
-        if (!dir.isReadable()) return false;
-        // Hidden entries (the staging folders) are not containers; the order makes duplicates resolve the
-        // same way every time.
-        const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        containers.reserve(entries.size());
-        bundles.reserve(entries.size());
-        for (const QFileInfo& entry : entries) {
-            if (entry.isSymLink()) continue;
-            const QString container = entry.absoluteFilePath();
-            std::optional<App> app;
-            const auto cached = byContainer_.constFind(container);
-            if (cached != byContainer_.constEnd() && stillValid(*cached)) {
-                app = *cached;
-            } else {
-                app = readContainer(container);
+    const quint64 scan = ++scans_;
+    qsizetype seen = 0;
+    // Read with readdir: the entries' types come with their names, so the walk costs no call per container.
+    // Hidden entries (the staging folders) are not containers.
+    DIR* dir = ::opendir(QFile::encodeName(root).constData());
+    if (!dir) {
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+    } else {
+        const QString prefix = root + QLatin1Char('/');
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            const QString container = prefix + QFile::decodeName(entry->d_name);
+            if (entry->d_type != DT_DIR && (entry->d_type != DT_UNKNOWN || !isRealFolder(container)))
+                continue;
+            const auto cached = byContainer_.find(container);
+            if (cached != byContainer_.end() && stillValid(*cached)) {
+                cached->seenAtScan = scan;
+                ++seen;
+                continue;
             }
-            if (!app) continue;
-            const QString id = textOf(app->info, "CFBundleIdentifier");
-            if (!bundles.contains(id)) bundles.insert(id, container);
-            containers.insert(container, std::move(*app));
+            std::optional<App> app = readContainer(container);
+            if (app) {
+                app->seenAtScan = scan;
+                ++seen;
+                byContainer_.insert(container, std::move(*app));
+                indexStale_ = true;
+            } else if (cached != byContainer_.end()) {
+                byContainer_.erase(cached);
+                indexStale_ = true;
+            }
+        }
+        ::closedir(dir);
+    }
+    if (seen != byContainer_.size()) {
+        byContainer_.removeIf(
+            [scan](QHash<QString, App>::iterator it) { return it.value().seenAtScan != scan; });
+        indexStale_ = true;
+    }
+    if (indexStale_) reindexLocked();
+    return true;
+}
+
+void Device::reindexLocked() {
+    // One identifier in two containers resolves to the container whose name sorts first, every time.
+    byBundle_.clear();
+    byBundle_.reserve(byContainer_.size());
+    for (auto it = byContainer_.cbegin(); it != byContainer_.cend(); ++it) {
+        const QString id = textOf(it->info, "CFBundleIdentifier");
+        const auto known = byBundle_.find(id);
+        if (known == byBundle_.end()) {
+            byBundle_.insert(id, it.key());
+        } else if (it.key() < *known) {
+            *known = it.key();
         }
     }
-    byContainer_ = std::move(containers);
-    byBundle_ = std::move(bundles);
-    return true;
+    QStringList ids = byBundle_.keys();
+    ids.sort();
+    allApps_.clear();
+    allApps_.reserve(ids.size());
+    for (const QString& id : ids) allApps_.append(byContainer_.value(byBundle_.value(id)).info);
+    indexStale_ = false;
 }
 
 const Device::App* Device::findLocked(const QString& bundleId) {
@@ -349,6 +389,7 @@ int Device::uninstall(const QString& bundleId, const Progress& progress) {
     if (!QDir(container).removeRecursively()) return YqInstallationErrorIo;
     byContainer_.remove(container);
     byBundle_.remove(bundleId);
+    indexStale_ = true;
     if (progress) progress(QStringLiteral("Complete"), 100);
     return YqInstallationOk;
 }
@@ -360,17 +401,14 @@ std::optional<QVariantList> Device::lookup(const QString& applicationType,
     QVariantList answer;
     // Every app of this device is a user app.
     if (applicationType == QLatin1String("System")) return answer;
+    if (!filter) return allApps_;
     QStringList ids;
-    if (filter) {
-        QSet<QString> seen;
-        for (const QString& id : *filter) {
-            if (byBundle_.contains(id) && !seen.contains(id)) {
-                seen.insert(id);
-                ids.append(id);
-            }
+    QSet<QString> seen;
+    for (const QString& id : *filter) {
+        if (byBundle_.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
         }
-    } else {
-        ids = byBundle_.keys();
     }
     ids.sort();
     answer.reserve(ids.size());

@@ -43,13 +43,17 @@ private:
         // The Info.plist dictionary with "Path", "Container" and "ApplicationType" added: what a lookup
         // answers, made once per read of the file rather than copied for every answer.
         QVariantMap info;
+        QByteArray plistPath;   // the Info.plist's path as the file system spells it
         qint64 plistStamp = 0;  // modification time in nanoseconds
         qint64 plistSize = -1;
+        quint64 seenAtScan = 0;
     };
 
     QString rootLocked() const;
-    // Reads the tree again, re-parsing only the Info.plist files that changed. False when root is unreadable.
+    // Reads the tree again, re-parsing only the Info.plist files that changed; the identifier index and the
+    // ordered answer are rebuilt only when something changed. False when root is unreadable.
     bool rescanLocked();
+    void reindexLocked();
     // The first time this process uses a tree: removes the staging folders an installation left when its
     // process was killed (as large as the package). The one installation that runs holds the lock while
     // its staging folder exists, so none is in use here.
@@ -65,6 +69,9 @@ private:
     QString sweptRoot_;
     QHash<QString, App> byContainer_;   // every container seen at the last rescan
     QHash<QString, QString> byBundle_;  // bundle identifier -> container
+    bool indexStale_ = true;            // byBundle_ and allApps_ no longer follow byContainer_
+    quint64 scans_ = 0;
+    QVariantList allApps_;  // every app's answer dictionary, in identifier order
 };
 
 }  // namespace standin

@@ -274,11 +274,18 @@ private:
     }
 
     // Text ends at its first U+0000, as it always has here: a key holding one makes a document unreadable.
-    quint64 addString(QString text) {
+    quint64 addString(const QString& original) {
+        // The same storage seen before (a key every dictionary shares): found without reading the text.
+        const auto seen = byStorage_.constFind(Storage{original.constData(), original.size()});
+        if (seen != byStorage_.constEnd()) return seen->index;
+        QString text = original;
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0) text.truncate(nul);
         const auto known = strings_.constFind(text);
-        if (known != strings_.constEnd()) return *known;
+        if (known != strings_.constEnd()) {
+            byStorage_.insert(Storage{original.constData(), original.size()}, Stored{original, *known});
+            return *known;
+        }
         const quint64 index = begin();
         const ushort* u = text.utf16();
         const qsizetype n = text.size();
@@ -301,6 +308,7 @@ private:
             }
         }
         strings_.insert(std::move(text), index);
+        byStorage_.insert(Storage{original.constData(), original.size()}, Stored{original, index});
         return index;
     }
 
@@ -403,7 +411,20 @@ private:
     std::vector<quint64> offsets_;
     std::vector<quint64> refs_;
     std::vector<Container> containers_;
-    QHash<QString, quint64> strings_;
+    QHash<QString, quint64> strings_;  // text -> object
+    // Storage -> object. The entry holds a reference, so the storage can be neither freed (and its address
+    // reused) nor changed while the document is written.
+    struct Storage {
+        const QChar* data;
+        qsizetype size;
+        bool operator==(const Storage& other) const { return data == other.data && size == other.size; }
+    };
+    friend size_t qHash(const Storage& s, size_t seed) { return qHashMulti(seed, s.data, s.size); }
+    struct Stored {
+        QString keep;
+        quint64 index;
+    };
+    QHash<Storage, Stored> byStorage_;
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ constexpr std::uint64_t kMaxIconBytes = 4 << 20;
 constexpr std::uint64_t kMaxEntryBytes = 4ull << 30;
 constexpr std::uint64_t kMaxPackageBytes = 8ull << 30;
 constexpr int kMaxEntries = 100000;
+constexpr qsizetype kMaxSharedKeys = 4096;
 
 const QString kPayload = QStringLiteral("Payload/");
 
@@ -161,7 +162,7 @@ QString Device::rootLocked() const {
     return QDir::homePath() + QStringLiteral("/.local/share/yoquel/device");
 }
 
-std::optional<Device::App> Device::readContainer(const QString& container) const {
+std::optional<Device::App> Device::readContainer(const QString& container) {
     const QDir dir(container);
     const QFileInfoList bundles =
         dir.entryInfoList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -177,7 +178,18 @@ std::optional<Device::App> Device::readContainer(const QString& container) const
         if (!bytes) continue;
         const std::optional<QVariant> info = platform::plist::fromData(*bytes);
         if (!info || info->typeId() != QMetaType::QVariantMap) continue;
-        app.info = info->toMap();
+        // The keys every app's dictionary repeats are kept once: less memory, and an answer's writer finds
+        // a key it has seen without reading it again. Bounded, as the apps choose their keys.
+        const QVariantMap read = info->toMap();
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            const auto known = keys_.constFind(it.key());
+            if (known != keys_.constEnd()) {
+                app.info.insert(app.info.cend(), *known, it.value());
+            } else {
+                if (keys_.size() < kMaxSharedKeys) keys_.insert(it.key());
+                app.info.insert(app.info.cend(), it.key(), it.value());
+            }
+        }
         if (!isPlainIdentifier(textOf(app.info, "CFBundleIdentifier"))) continue;
         app.info.insert(QStringLiteral("Path"), app.appPath);
         app.info.insert(QStringLiteral("Container"), app.container);

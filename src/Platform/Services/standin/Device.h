@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -61,7 +62,7 @@ private:
     // The app of an identifier, from the index when its Info.plist is unchanged, else after a rescan.
     const App* findLocked(const QString& bundleId);
     bool stillValid(const App& app) const;
-    std::optional<App> readContainer(const QString& container) const;
+    std::optional<App> readContainer(const QString& container);
 
     mutable std::mutex mutex_;
     QString root_;
@@ -72,6 +73,7 @@ private:
     bool indexStale_ = true;            // byBundle_ and allApps_ no longer follow byContainer_
     quint64 scans_ = 0;
     QVariantList allApps_;  // every app's answer dictionary, in identifier order
+    QSet<QString> keys_;    // every dictionary key read, stored once
 };
 
 }  // namespace standin

@@ -274,20 +274,22 @@ private:
     }
 
     // Text ends at its first U+0000, as it always has here: a key holding one makes a document unreadable.
+    // The tables point into the texts of the value being written, which outlives the writer's work.
     quint64 addString(const QString& original) {
-        // The same storage seen before (a key every dictionary shares): found without reading the text.
-        const auto seen = byStorage_.constFind(Storage{original.constData(), original.size()});
-        if (seen != byStorage_.constEnd()) return seen->index;
-        QString text = original;
+        // Storage met before with this text (a key every dictionary shares): found without reading it.
+        const Storage storage{original.constData(), original.size()};
+        const auto seen = byStorage_.constFind(storage);
+        if (seen != byStorage_.constEnd()) return *seen;
+        QStringView text(original);
         const qsizetype nul = text.indexOf(QChar(0));
-        if (nul >= 0) text.truncate(nul);
+        if (nul >= 0) text = text.first(nul);
         const auto known = strings_.constFind(text);
         if (known != strings_.constEnd()) {
-            byStorage_.insert(Storage{original.constData(), original.size()}, Stored{original, *known});
+            byStorage_.insert(storage, *known);
             return *known;
         }
         const quint64 index = begin();
-        const ushort* u = text.utf16();
+        const char16_t* u = text.utf16();
         const qsizetype n = text.size();
         bool ascii = true;
         for (qsizetype i = 0; i < n && ascii; ++i) ascii = u[i] < 0x80;
@@ -307,8 +309,9 @@ private:
                 d[2 * i + 1] = static_cast<char>(u[i] & 0xFF);
             }
         }
-        strings_.insert(std::move(text), index);
-        byStorage_.insert(Storage{original.constData(), original.size()}, Stored{original, index});
+        // A text met once is looked for by its storage only once it is met again: most texts of an
+        // answer (paths, identifiers) are met once.
+        strings_.insert(text, index);
         return index;
     }
 
@@ -411,20 +414,14 @@ private:
     std::vector<quint64> offsets_;
     std::vector<quint64> refs_;
     std::vector<Container> containers_;
-    QHash<QString, quint64> strings_;  // text -> object
-    // Storage -> object. The entry holds a reference, so the storage can be neither freed (and its address
-    // reused) nor changed while the document is written.
+    QHash<QStringView, quint64> strings_;  // text -> object
     struct Storage {
         const QChar* data;
         qsizetype size;
         bool operator==(const Storage& other) const { return data == other.data && size == other.size; }
     };
     friend size_t qHash(const Storage& s, size_t seed) { return qHashMulti(seed, s.data, s.size); }
-    struct Stored {
-        QString keep;
-        quint64 index;
-    };
-    QHash<Storage, Stored> byStorage_;
+    QHash<Storage, quint64> byStorage_;  // storage -> object
 };
 
 }  // namespace

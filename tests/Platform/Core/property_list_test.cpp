@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
@@ -28,8 +28,7 @@ QVariant sampleValue() {
     root.insert(QStringLiteral("real"), 0.1);
     root.insert(QStringLiteral("no"), false);
     root.insert(QStringLiteral("data"), QByteArray("\x00\x01\xff", 3));
-    root.insert(QStringLiteral("date"),
-                QDateTime(QDate(2013, 5, 17), QTime(8, 30, 15), Qt::UTC));
+    root.insert(QStringLiteral("date"), QDateTime(QDate(2013, 5, 17), QTime(8, 30, 15), Qt::UTC));
     root.insert(QStringLiteral("list"), QVariantList{inner, QVariantList{}, qint64(7), QStringLiteral("末")});
     root.insert(QStringLiteral("dict"), QVariantMap{});
     return root;
@@ -52,8 +51,9 @@ TEST(PropertyListTest, XmlAndBinaryRoundTripEveryKind) {
         const QVariantMap map = back->toMap();
         EXPECT_EQ(map.value(QStringLiteral("negative")).typeId(), QMetaType::LongLong) << f.name;
         EXPECT_EQ(map.value(QStringLiteral("date")).toDateTime().timeSpec(), Qt::UTC) << f.name;
-        EXPECT_EQ(map.value(QStringLiteral("list")).toList().at(0).toMap().value(QStringLiteral("名称")).toString(),
-                  QStringLiteral("下载完成"))
+        EXPECT_EQ(
+            map.value(QStringLiteral("list")).toList().at(0).toMap().value(QStringLiteral("名称")).toString(),
+            QStringLiteral("下载完成"))
             << f.name;
     }
     EXPECT_TRUE(plist::toBinary(value).startsWith("bplist00"));
@@ -83,7 +83,8 @@ TEST(PropertyListTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(plist::readFile(path), std::optional<QVariant>(second));
     EXPECT_FALSE(plist::writeXmlFileAtomically(dir.filePath(QStringLiteral("missing/x.plist")), second));
 
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("AttentionLocal.plist")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("AttentionLocal.plist")});
 }
 
 TEST(PropertyListTest, ReadsBinaryFiles) {
@@ -194,4 +195,23 @@ TEST(PropertyListTest, BinaryDatesBefore2001KeepTheirMilliseconds) {
         const QVariant back = plist::fromData(plist::toBinary(date)).value_or(QVariant());
         EXPECT_EQ(back.toDateTime(), date) << date.toString(Qt::ISODateWithMs).toStdString();
     }
+}
+
+// Hashes and string lists are written through converted copies, and a text ends at U+0000 as it always
+// has: the written texts stay those of the value (the sanitizers watch the writer's references to them).
+TEST(PropertyListTest, ConvertedContainersAndCutTextsWriteTheirOwnTexts) {
+    QVariantHash hash;
+    for (int i = 0; i < 40; ++i) {
+        hash.insert(QStringLiteral("key%1").arg(i),
+                    QStringList{QStringLiteral("v%1").arg(i), QStringLiteral("共同"),
+                                QStringLiteral("key%1").arg(i)});
+    }
+    hash.insert(QStringLiteral("cut"),
+                QString(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
+    hash.insert(QStringLiteral("before"), QStringLiteral("before"));
+    QVariantMap expected;
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) expected.insert(it.key(), it.value().toList());
+    expected.insert(QStringLiteral("cut"), QStringLiteral("before"));
+    expected.insert(QStringLiteral("before"), QStringLiteral("before"));
+    EXPECT_EQ(plist::fromData(plist::toBinary(hash)), std::optional<QVariant>(expected));
 }

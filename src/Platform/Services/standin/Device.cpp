@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -42,11 +43,12 @@ struct Stamp {
     qint64 size = -1;
 };
 
-// lstat: a link is never taken for the file it points at.
-Stamp stampOf(const QByteArray& encodedPath) {
+// lstat: a link is never taken for the file it points at. A relative path is taken from the folder of
+// folderFd.
+Stamp stampOf(const char* encodedPath, int folderFd = AT_FDCWD) {
     struct stat st {};
     Stamp s;
-    if (::lstat(encodedPath.constData(), &st) != 0) return s;
+    if (::fstatat(folderFd, encodedPath, &st, AT_SYMLINK_NOFOLLOW) != 0) return s;
     s.regular = S_ISREG(st.st_mode);
     s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.size = static_cast<qint64>(st.st_size);
@@ -54,7 +56,7 @@ Stamp stampOf(const QByteArray& encodedPath) {
 }
 
 Stamp stampOf(const QString& path) {
-    return stampOf(QFile::encodeName(path));
+    return stampOf(QFile::encodeName(path).constData());
 }
 
 bool isRealFolder(const QString& path) {
@@ -173,7 +175,7 @@ std::optional<Device::App> Device::readContainer(const QString& container) {
         app.appPath = bundle.absoluteFilePath();
         const QString plistPath = app.appPath + QStringLiteral("/Info.plist");
         app.plistPath = QFile::encodeName(plistPath);
-        const Stamp stamp = stampOf(app.plistPath);
+        const Stamp stamp = stampOf(app.plistPath.constData());
         const std::optional<QByteArray> bytes = readSmallFile(plistPath, kMaxInfoPlistBytes);
         if (!bytes) continue;
         const std::optional<QVariant> info = platform::plist::fromData(*bytes);
@@ -201,8 +203,11 @@ std::optional<Device::App> Device::readContainer(const QString& container) {
     return std::nullopt;
 }
 
-bool Device::stillValid(const App& app) const {
-    const Stamp s = stampOf(app.plistPath);
+bool Device::stillValid(const App& app, int rootFd) const {
+    // From the open root the walk skips the root's own path.
+    const Stamp s = rootFd != AT_FDCWD && app.plistPathInRoot > 0
+                        ? stampOf(app.plistPath.constData() + app.plistPathInRoot, rootFd)
+                        : stampOf(app.plistPath.constData());
     return s.regular && s.mtimeNs == app.plistStamp && s.size == app.plistSize;
 }
 
@@ -239,13 +244,14 @@ bool Device::rescanLocked() {
         if (errno != ENOENT && errno != ENOTDIR) return false;
     } else {
         const QString prefix = root + QLatin1Char('/');
+        const QByteArray encodedPrefix = QFile::encodeName(prefix);
         while (const dirent* entry = ::readdir(dir)) {
             if (entry->d_name[0] == '.') continue;
             const QString container = prefix + QFile::decodeName(entry->d_name);
             if (entry->d_type != DT_DIR && (entry->d_type != DT_UNKNOWN || !isRealFolder(container)))
                 continue;
             const auto cached = byContainer_.find(container);
-            if (cached != byContainer_.end() && stillValid(*cached)) {
+            if (cached != byContainer_.end() && stillValid(*cached, ::dirfd(dir))) {
                 cached->seenAtScan = scan;
                 ++seen;
                 continue;
@@ -253,6 +259,7 @@ bool Device::rescanLocked() {
             std::optional<App> app = readContainer(container);
             if (app) {
                 app->seenAtScan = scan;
+                app->plistPathInRoot = app->plistPath.startsWith(encodedPrefix) ? encodedPrefix.size() : 0;
                 ++seen;
                 byContainer_.insert(container, std::move(*app));
                 indexStale_ = true;
@@ -299,7 +306,7 @@ const Device::App* Device::findLocked(const QString& bundleId) {
         const auto it = byBundle_.constFind(bundleId);
         if (it != byBundle_.constEnd()) {
             const auto app = byContainer_.constFind(*it);
-            if (app != byContainer_.constEnd() && stillValid(*app)) return &*app;
+            if (app != byContainer_.constEnd() && stillValid(*app, AT_FDCWD)) return &*app;
         }
     }
     if (!rescanLocked()) return nullptr;

@@ -44,8 +44,9 @@ private:
         // The Info.plist dictionary with "Path", "Container" and "ApplicationType" added: what a lookup
         // answers, made once per read of the file rather than copied for every answer.
         QVariantMap info;
-        QByteArray plistPath;   // the Info.plist's path as the file system spells it
-        qint64 plistStamp = 0;  // modification time in nanoseconds
+        QByteArray plistPath;           // the Info.plist's path as the file system spells it
+        qsizetype plistPathInRoot = 0;  // where plistPath goes on below the root (0: not below it)
+        qint64 plistStamp = 0;          // modification time in nanoseconds
         qint64 plistSize = -1;
         quint64 seenAtScan = 0;
     };
@@ -61,7 +62,8 @@ private:
     void sweepStagingLocked(const QString& root);
     // The app of an identifier, from the index when its Info.plist is unchanged, else after a rescan.
     const App* findLocked(const QString& bundleId);
-    bool stillValid(const App& app) const;
+    // rootFd: the root, open, or AT_FDCWD.
+    bool stillValid(const App& app, int rootFd) const;
     std::optional<App> readContainer(const QString& container);
 
     mutable std::mutex mutex_;

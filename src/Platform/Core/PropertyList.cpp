@@ -224,6 +224,8 @@ public:
     }
 
 private:
+    static constexpr qsizetype kSharedTextLength = 24;
+
     struct Container {
         quint64 index;
         unsigned type;  // 0xA array, 0xD dictionary
@@ -274,8 +276,10 @@ private:
     }
 
     // Text ends at its first U+0000, as it always has here: a key holding one makes a document unreadable.
-    // The tables point into the texts of the value being written, which outlives the writer's work.
-    quint64 addString(const QString& original) {
+    // Keys and short texts (versions, names, file names) are stored once however often they occur; a long
+    // text (a path, an identifier) rarely repeats and is stored once per storage it comes in. The tables
+    // point into the texts of the value being written, which outlives the writer's work.
+    quint64 addString(const QString& original, bool isKey) {
         // Storage met before with this text (a key every dictionary shares): found without reading it.
         const Storage storage{original.constData(), original.size()};
         const auto seen = byStorage_.constFind(storage);
@@ -283,10 +287,13 @@ private:
         QStringView text(original);
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0) text = text.first(nul);
-        const auto known = strings_.constFind(text);
-        if (known != strings_.constEnd()) {
-            byStorage_.insert(storage, *known);
-            return *known;
+        const bool shared = isKey || text.size() <= kSharedTextLength;
+        if (shared) {
+            const auto known = strings_.constFind(text);
+            if (known != strings_.constEnd()) {
+                byStorage_.insert(storage, *known);
+                return *known;
+            }
         }
         const quint64 index = begin();
         const char16_t* u = text.utf16();
@@ -309,9 +316,8 @@ private:
                 d[2 * i + 1] = static_cast<char>(u[i] & 0xFF);
             }
         }
-        // A text met once is looked for by its storage only once it is met again: most texts of an
-        // answer (paths, identifiers) are met once.
-        strings_.insert(text, index);
+        // A text met once is looked for by its storage only once it is met again.
+        if (shared) strings_.insert(text, index);
         return index;
     }
 
@@ -345,7 +351,7 @@ private:
                 appendDouble(0x23, value.toDouble());
                 return true;
             case QMetaType::QString:
-                index = addString(value.toString());
+                index = addString(*static_cast<const QString*>(value.constData()), false);
                 return true;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
@@ -374,7 +380,7 @@ private:
                 const size_t refStart = reserve(0xD, n, index);
                 size_t slot = refStart;
                 for (auto it = map.cbegin(); it != map.cend(); ++it, ++slot) {
-                    refs_[slot] = addString(it.key());
+                    refs_[slot] = addString(it.key(), true);
                     quint64 child = 0;
                     if (!add(it.value(), depth + 1, child)) return false;
                     refs_[slot + n] = child;

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -239,8 +240,32 @@ void TApplicationManager::startScan() {
 }
 
 void TApplicationManager::scan() {
-    const std::optional<QVariantMap> answer = services::installation::lookup(userOptions(std::nullopt));
-    if (answer) {
+    // The answer is read one app at a time, keeping only what the list needs of each.
+    const QString own = platform::build::bundleIdentifier();
+    std::vector<ScannedApp> found;
+    bool ordered = true;
+    const bool answered =
+        services::installation::lookupEach(userOptions(std::nullopt), [&](const QVariantMap& info) {
+            InfoFields fields;
+            const bool listable = readInfo(info, own, fields);
+            if (!found.empty() && !(found.back().bundleID < fields.bundleID)) ordered = false;
+            found.push_back(ScannedApp{std::move(fields.bundleID), std::move(fields.version), nullptr,
+                                       std::move(fields.path), listable});
+        });
+    if (answered) {
+        // By identifier, the first answer for an identifier standing for it, as lookup() reads the answer.
+        const auto byId = [](const ScannedApp& a, const ScannedApp& b) { return a.bundleID < b.bundleID; };
+        if (!ordered) {
+            std::stable_sort(found.begin(), found.end(), byId);
+            found.erase(std::unique(found.begin(), found.end(),
+                                    [](const ScannedApp& a, const ScannedApp& b) {
+                                        return a.bundleID == b.bundleID;
+                                    }),
+                        found.end());
+        }
+        found.erase(
+            std::remove_if(found.begin(), found.end(), [](const ScannedApp& a) { return !a.listable; }),
+            found.end());
         QSet<QString> listed;
         {
             std::lock_guard lock(listLock_);
@@ -251,19 +276,9 @@ void TApplicationManager::scan() {
         }
         // Records, with names and icons, only for apps not listed yet: a rescan of an unchanged device
         // makes none and decodes nothing.
-        const QString own = platform::build::bundleIdentifier();
-        std::vector<ScannedApp> found;
-        found.reserve(static_cast<size_t>(answer->size()));
-        InfoFields fields;
-        for (auto it = answer->constBegin(); it != answer->constEnd(); ++it) {
-            if (!readInfo(it.value().toMap(), own, fields)) continue;
-            ScannedApp app{fields.bundleID, fields.version, nullptr};
-            if (!listed.contains(app.bundleID)) {
-                app.record = makeRecord(std::move(fields), true);
-            } else {
-                app.path = std::move(fields.path);
-            }
-            found.push_back(std::move(app));
+        for (ScannedApp& app : found) {
+            if (!listed.contains(app.bundleID))
+                app.record = makeRecord({app.bundleID, app.version, app.path}, true);
         }
         mergeScan(found);
     } else {

@@ -126,7 +126,8 @@ private:
         QString bundleID;
         QString version;
         std::shared_ptr<LocalAppInfo> record;
-        QString path;  // without a record
+        QString path;
+        bool listable = true;  // neither this program nor an app without a name
     };
 
     void startScan();

@@ -79,7 +79,8 @@ QVariant toVariant(plist_t node, int depth = 0) {
         case PLIST_ARRAY: {
             QVariantList list;
             list.reserve(static_cast<qsizetype>(plist_array_get_size(node)));
-            // Iterated, not indexed: a parsed array has no index, so item i would be found by walking i nodes.
+            // Iterated, not indexed: a parsed array has no index, so item i would be found by walking i
+            // nodes.
             plist_array_iter it = nullptr;
             plist_array_new_iter(node, &it);
             for (;;) {
@@ -447,6 +448,16 @@ std::optional<QVariant> fromData(const QByteArray& data) {
     QVariant v = toVariant(root);
     if (!v.isValid()) return std::nullopt;
     return v;
+}
+
+bool forEachArrayItem(const QByteArray& data, const std::function<void(const QVariant&)>& item) {
+    if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return false;
+    if (plist_is_binary(data.constData(), static_cast<uint32_t>(data.size())))
+        return binaryIsSafe(data) && readBinaryArray(data, item);
+    const std::optional<QVariant> value = fromData(data);
+    if (!value || value->typeId() != QMetaType::QVariantList) return false;
+    for (const QVariant& v : value->toList()) item(v);
+    return true;
 }
 
 std::optional<QVariant> readFile(const QString& path) {

@@ -206,6 +206,25 @@ public:
         return value;
     }
 
+    bool readArray(const std::function<void(const QVariant&)>& item) {
+        if (!doc_.readTrailer()) return false;
+        stringSlot_.assign(doc_.objectCount(), -1);
+        std::uint64_t at = 0;
+        unsigned type = 0;
+        std::uint64_t count = 0;
+        std::uint64_t start = 0;
+        if (!doc_.objectOffset(doc_.topObject(), at) || !doc_.header(at, type, count, start) || type != 0xA ||
+            !doc_.fits(start, count, doc_.refSize()))
+            return false;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint64_t child = 0;
+            QVariant v;
+            if (!readRef(start, i, child) || !readObject(child, 1, v)) return false;
+            item(v);
+        }
+        return true;
+    }
+
 private:
     bool readObject(std::uint64_t index, int depth, QVariant& out) {
         if (depth > kMaxNestingDepth) return false;
@@ -375,6 +394,10 @@ private:
 
 std::optional<QVariant> readBinary(const QByteArray& data) {
     return BinaryReader(data).read();
+}
+
+bool readBinaryArray(const QByteArray& data, const std::function<void(const QVariant&)>& item) {
+    return BinaryReader(data).readArray(item);
 }
 
 // ---- XML -------------------------------------------------------------------------------------------

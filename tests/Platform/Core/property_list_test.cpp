@@ -215,3 +215,20 @@ TEST(PropertyListTest, ConvertedContainersAndCutTextsWriteTheirOwnTexts) {
     expected.insert(QStringLiteral("before"), QStringLiteral("before"));
     EXPECT_EQ(plist::fromData(plist::toBinary(hash)), std::optional<QVariant>(expected));
 }
+
+// An array's items one at a time, from binary and XML alike; what is not an array hands over nothing.
+TEST(PropertyListTest, ArrayItemsOneAtATime) {
+    const QVariantList items{sampleValue(), QStringLiteral("末"), qint64(3), QVariantList{}, sampleValue()};
+    for (const QByteArray& bytes : {plist::toBinary(items), plist::toXml(items)}) {
+        QVariantList seen;
+        EXPECT_TRUE(plist::forEachArrayItem(bytes, [&](const QVariant& v) { seen.append(v); }));
+        EXPECT_EQ(seen, items);
+    }
+    const QByteArray notArrays[] = {plist::toBinary(sampleValue()), plist::toXml(sampleValue()), QByteArray(),
+                                    plist::toBinary(items).left(40)};
+    for (const QByteArray& bytes : notArrays) {
+        int handed = 0;
+        EXPECT_FALSE(plist::forEachArrayItem(bytes, [&](const QVariant&) { ++handed; }));
+        EXPECT_EQ(handed, 0);
+    }
+}

@@ -225,7 +225,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kSharedTextLength = 24;
+    static constexpr qsizetype kSharedTextLength = 16;
 
     struct Container {
         quint64 index;
@@ -278,13 +278,16 @@ private:
 
     // Text ends at its first U+0000, as it always has here: a key holding one makes a document unreadable.
     // Keys and short texts (versions, names, file names) are stored once however often they occur; a long
-    // text (a path, an identifier) rarely repeats and is stored once per storage it comes in. The tables
-    // point into the texts of the value being written, which outlives the writer's work.
+    // text (a path, an identifier) rarely repeats and is written where it occurs. The tables point into
+    // the texts of the value being written, which outlives the writer's work.
     quint64 addString(const QString& original, bool isKey) {
-        // Storage met before with this text (a key every dictionary shares): found without reading it.
+        // A key's storage met before (every dictionary of an answer shares its keys): found without
+        // reading the text.
         const Storage storage{original.constData(), original.size()};
-        const auto seen = byStorage_.constFind(storage);
-        if (seen != byStorage_.constEnd()) return *seen;
+        if (isKey) {
+            const auto seen = keyStorage_.constFind(storage);
+            if (seen != keyStorage_.constEnd()) return *seen;
+        }
         QStringView text(original);
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0) text = text.first(nul);
@@ -292,7 +295,7 @@ private:
         if (shared) {
             const auto known = strings_.constFind(text);
             if (known != strings_.constEnd()) {
-                byStorage_.insert(storage, *known);
+                if (isKey) keyStorage_.insert(storage, *known);
                 return *known;
             }
         }
@@ -317,8 +320,8 @@ private:
                 d[2 * i + 1] = static_cast<char>(u[i] & 0xFF);
             }
         }
-        // A text met once is looked for by its storage only once it is met again.
         if (shared) strings_.insert(text, index);
+        if (isKey) keyStorage_.insert(storage, index);
         return index;
     }
 
@@ -428,7 +431,7 @@ private:
         bool operator==(const Storage& other) const { return data == other.data && size == other.size; }
     };
     friend size_t qHash(const Storage& s, size_t seed) { return qHashMulti(seed, s.data, s.size); }
-    QHash<Storage, quint64> byStorage_;  // storage -> object
+    QHash<Storage, quint64> keyStorage_;  // a key's storage -> object
 };
 
 }  // namespace

@@ -306,7 +306,7 @@ void TApplicationManager::mergeScan(std::vector<ScannedApp>& found) {
         const auto it = first.constFind(entry->bundleID);
         if (it == first.constEnd()) continue;
         // Only the version changes, so catalogue data survives rescans.
-        entry->version = found[*it].version;
+        if (entry->version != found[*it].version) entry->version = found[*it].version;
         list.append(entry);
         kept[*it] = true;
     }

@@ -272,7 +272,7 @@ private:
             case 0x5:
             case 0x6: {
                 QString text;
-                if (!readString(index, text)) return false;
+                if (!readString(index, text, false)) return false;
                 out = QVariant(std::move(text));
                 return true;
             }
@@ -310,7 +310,7 @@ private:
                     QString key;
                     QVariant v;
                     if (!readRef(start, i, keyRef) || !readRef(start, count + i, valueRef) ||
-                        !readString(keyRef, key) || !readObject(valueRef, depth + 1, v))
+                        !readString(keyRef, key, true) || !readObject(valueRef, depth + 1, v))
                         return false;
                     // Written in key order, so the end is the place; a repeated key keeps its last value.
                     map.insert(map.cend(), key, std::move(v));
@@ -353,8 +353,9 @@ private:
         return true;
     }
 
-    // A text object (a key must be one), decoded the first time it is met.
-    bool readString(std::uint64_t index, QString& out) {
+    // A text object (a key must be one). Keys and short texts are decoded the first time they are met and
+    // shared after; a long text (a path, an identifier) is rarely met twice and is decoded where it is.
+    bool readString(std::uint64_t index, QString& out, bool isKey) {
         const std::int32_t slot = stringSlot_[index];
         if (slot >= 0) {
             out = strings_[slot];
@@ -378,12 +379,14 @@ private:
         } else {
             return false;
         }
-        if (strings_.size() < INT32_MAX) {
+        if ((isKey || count <= kSharedTextLength) && strings_.size() < INT32_MAX) {
             stringSlot_[index] = static_cast<std::int32_t>(strings_.size());
             strings_.append(out);
         }
         return true;
     }
+
+    static constexpr std::uint64_t kSharedTextLength = 16;
 
     BinaryDocument doc_;
     std::vector<std::int32_t> stringSlot_;  // per object: its place in strings_, or -1

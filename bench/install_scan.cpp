@@ -3,6 +3,11 @@
 // scan must grow no faster than linearly) and how many icons each scan asked the home screen for (a
 // rescan of an unchanged device must ask for none).
 //
+// After one rescan that is not counted, each size is rescanned at least `repeats` times and until the
+// rescans add up to a second, so the small devices (a few milliseconds a rescan) get enough runs to
+// outweigh the machine's noise. The median is quoted and the growth exponent taken from it; the minimum
+// is printed beside it.
+//
 //   install_scan [repeats]      (build with -DCMAKE_BUILD_TYPE=Release -DYOQUEL_SANITIZE=OFF for figures)
 #include <QBuffer>
 #include <QCoreApplication>
@@ -96,6 +101,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+constexpr double kRescanBudgetMs = 1000;
+constexpr int kMaxRescans = 1000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +119,8 @@ int main(int argc, char** argv) {
         int apps;
         double first;
         double rescan;
+        double rescanMin;
+        int rescans;
         long firstIcons;
         long rescanIcons;
         int listed;
@@ -127,15 +137,27 @@ int main(int argc, char** argv) {
         platform::services::standin_control::reset();
         TApplicationManager& manager = TApplicationManager::sharedManager();
 
-        Row row{count, 0, 0, 0, 0, 0};
+        Row row{count, 0, 0, 0, 0, 0, 0, 0};
         row.first = timedScan(manager, false);
         row.firstIcons = platform::services::standin_control::callCount("icon");
+        const double warmUp = timedScan(manager, true);
         std::vector<double> rescans;
-        for (int i = 0; i < repeats; ++i) rescans.push_back(timedScan(manager, true));
-        row.rescan = median(rescans);
-        row.rescanIcons = (platform::services::standin_control::callCount("icon") - row.firstIcons) / repeats;
+        double spent = 0;
+        while (static_cast<int>(rescans.size()) < kMaxRescans &&
+               (static_cast<int>(rescans.size()) < repeats || spent < kRescanBudgetMs)) {
+            const double ms = timedScan(manager, true);
+            if (ms < 0) break;
+            rescans.push_back(ms);
+            spent += ms;
+        }
+        row.rescans = static_cast<int>(rescans.size());
+        row.rescan = rescans.empty() ? -1 : median(rescans);
+        row.rescanMin = rescans.empty() ? -1 : *std::min_element(rescans.begin(), rescans.end());
+        // Icons asked for by all rescans (the one not counted included), per rescan.
+        row.rescanIcons =
+            (platform::services::standin_control::callCount("icon") - row.firstIcons) / (row.rescans + 1);
         row.listed = static_cast<int>(manager.installedApps().value_or(LocalAppList()).size());
-        if (row.first < 0 || row.rescan < 0 || row.listed != count) {
+        if (row.first < 0 || warmUp < 0 || row.rescan < 0 || row.listed != count) {
             std::fprintf(stderr, "install_scan: the scan of %d apps did not complete (%d listed)\n", count,
                          row.listed);
             return 1;
@@ -143,19 +165,22 @@ int main(int argc, char** argv) {
         rows.push_back(row);
     }
 
-    std::printf("%8s %14s %12s %14s %12s %12s %14s\n", "apps", "first scan ms", "us per app", "rescan ms",
-                "us per app", "icons first", "icons rescan");
+    std::printf("%8s %14s %12s %8s %14s %12s %12s %12s %14s\n", "apps", "first scan ms", "us per app",
+                "rescans", "rescan ms", "us per app", "rescan min", "icons first", "icons rescan");
     for (const Row& r : rows) {
-        std::printf("%8d %14.1f %12.1f %14.1f %12.1f %12ld %14ld\n", r.apps, r.first,
-                    r.first * 1000.0 / r.apps, r.rescan, r.rescan * 1000.0 / r.apps, r.firstIcons,
-                    r.rescanIcons);
+        std::printf("%8d %14.1f %12.1f %8d %14.1f %12.1f %12.1f %12ld %14ld\n", r.apps, r.first,
+                    r.first * 1000.0 / r.apps, r.rescans, r.rescan, r.rescan * 1000.0 / r.apps, r.rescanMin,
+                    r.firstIcons, r.rescanIcons);
     }
     // Growth exponent between the smallest and the largest device: 1 is linear.
     const Row& small = rows.front();
     const Row& large = rows.back();
     const double span = std::log(static_cast<double>(large.apps) / small.apps);
-    std::printf("growth exponent 100 -> 5000: first scan %.2f, rescan %.2f (1.00 is linear)\n",
-                std::log(large.first / small.first) / span, std::log(large.rescan / small.rescan) / span);
+    std::printf(
+        "growth exponent 100 -> 5000: first scan %.2f, rescan %.2f (of the minimums %.2f; 1.00 is "
+        "linear)\n",
+        std::log(large.first / small.first) / span, std::log(large.rescan / small.rescan) / span,
+        std::log(large.rescanMin / small.rescanMin) / span);
     bool ok = true;
     for (const Row& r : rows) ok = ok && r.rescanIcons == 0 && r.firstIcons == r.apps;
     std::printf("icons: %s\n", ok ? "each decoded once, none on a rescan" : "UNEXPECTED icon requests");

@@ -6,10 +6,10 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <thread>
 
 #include "Download/SaveDataImporter.h"
@@ -104,32 +104,49 @@ QString textForm(const QVariant& value) {
     return value.isValid() ? value.toString() : QString();
 }
 
-// The records of a lookup answer, in the order of its keys. wantsDetails decides which apps get the home
-// screen's name and icon (the scan skips apps it lists already: their records keep what they have).
-LocalAppList recordsFromAnswer(const QVariantMap& answer,
-                               const std::function<bool(const QString&)>& wantsDetails) {
+// What the list keeps of one information dictionary; false for this program itself and for an app with
+// neither name.
+struct InfoFields {
+    QString bundleID;
+    QString version;
+    QString path;
+};
+
+bool readInfo(const QVariantMap& info, const QString& own, InfoFields& out) {
+    out.bundleID = textForm(info.value(QStringLiteral("CFBundleIdentifier")));
+    if (out.bundleID == own) return false;
+    if (!info.contains(QStringLiteral("CFBundleDisplayName")) &&
+        !info.contains(QStringLiteral("CFBundleName")))
+        return false;
+    const QVariant shortVersion = info.value(QStringLiteral("CFBundleShortVersionString"));
+    out.version =
+        textForm(shortVersion.isValid() ? shortVersion : info.value(QStringLiteral("CFBundleVersion")));
+    out.path = textForm(info.value(QStringLiteral("Path")));
+    return true;
+}
+
+// A record of one app; withDetails adds the home screen's name and icon.
+std::shared_ptr<LocalAppInfo> makeRecord(InfoFields fields, bool withDetails) {
+    auto record = LocalAppInfo::init();
+    record->bundleID = std::move(fields.bundleID);
+    record->version = std::move(fields.version);
+    record->appPathOnDevice = std::move(fields.path);
+    if (withDetails) {
+        record->name = TApplicationManager::appLocalizedName(record->bundleID);
+        record->icon = TApplicationManager::appIcon(record->bundleID);
+    }
+    return record;
+}
+
+// The records of a lookup answer, in the order of its keys.
+LocalAppList recordsFromAnswer(const QVariantMap& answer, bool withDetails) {
     const QString own = platform::build::bundleIdentifier();
     LocalAppList records;
     records.reserve(answer.size());
+    InfoFields fields;
     for (auto it = answer.constBegin(); it != answer.constEnd(); ++it) {
-        const QVariantMap info = it.value().toMap();
-        const QString id = textForm(info.value(QStringLiteral("CFBundleIdentifier")));
-        if (id == own) continue;
-        if (!info.contains(QStringLiteral("CFBundleDisplayName")) &&
-            !info.contains(QStringLiteral("CFBundleName"))) {
-            continue;
-        }
-        auto record = LocalAppInfo::init();
-        record->bundleID = id;
-        const QVariant shortVersion = info.value(QStringLiteral("CFBundleShortVersionString"));
-        record->version =
-            textForm(shortVersion.isValid() ? shortVersion : info.value(QStringLiteral("CFBundleVersion")));
-        if (wantsDetails && wantsDetails(id)) {
-            record->name = TApplicationManager::appLocalizedName(id);
-            record->icon = TApplicationManager::appIcon(id);
-        }
-        record->appPathOnDevice = textForm(info.value(QStringLiteral("Path")));
-        records.append(record);
+        if (readInfo(it.value().toMap(), own, fields))
+            records.append(makeRecord(std::move(fields), withDetails));
     }
     return records;
 }
@@ -139,7 +156,7 @@ QString installedPath(const QString& bundleId) {
     const std::optional<QVariantMap> answer =
         services::installation::lookup(userOptions(QStringList{bundleId}));
     if (!answer) return {};
-    for (const auto& record : recordsFromAnswer(*answer, {})) {
+    for (const auto& record : recordsFromAnswer(*answer, false)) {
         if (record->bundleID == bundleId) return record->appPathOnDevice;
     }
     return {};
@@ -223,18 +240,47 @@ void TApplicationManager::startScan() {
 }
 
 void TApplicationManager::scan() {
-    const std::optional<QVariantMap> answer = services::installation::lookup(userOptions(std::nullopt));
-    if (answer) {
+    // The answer is read one app at a time, keeping only what the list needs of each.
+    const QString own = platform::build::bundleIdentifier();
+    std::vector<ScannedApp> found;
+    bool ordered = true;
+    const bool answered =
+        services::installation::lookupEach(userOptions(std::nullopt), [&](const QVariantMap& info) {
+            InfoFields fields;
+            const bool listable = readInfo(info, own, fields);
+            if (!found.empty() && !(found.back().bundleID < fields.bundleID)) ordered = false;
+            found.push_back(ScannedApp{std::move(fields.bundleID), std::move(fields.version), nullptr,
+                                       std::move(fields.path), listable});
+        });
+    if (answered) {
+        // By identifier, the first answer for an identifier standing for it, as lookup() reads the answer.
+        const auto byId = [](const ScannedApp& a, const ScannedApp& b) { return a.bundleID < b.bundleID; };
+        if (!ordered) {
+            std::stable_sort(found.begin(), found.end(), byId);
+            found.erase(std::unique(found.begin(), found.end(),
+                                    [](const ScannedApp& a, const ScannedApp& b) {
+                                        return a.bundleID == b.bundleID;
+                                    }),
+                        found.end());
+        }
+        found.erase(
+            std::remove_if(found.begin(), found.end(), [](const ScannedApp& a) { return !a.listable; }),
+            found.end());
         QSet<QString> listed;
         {
             std::lock_guard lock(listLock_);
             if (installedApps_) {
+                listed.reserve(installedApps_->size());
                 for (const auto& entry : *installedApps_) listed.insert(entry->bundleID);
             }
         }
-        // Names and icons only for apps not listed yet: a rescan of an unchanged device decodes nothing.
-        mergeScan(recordsFromAnswer(*answer, [&listed](const QString& id) { return !listed.contains(id); }),
-                  listed);
+        // Records, with names and icons, only for apps not listed yet: a rescan of an unchanged device
+        // makes none and decodes nothing.
+        for (ScannedApp& app : found) {
+            if (!listed.contains(app.bundleID))
+                app.record = makeRecord({app.bundleID, app.version, app.path}, true);
+        }
+        mergeScan(found);
     } else {
         // A failed lookup keeps the list as it was.
         qCWarning(lcApps) << "the installed-app lookup gave no answer";
@@ -245,42 +291,42 @@ void TApplicationManager::scan() {
     });
 }
 
-void TApplicationManager::mergeScan(const LocalAppList& fresh, const QSet<QString>& withoutDetails) {
-    QHash<QString, std::shared_ptr<LocalAppInfo>> found;
-    found.reserve(fresh.size());
-    for (const auto& record : fresh) {
-        if (!found.contains(record->bundleID)) found.insert(record->bundleID, record);
-    }
+void TApplicationManager::mergeScan(std::vector<ScannedApp>& found) {
+    // Where each identifier is first found (filled backwards, so the first place is the one that stays);
+    // kept[i] once the list holds found[i].
+    QHash<QString, size_t> first;
+    first.reserve(static_cast<qsizetype>(found.size()));
+    for (size_t i = found.size(); i-- > 0;) first.insert(found[i].bundleID, i);
+    std::vector<bool> kept(found.size(), false);
     std::lock_guard lock(listLock_);
     if (!installedApps_) installedApps_.emplace();
-    LocalAppList kept;
-    kept.reserve(installedApps_->size());
-    QSet<QString> present;
+    LocalAppList list;
+    list.reserve(installedApps_->size());
     for (const auto& entry : *installedApps_) {
-        const auto it = found.constFind(entry->bundleID);
-        if (it == found.constEnd()) continue;
+        const auto it = first.constFind(entry->bundleID);
+        if (it == first.constEnd()) continue;
         // Only the version changes, so catalogue data survives rescans.
-        entry->version = (*it)->version;
-        kept.append(entry);
-        present.insert(entry->bundleID);
+        if (entry->version != found[*it].version) entry->version = found[*it].version;
+        list.append(entry);
+        kept[*it] = true;
     }
-    for (const auto& record : fresh) {
-        if (present.contains(record->bundleID)) continue;
-        if (withoutDetails.contains(record->bundleID)) {
+    for (size_t i = 0; i < found.size(); ++i) {
+        ScannedApp& app = found[i];
+        if (kept[i] || first.value(app.bundleID) != i) continue;
+        if (!app.record) {
             // Listed when the scan began, gone since: it still needs what the home screen shows.
-            record->name = appLocalizedName(record->bundleID);
-            record->icon = appIcon(record->bundleID);
+            app.record = makeRecord({app.bundleID, app.version, app.path}, true);
         }
-        kept.append(record);
-        present.insert(record->bundleID);
+        list.append(app.record);
+        kept[i] = true;
     }
-    *installedApps_ = std::move(kept);
+    *installedApps_ = std::move(list);
 }
 
 std::optional<LocalAppList> TApplicationManager::IPAInstalled(const std::optional<QStringList>& bundleIDs) {
     const std::optional<QVariantMap> answer = services::installation::lookup(userOptions(bundleIDs));
     if (!answer) return std::nullopt;
-    return recordsFromAnswer(*answer, [](const QString&) { return true; });
+    return recordsFromAnswer(*answer, true);
 }
 
 QString TApplicationManager::appLocalizedName(const QString& bundleId) {

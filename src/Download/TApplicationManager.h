@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "Download/LocalAppInfo.h"
 
@@ -119,11 +120,21 @@ public:
     static int settleDelayMs();
 
 private:
+    // One app of a scan's answer; record is made (with name and icon) only for an app not listed when the
+    // scan began.
+    struct ScannedApp {
+        QString bundleID;
+        QString version;
+        std::shared_ptr<LocalAppInfo> record;
+        QString path;
+        bool listable = true;  // neither this program nor an app without a name
+    };
+
     void startScan();
     void scan();
     // Merges a scan's answer under the list lock: listed apps take the found version or leave, new apps
-    // are appended. withoutDetails: the apps whose records were made without name and icon.
-    void mergeScan(const LocalAppList& fresh, const QSet<QString>& withoutDetails);
+    // are appended in the answer's order.
+    void mergeScan(std::vector<ScannedApp>& found);
 
     mutable std::recursive_mutex listLock_;
     std::optional<LocalAppList> installedApps_;

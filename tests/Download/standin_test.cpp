@@ -213,6 +213,58 @@ TEST_F(StandinTest, AppsAddedAndRemovedByHandAreSeen) {
     EXPECT_EQ(installation::lookup(kUser)->keys(), QStringList{other.bundleId});
 }
 
+// Between lookups the device keeps its index and re-reads only what changed on disk; each kind of change
+// shows in the next answer.
+TEST_F(StandinTest, EveryChangeByHandShowsInTheNextLookup) {
+    const auto versionOf = [](const QString& id) {
+        return installation::lookup(kUser)
+            .value_or(QVariantMap())
+            .value(id)
+            .toMap()
+            .value(QStringLiteral("CFBundleShortVersionString"))
+            .toString();
+    };
+    const auto pathOf = [](const QString& id) {
+        return installation::lookup(kUser)
+            .value_or(QVariantMap())
+            .value(id)
+            .toMap()
+            .value(QStringLiteral("Path"));
+    };
+    const auto writeApp = [this](const QString& container, const AppShape& shape) {
+        EXPECT_TRUE(QDir().mkpath(container + QStringLiteral("/Game.app")));
+        QFile plist(container + QStringLiteral("/Game.app/Info.plist"));
+        EXPECT_TRUE(plist.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plist.write(infoPlist(shape));
+    };
+    const QString id = QStringLiteral("com.example.twice");
+    const QString later = deviceRoot() + QStringLiteral("/BBBB");
+    const QString earlier = deviceRoot() + QStringLiteral("/AAAA");
+    writeApp(later, {id, QStringLiteral("1.0"), QStringLiteral("T")});
+    EXPECT_EQ(versionOf(id), QStringLiteral("1.0"));
+
+    // The Info.plist rewritten: the new version, from the same container.
+    writeApp(later, {id, QStringLiteral("2.0.1"), QStringLiteral("T")});
+    EXPECT_EQ(versionOf(id), QStringLiteral("2.0.1"));
+
+    // A second container with the same identifier: the one whose name sorts first answers, and after it is
+    // uninstalled the other one does again.
+    writeApp(earlier, {id, QStringLiteral("3.0"), QStringLiteral("T")});
+    EXPECT_EQ(pathOf(id).toString(), earlier + QStringLiteral("/Game.app"));
+    EXPECT_EQ(installation::uninstall(id, kUser), Result::Ok);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_EQ(pathOf(id).toString(), later + QStringLiteral("/Game.app"));
+    EXPECT_EQ(versionOf(id), QStringLiteral("2.0.1"));
+
+    // A container whose Info.plist goes away, and one removed whole.
+    ASSERT_TRUE(QFile::remove(later + QStringLiteral("/Game.app/Info.plist")));
+    EXPECT_FALSE(pathOf(id).isValid());
+    writeApp(later, {id, QStringLiteral("4.0"), QStringLiteral("T")});
+    EXPECT_EQ(versionOf(id), QStringLiteral("4.0"));
+    ASSERT_TRUE(QDir(later).removeRecursively());
+    EXPECT_TRUE(installation::lookup(kUser).value_or(QVariantMap{{id, 1}}).isEmpty());
+}
+
 TEST_F(StandinTest, UninstallRemovesTheContainer) {
     const QString container =
         installOutside({QStringLiteral("com.example.gone"), QStringLiteral("1.0"), QStringLiteral("G")});

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace platform::plist {
@@ -14,6 +15,10 @@ namespace platform::plist {
 // Parses XML or binary property-list bytes; absent when they are neither.
 std::optional<QVariant> fromData(const QByteArray& data);
 std::optional<QVariant> readFile(const QString& path);
+// The items of array bytes one at a time, in order. Binary bytes are read item by item, each released
+// before the next is read, so a large answer is never held whole. False when the bytes are not an array
+// (after handing over the items read before the fault).
+bool forEachArrayItem(const QByteArray& data, const std::function<void(const QVariant&)>& item);
 
 QByteArray toXml(const QVariant& value);
 QByteArray toBinary(const QVariant& value);

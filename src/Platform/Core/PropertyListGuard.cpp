@@ -1,6 +1,13 @@
 #include "Platform/Core/PropertyListGuard.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -181,6 +188,219 @@ bool binaryIsSafe(const QByteArray& data) {
         if (f.nodes > kMaxExpandedNodes) return false;
     }
     return true;
+}
+
+// ---- binary reader ---------------------------------------------------------------------------------
+
+namespace {
+
+class BinaryReader {
+public:
+    explicit BinaryReader(const QByteArray& data) : doc_(data) {}
+
+    std::optional<QVariant> read() {
+        if (!doc_.readTrailer()) return std::nullopt;
+        stringSlot_.assign(doc_.objectCount(), -1);
+        QVariant value;
+        if (!readObject(doc_.topObject(), 0, value)) return std::nullopt;
+        return value;
+    }
+
+    bool readArray(const std::function<void(const QVariant&)>& item) {
+        if (!doc_.readTrailer()) return false;
+        stringSlot_.assign(doc_.objectCount(), -1);
+        std::uint64_t at = 0;
+        unsigned type = 0;
+        std::uint64_t count = 0;
+        std::uint64_t start = 0;
+        if (!doc_.objectOffset(doc_.topObject(), at) || !doc_.header(at, type, count, start) || type != 0xA ||
+            !doc_.fits(start, count, doc_.refSize()))
+            return false;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint64_t child = 0;
+            QVariant v;
+            if (!readRef(start, i, child) || !readObject(child, 1, v)) return false;
+            item(v);
+        }
+        return true;
+    }
+
+private:
+    bool readObject(std::uint64_t index, int depth, QVariant& out) {
+        if (depth > kMaxNestingDepth) return false;
+        std::uint64_t at = 0;
+        unsigned type = 0;
+        std::uint64_t count = 0;
+        std::uint64_t start = 0;
+        if (!doc_.objectOffset(index, at)) return false;
+        const unsigned char marker = doc_.bytes()[at];
+        const unsigned low = marker & 0x0F;
+        switch (marker >> 4) {
+            case 0x0:
+                if (marker != 0x08 && marker != 0x09) return false;
+                out = QVariant(marker == 0x09);
+                return true;
+            case 0x1: {
+                // 1, 2 and 4 bytes are unsigned; 8 bytes the 64-bit pattern; of 16 bytes the low 8 count.
+                const unsigned size = 1u << low;
+                std::uint64_t v = 0;
+                if (size == 16) {
+                    if (!doc_.fits(at + 1, 16, 1) || !doc_.readUInt(at + 9, 8, v)) return false;
+                } else if (size > 8 || !doc_.fits(at + 1, size, 1) || !doc_.readUInt(at + 1, size, v)) {
+                    return false;
+                }
+                out = QVariant(static_cast<qint64>(v));
+                return true;
+            }
+            case 0x2: {
+                double v = 0;
+                if (!readReal(at, low, v)) return false;
+                out = QVariant(v);
+                return true;
+            }
+            case 0x3: {
+                double v = 0;
+                if (low != 3 || !readReal(at, low, v)) return false;
+                return readDate(v, out);
+            }
+            case 0x4: {
+                if (!doc_.header(at, type, count, start) || !doc_.fits(start, count, 1)) return false;
+                out = QVariant(QByteArray(reinterpret_cast<const char*>(doc_.bytes() + start),
+                                          static_cast<qsizetype>(count)));
+                return true;
+            }
+            case 0x5:
+            case 0x6: {
+                QString text;
+                if (!readString(index, text, false)) return false;
+                out = QVariant(std::move(text));
+                return true;
+            }
+            case 0x8: {
+                const unsigned size = low + 1;
+                std::uint64_t v = 0;
+                if ((size != 1 && size != 2 && size != 4 && size != 8) || !doc_.fits(at + 1, size, 1) ||
+                    !doc_.readUInt(at + 1, size, v))
+                    return false;
+                out = QVariant(static_cast<qint64>(v));
+                return true;
+            }
+            case 0xA: {
+                if (!doc_.header(at, type, count, start) || !doc_.fits(start, count, doc_.refSize()))
+                    return false;
+                QVariantList list;
+                list.reserve(static_cast<qsizetype>(count));
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    std::uint64_t child = 0;
+                    QVariant v;
+                    if (!readRef(start, i, child) || !readObject(child, depth + 1, v)) return false;
+                    list.append(std::move(v));
+                }
+                out = QVariant(std::move(list));
+                return true;
+            }
+            case 0xD: {
+                if (!doc_.header(at, type, count, start) || count > UINT64_MAX / 2 ||
+                    !doc_.fits(start, count * 2, doc_.refSize()))
+                    return false;
+                QVariantMap map;
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    std::uint64_t keyRef = 0;
+                    std::uint64_t valueRef = 0;
+                    QString key;
+                    QVariant v;
+                    if (!readRef(start, i, keyRef) || !readRef(start, count + i, valueRef) ||
+                        !readString(keyRef, key, true) || !readObject(valueRef, depth + 1, v))
+                        return false;
+                    // Written in key order, so the end is the place; a repeated key keeps its last value.
+                    map.insert(map.cend(), key, std::move(v));
+                }
+                out = QVariant(std::move(map));
+                return true;
+            }
+            default:
+                return false;  // null, fill, sets and the unassigned markers
+        }
+    }
+
+    bool readRef(std::uint64_t start, std::uint64_t i, std::uint64_t& ref) const {
+        return doc_.readUInt(start + i * doc_.refSize(), doc_.refSize(), ref) && ref < doc_.objectCount();
+    }
+
+    bool readReal(std::uint64_t at, unsigned low, double& v) const {
+        std::uint64_t bits = 0;
+        if (low == 2) {
+            if (!doc_.fits(at + 1, 4, 1) || !doc_.readUInt(at + 1, 4, bits)) return false;
+            const auto b32 = static_cast<std::uint32_t>(bits);
+            float f = 0;
+            std::memcpy(&f, &b32, sizeof f);
+            v = f;
+            return true;
+        }
+        if (low != 3 || !doc_.fits(at + 1, 8, 1) || !doc_.readUInt(at + 1, 8, bits)) return false;
+        std::memcpy(&v, &bits, sizeof v);
+        return true;
+    }
+
+    // Seconds since 2001-01-01 UTC, to the millisecond, as whole seconds and microseconds each taken
+    // toward zero.
+    static bool readDate(double seconds, QVariant& out) {
+        if (!std::isfinite(seconds) || seconds <= -2147483649.0 || seconds >= 2147483648.0) return false;
+        const auto sec = static_cast<std::int32_t>(seconds);
+        const auto usec = static_cast<std::int32_t>((seconds - static_cast<double>(sec)) * 1000000.0);
+        static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        out = QVariant(reference.addMSecs(static_cast<qint64>(sec) * 1000 + usec / 1000));
+        return true;
+    }
+
+    // A text object (a key must be one). Keys and short texts are decoded the first time they are met and
+    // shared after; a long text (a path, an identifier) is rarely met twice and is decoded where it is.
+    bool readString(std::uint64_t index, QString& out, bool isKey) {
+        const std::int32_t slot = stringSlot_[index];
+        if (slot >= 0) {
+            out = strings_[slot];
+            return true;
+        }
+        std::uint64_t at = 0;
+        unsigned type = 0;
+        std::uint64_t count = 0;
+        std::uint64_t start = 0;
+        if (!doc_.objectOffset(index, at) || !doc_.header(at, type, count, start)) return false;
+        const unsigned char* b = doc_.bytes() + start;
+        if (type == 0x5) {
+            if (!doc_.fits(start, count, 1)) return false;
+            out = QString::fromUtf8(reinterpret_cast<const char*>(b), static_cast<qsizetype>(count));
+        } else if (type == 0x6) {
+            if (!doc_.fits(start, count, 2)) return false;
+            out = QString(static_cast<qsizetype>(count), Qt::Uninitialized);
+            QChar* d = out.data();
+            for (std::uint64_t i = 0; i < count; ++i)
+                d[i] = QChar(static_cast<char16_t>((b[2 * i] << 8) | b[2 * i + 1]));
+        } else {
+            return false;
+        }
+        if ((isKey || count <= kSharedTextLength) && strings_.size() < INT32_MAX) {
+            stringSlot_[index] = static_cast<std::int32_t>(strings_.size());
+            strings_.append(out);
+        }
+        return true;
+    }
+
+    static constexpr std::uint64_t kSharedTextLength = 16;
+
+    BinaryDocument doc_;
+    std::vector<std::int32_t> stringSlot_;  // per object: its place in strings_, or -1
+    QList<QString> strings_;
+};
+
+}  // namespace
+
+std::optional<QVariant> readBinary(const QByteArray& data) {
+    return BinaryReader(data).read();
+}
+
+bool readBinaryArray(const QByteArray& data, const std::function<void(const QVariant&)>& item) {
+    return BinaryReader(data).readArray(item);
 }
 
 // ---- XML -------------------------------------------------------------------------------------------

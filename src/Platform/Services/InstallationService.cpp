@@ -156,29 +156,35 @@ std::optional<Result> archive(const QString& bundleId, const QVariantMap& option
                                   static_cast<size_t>(opts.size())));
 }
 
-std::optional<QVariantMap> lookup(const QVariantMap& options) {
+bool lookupEach(const QVariantMap& options, const std::function<void(const QVariantMap& info)>& info) {
     const auto fn = installationFunction<YqMobileInstallationLookupFn>("MobileInstallationLookup");
-    if (!fn) return std::nullopt;
+    if (!fn) return false;
     const QByteArray opts = platform::plist::toBinary(options);
     const QByteArray answer = take(fn(reinterpret_cast<const unsigned char*>(opts.constData()),
                                       static_cast<size_t>(opts.size()), nullptr));
-    if (answer.isEmpty()) return std::nullopt;
-    const std::optional<QVariant> value = platform::plist::fromData(answer);
-    if (!value || value->typeId() != QMetaType::QVariantList) return std::nullopt;
+    if (answer.isEmpty()) return false;
+    const QString idKey = QStringLiteral("CFBundleIdentifier");
+    return platform::plist::forEachArrayItem(answer, [&](const QVariant& entry) {
+        if (entry.typeId() != QMetaType::QVariantMap) return;
+        const QVariantMap& map = *static_cast<const QVariantMap*>(entry.constData());
+        const auto id = map.constFind(idKey);
+        if (id != map.constEnd() && id->typeId() == QMetaType::QString) info(map);
+    });
+}
+
+std::optional<QVariantMap> lookup(const QVariantMap& options) {
     QVariantMap byBundle;
     const QString idKey = QStringLiteral("CFBundleIdentifier");
-    for (const QVariant& entry : value->toList()) {
-        const QVariantMap info = entry.toMap();
-        const auto id = info.constFind(idKey);
-        if (id == info.constEnd() || id->typeId() != QMetaType::QString) continue;
-        const QString bundle = id->toString();
+    const bool answered = lookupEach(options, [&](const QVariantMap& info) {
+        const QString bundle = info.value(idKey).toString();
         // The service answers in identifier order: each entry goes at the end without a search.
         if (byBundle.isEmpty() || (byBundle.lastKey() < bundle)) {
             byBundle.insert(byBundle.cend(), bundle, info);
         } else if (!byBundle.contains(bundle)) {
             byBundle.insert(bundle, info);
         }
-    }
+    });
+    if (!answered) return std::nullopt;
     return byBundle;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 
@@ -42,6 +43,10 @@ std::optional<Result> archive(const QString& bundleId, const QVariantMap& option
 // Bundle identifier -> information dictionary; absent when the library or function is missing or the
 // service gave no answer.
 std::optional<QVariantMap> lookup(const QVariantMap& options);
+// The same apps one information dictionary at a time, in the service's order (by identifier), each
+// with a text "CFBundleIdentifier", without keeping the whole answer; false when lookup would answer
+// absent (info may have been called by then).
+bool lookupEach(const QVariantMap& options, const std::function<void(const QVariantMap& info)>& info);
 
 }  // namespace installation
 

@@ -47,11 +47,11 @@ typedef int (*YqMobileInstallationUninstallFn)(const char* bundleIdentifier, con
                                                size_t optionsLength, YqInstallationStatusCallback callback,
                                                void* context);
 // "MobileInstallationLookup": options "ApplicationType" ("User", "System" or "Any") and optionally
-// "BundleIDs" (array of texts). Answers property-list bytes (XML) of an array of the apps' information
-// dictionaries (each its Info.plist, with "CFBundleIdentifier", plus "Path", the bundle's path, and
-// "Container", its data folder), ordered by bundle identifier; {NULL, 0} on failure. An XML array rather
-// than a binary dictionary keyed by identifier: both of those cost more than linear time for thousands
-// of apps (keyed inserts, the binary writer's object uniquing). reserved must be NULL.
+// "BundleIDs" (array of texts). Answers property-list bytes (binary or XML) of an array of the apps'
+// information dictionaries (each its Info.plist, with "CFBundleIdentifier", plus "Path", the bundle's
+// path, and "Container", its data folder), ordered by bundle identifier; {NULL, 0} on failure. An array
+// rather than a dictionary keyed by identifier, so a reader can take one app at a time and never searches
+// a growing dictionary. reserved must be NULL.
 typedef YqServiceBytes (*YqMobileInstallationLookupFn)(const unsigned char* options, size_t optionsLength,
                                                        void* reserved);
 // "MobileInstallationArchive".

@@ -6,7 +6,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -29,6 +33,7 @@ constexpr std::uint64_t kMaxIconBytes = 4 << 20;
 constexpr std::uint64_t kMaxEntryBytes = 4ull << 30;
 constexpr std::uint64_t kMaxPackageBytes = 8ull << 30;
 constexpr int kMaxEntries = 100000;
+constexpr qsizetype kMaxSharedKeys = 4096;
 
 const QString kPayload = QStringLiteral("Payload/");
 
@@ -38,15 +43,20 @@ struct Stamp {
     qint64 size = -1;
 };
 
-// lstat: a link is never taken for the file it points at.
-Stamp stampOf(const QString& path) {
+// lstat: a link is never taken for the file it points at. A relative path is taken from the folder of
+// folderFd.
+Stamp stampOf(const char* encodedPath, int folderFd = AT_FDCWD) {
     struct stat st {};
     Stamp s;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    if (::fstatat(folderFd, encodedPath, &st, AT_SYMLINK_NOFOLLOW) != 0) return s;
     s.regular = S_ISREG(st.st_mode);
     s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.size = static_cast<qint64>(st.st_size);
     return s;
+}
+
+Stamp stampOf(const QString& path) {
+    return stampOf(QFile::encodeName(path).constData());
 }
 
 bool isRealFolder(const QString& path) {
@@ -154,7 +164,7 @@ QString Device::rootLocked() const {
     return QDir::homePath() + QStringLiteral("/.local/share/yoquel/device");
 }
 
-std::optional<Device::App> Device::readContainer(const QString& container) const {
+std::optional<Device::App> Device::readContainer(const QString& container) {
     const QDir dir(container);
     const QFileInfoList bundles =
         dir.entryInfoList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -164,13 +174,28 @@ std::optional<Device::App> Device::readContainer(const QString& container) const
         app.container = container;
         app.appPath = bundle.absoluteFilePath();
         const QString plistPath = app.appPath + QStringLiteral("/Info.plist");
-        const Stamp stamp = stampOf(plistPath);
+        app.plistPath = QFile::encodeName(plistPath);
+        const Stamp stamp = stampOf(app.plistPath.constData());
         const std::optional<QByteArray> bytes = readSmallFile(plistPath, kMaxInfoPlistBytes);
         if (!bytes) continue;
         const std::optional<QVariant> info = platform::plist::fromData(*bytes);
         if (!info || info->typeId() != QMetaType::QVariantMap) continue;
-        app.info = info->toMap();
+        // The keys every app's dictionary repeats are kept once: less memory, and an answer's writer finds
+        // a key it has seen without reading it again. Bounded, as the apps choose their keys.
+        const QVariantMap read = info->toMap();
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            const auto known = keys_.constFind(it.key());
+            if (known != keys_.constEnd()) {
+                app.info.insert(app.info.cend(), *known, it.value());
+            } else {
+                if (keys_.size() < kMaxSharedKeys) keys_.insert(it.key());
+                app.info.insert(app.info.cend(), it.key(), it.value());
+            }
+        }
         if (!isPlainIdentifier(textOf(app.info, "CFBundleIdentifier"))) continue;
+        app.info.insert(QStringLiteral("Path"), app.appPath);
+        app.info.insert(QStringLiteral("Container"), app.container);
+        app.info.insert(QStringLiteral("ApplicationType"), QStringLiteral("User"));
         app.plistStamp = stamp.mtimeNs;
         app.plistSize = stamp.size;
         return app;
@@ -178,8 +203,11 @@ std::optional<Device::App> Device::readContainer(const QString& container) const
     return std::nullopt;
 }
 
-bool Device::stillValid(const App& app) const {
-    const Stamp s = stampOf(app.appPath + QStringLiteral("/Info.plist"));
+bool Device::stillValid(const App& app, int rootFd) const {
+    // From the open root the walk skips the root's own path.
+    const Stamp s = rootFd != AT_FDCWD && app.plistPathInRoot > 0
+                        ? stampOf(app.plistPath.constData() + app.plistPathInRoot, rootFd)
+                        : stampOf(app.plistPath.constData());
     return s.regular && s.mtimeNs == app.plistStamp && s.size == app.plistSize;
 }
 
@@ -204,36 +232,72 @@ bool Device::rescanLocked() {
     sweepStagingLocked(root);
     if (root != indexedRoot_) {
         byContainer_.clear();
-        byBundle_.clear();
+        indexStale_ = true;
         indexedRoot_ = root;
     }
-    QHash<QString, App> containers;
-    QHash<QString, QString> bundles;
-    if (QFileInfo::exists(root)) {
-        const QDir dir(root);
-        if (!dir.isReadable()) return false;
-        // Hidden entries (the staging folders) are not containers; the order makes duplicates resolve the
-        // same way every time.
-        const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isSymLink()) continue;
-            const QString container = entry.absoluteFilePath();
-            std::optional<App> app;
-            const auto cached = byContainer_.constFind(container);
-            if (cached != byContainer_.constEnd() && stillValid(*cached)) {
-                app = *cached;
-            } else {
-                app = readContainer(container);
+    const quint64 scan = ++scans_;
+    qsizetype seen = 0;
+    // Read with readdir: the entries' types come with their names, so the walk costs no call per container.
+    // Hidden entries (the staging folders) are not containers.
+    DIR* dir = ::opendir(QFile::encodeName(root).constData());
+    if (!dir) {
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+    } else {
+        const QString prefix = root + QLatin1Char('/');
+        const QByteArray encodedPrefix = QFile::encodeName(prefix);
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            const QString container = prefix + QFile::decodeName(entry->d_name);
+            if (entry->d_type != DT_DIR && (entry->d_type != DT_UNKNOWN || !isRealFolder(container)))
+                continue;
+            const auto cached = byContainer_.find(container);
+            if (cached != byContainer_.end() && stillValid(*cached, ::dirfd(dir))) {
+                cached->seenAtScan = scan;
+                ++seen;
+                continue;
             }
-            if (!app) continue;
-            const QString id = textOf(app->info, "CFBundleIdentifier");
-            if (!bundles.contains(id)) bundles.insert(id, container);
-            containers.insert(container, std::move(*app));
+            std::optional<App> app = readContainer(container);
+            if (app) {
+                app->seenAtScan = scan;
+                app->plistPathInRoot = app->plistPath.startsWith(encodedPrefix) ? encodedPrefix.size() : 0;
+                ++seen;
+                byContainer_.insert(container, std::move(*app));
+                indexStale_ = true;
+            } else if (cached != byContainer_.end()) {
+                byContainer_.erase(cached);
+                indexStale_ = true;
+            }
+        }
+        ::closedir(dir);
+    }
+    if (seen != byContainer_.size()) {
+        byContainer_.removeIf(
+            [scan](QHash<QString, App>::iterator it) { return it.value().seenAtScan != scan; });
+        indexStale_ = true;
+    }
+    if (indexStale_) reindexLocked();
+    return true;
+}
+
+void Device::reindexLocked() {
+    // One identifier in two containers resolves to the container whose name sorts first, every time.
+    byBundle_.clear();
+    byBundle_.reserve(byContainer_.size());
+    for (auto it = byContainer_.cbegin(); it != byContainer_.cend(); ++it) {
+        const QString id = textOf(it->info, "CFBundleIdentifier");
+        const auto known = byBundle_.find(id);
+        if (known == byBundle_.end()) {
+            byBundle_.insert(id, it.key());
+        } else if (it.key() < *known) {
+            *known = it.key();
         }
     }
-    byContainer_ = std::move(containers);
-    byBundle_ = std::move(bundles);
-    return true;
+    QStringList ids = byBundle_.keys();
+    ids.sort();
+    allApps_.clear();
+    allApps_.reserve(ids.size());
+    for (const QString& id : ids) allApps_.append(byContainer_.value(byBundle_.value(id)).info);
+    indexStale_ = false;
 }
 
 const Device::App* Device::findLocked(const QString& bundleId) {
@@ -242,7 +306,7 @@ const Device::App* Device::findLocked(const QString& bundleId) {
         const auto it = byBundle_.constFind(bundleId);
         if (it != byBundle_.constEnd()) {
             const auto app = byContainer_.constFind(*it);
-            if (app != byContainer_.constEnd() && stillValid(*app)) return &*app;
+            if (app != byContainer_.constEnd() && stillValid(*app, AT_FDCWD)) return &*app;
         }
     }
     if (!rescanLocked()) return nullptr;
@@ -344,6 +408,7 @@ int Device::uninstall(const QString& bundleId, const Progress& progress) {
     if (!QDir(container).removeRecursively()) return YqInstallationErrorIo;
     byContainer_.remove(container);
     byBundle_.remove(bundleId);
+    indexStale_ = true;
     if (progress) progress(QStringLiteral("Complete"), 100);
     return YqInstallationOk;
 }
@@ -355,28 +420,21 @@ std::optional<QVariantList> Device::lookup(const QString& applicationType,
     QVariantList answer;
     // Every app of this device is a user app.
     if (applicationType == QLatin1String("System")) return answer;
+    if (!filter) return allApps_;
     QStringList ids;
-    if (filter) {
-        QSet<QString> seen;
-        for (const QString& id : *filter) {
-            if (byBundle_.contains(id) && !seen.contains(id)) {
-                seen.insert(id);
-                ids.append(id);
-            }
+    QSet<QString> seen;
+    for (const QString& id : *filter) {
+        if (byBundle_.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
         }
-    } else {
-        ids = byBundle_.keys();
     }
     ids.sort();
     answer.reserve(ids.size());
     for (const QString& id : ids) {
         const auto app = byContainer_.constFind(byBundle_.value(id));
         if (app == byContainer_.constEnd()) continue;
-        QVariantMap info = app->info;
-        info.insert(QStringLiteral("Path"), app->appPath);
-        info.insert(QStringLiteral("Container"), app->container);
-        info.insert(QStringLiteral("ApplicationType"), QStringLiteral("User"));
-        answer.append(info);
+        answer.append(app->info);
     }
     return answer;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -40,22 +41,30 @@ private:
     struct App {
         QString container;
         QString appPath;
+        // The Info.plist dictionary with "Path", "Container" and "ApplicationType" added: what a lookup
+        // answers, made once per read of the file rather than copied for every answer.
         QVariantMap info;
-        qint64 plistStamp = 0;  // modification time in nanoseconds
+        QByteArray plistPath;           // the Info.plist's path as the file system spells it
+        qsizetype plistPathInRoot = 0;  // where plistPath goes on below the root (0: not below it)
+        qint64 plistStamp = 0;          // modification time in nanoseconds
         qint64 plistSize = -1;
+        quint64 seenAtScan = 0;
     };
 
     QString rootLocked() const;
-    // Reads the tree again, re-parsing only the Info.plist files that changed. False when root is unreadable.
+    // Reads the tree again, re-parsing only the Info.plist files that changed; the identifier index and the
+    // ordered answer are rebuilt only when something changed. False when root is unreadable.
     bool rescanLocked();
+    void reindexLocked();
     // The first time this process uses a tree: removes the staging folders an installation left when its
     // process was killed (as large as the package). The one installation that runs holds the lock while
     // its staging folder exists, so none is in use here.
     void sweepStagingLocked(const QString& root);
     // The app of an identifier, from the index when its Info.plist is unchanged, else after a rescan.
     const App* findLocked(const QString& bundleId);
-    bool stillValid(const App& app) const;
-    std::optional<App> readContainer(const QString& container) const;
+    // rootFd: the root, open, or AT_FDCWD.
+    bool stillValid(const App& app, int rootFd) const;
+    std::optional<App> readContainer(const QString& container);
 
     mutable std::mutex mutex_;
     QString root_;
@@ -63,6 +72,10 @@ private:
     QString sweptRoot_;
     QHash<QString, App> byContainer_;   // every container seen at the last rescan
     QHash<QString, QString> byBundle_;  // bundle identifier -> container
+    bool indexStale_ = true;            // byBundle_ and allApps_ no longer follow byContainer_
+    quint64 scans_ = 0;
+    QVariantList allApps_;  // every app's answer dictionary, in identifier order
+    QSet<QString> keys_;    // every dictionary key read, stored once
 };
 
 }  // namespace standin

@@ -2,10 +2,15 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QNetworkInformation>
 #include <QNetworkInterface>
-#include <QObject>
+#include <QSocketNotifier>
 
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 
 #include "Platform/Core/MainThread.h"
@@ -16,7 +21,7 @@ namespace platform {
 
 namespace {
 
-// Interface state is polled when no network-information backend reports changes.
+// Interface state is polled when the kernel's route notifications cannot be had.
 constexpr std::int64_t kInterfacePollMs = 2000;
 
 std::optional<NetworkStatus> statusFromName(const QString& name) {
@@ -27,8 +32,8 @@ std::optional<NetworkStatus> statusFromName(const QString& name) {
     return std::nullopt;
 }
 
-// Without a backend: any usable interface counts as Wi-Fi. A machine with only loopback up (a sandbox, a
-// container) still counts as reachable, so the client works against a portal on the same machine.
+// Any usable interface counts as Wi-Fi. A machine with only loopback up (a sandbox, a container) still
+// counts as reachable, so the client works against a portal on the same machine.
 NetworkStatus statusFromInterfaces() {
     bool loopbackUp = false;
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
@@ -43,20 +48,39 @@ NetworkStatus statusFromInterfaces() {
     return loopbackUp ? NetworkStatus::ReachableViaWiFi : NetworkStatus::NotReachable;
 }
 
-NetworkStatus systemStatus() {
-    const QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info || !info->supports(QNetworkInformation::Feature::Reachability)) return statusFromInterfaces();
-    switch (info->reachability()) {
-        case QNetworkInformation::Reachability::Unknown:
-            return statusFromInterfaces();
-        case QNetworkInformation::Reachability::Disconnected:
-            return NetworkStatus::NotReachable;
-        default:
-            break;
+// A socket that becomes readable whenever a link or an address comes, goes or changes state; -1 where the
+// kernel does not offer it.
+int openRouteNotifications() {
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
     }
-    return info->transportMedium() == QNetworkInformation::TransportMedium::Cellular
-               ? NetworkStatus::ReachableViaWWAN
-               : NetworkStatus::ReachableViaWiFi;
+    return fd;
+}
+
+// Empties the socket; what changed does not matter, the interfaces are looked at afresh. Only the kernel's
+// messages count, so another process cannot make the client look again and again.
+bool drainRouteNotifications(int fd) {
+    bool fromKernel = false;
+    char buffer[8192];
+    for (;;) {
+        sockaddr_nl sender{};
+        socklen_t senderSize = sizeof sender;
+        const ssize_t n =
+            ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
+        if (n < 0) {
+            // ENOBUFS: messages were lost, which still means something changed.
+            if (errno == ENOBUFS) fromKernel = true;
+            if (errno == EINTR || errno == ENOBUFS) continue;
+            return fromKernel;
+        }
+        if (sender.nl_pid == 0) fromKernel = true;
+    }
 }
 
 // "host", "host:port", "[v6]:port" or a bare IPv6 address -> the host alone.
@@ -78,16 +102,28 @@ struct Reachability::Impl {
     std::optional<NetworkStatus> fromEnvironment;
     NetworkStatus last = NetworkStatus::NotReachable;  // the effective status last announced
     bool started = false;
-    std::unique_ptr<QObject> context;  // receiver of the backend's signals
+    // The interfaces' state as last seen on a route notification; empty until the notifications run.
+    std::optional<NetworkStatus> watched;
+    int routeSocket = -1;
+    std::unique_ptr<QSocketNotifier> routeNotifier;
     TimerId pollTimer = 0;
 
     NetworkStatus effective() const {
-        std::optional<NetworkStatus> fixed;
+        std::optional<NetworkStatus> known;
         {
             std::lock_guard lock(mutex);
-            fixed = override ? override : fromEnvironment;
+            known = override ? override : fromEnvironment ? fromEnvironment : watched;
         }
-        return fixed ? *fixed : systemStatus();
+        return known ? *known : statusFromInterfaces();
+    }
+
+    void interfacesChanged() {
+        const NetworkStatus now = statusFromInterfaces();
+        {
+            std::lock_guard lock(mutex);
+            watched = now;
+        }
+        reevaluate();
     }
 
     void reevaluate() {
@@ -122,6 +158,8 @@ Reachability::Reachability() : d(std::make_unique<Impl>()) {
 
 Reachability::~Reachability() {
     if (d->pollTimer) Scheduler::shared().cancel(d->pollTimer);
+    d->routeNotifier.reset();
+    if (d->routeSocket >= 0) ::close(d->routeSocket);
 }
 
 NetworkStatus Reachability::currentStatus() const {
@@ -154,20 +192,19 @@ void Reachability::startNotifier() {
     if (d->started) return;
     d->started = true;
 
-    const bool backend =
-        QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend() ||
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    QNetworkInformation* info = backend ? QNetworkInformation::instance() : nullptr;
-    if (info && info->supports(QNetworkInformation::Feature::Reachability)) {
-        d->context = std::make_unique<QObject>();
-        QObject::connect(info, &QNetworkInformation::reachabilityChanged, d->context.get(),
-                         [this] { d->reevaluate(); });
-        QObject::connect(info, &QNetworkInformation::transportMediumChanged, d->context.get(),
-                         [this] { d->reevaluate(); });
-    } else {
-        d->pollTimer = Scheduler::shared().schedule(
-            kInterfacePollMs, [this] { d->reevaluate(); }, RunLoopMode::Common, kInterfacePollMs);
+    // The kernel's route notifications rather than Qt's network information: its backends are plugins
+    // that all load at once and bring the desktop's glib and D-Bus stacks and their threads with them.
+    d->routeSocket = openRouteNotifications();
+    if (d->routeSocket >= 0) {
+        d->routeNotifier = std::make_unique<QSocketNotifier>(d->routeSocket, QSocketNotifier::Read);
+        QObject::connect(d->routeNotifier.get(), &QSocketNotifier::activated, d->routeNotifier.get(), [this] {
+            if (drainRouteNotifications(d->routeSocket)) d->interfacesChanged();
+        });
+        d->interfacesChanged();
+        return;
     }
+    d->pollTimer = Scheduler::shared().schedule(
+        kInterfacePollMs, [this] { d->reevaluate(); }, RunLoopMode::Common, kInterfacePollMs);
     d->reevaluate();
 }
 

@@ -8,7 +8,8 @@ namespace platform {
 
 enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
-// Network reachability: Qt's network information where a backend answers, else the interfaces' state.
+// Network reachability from the interfaces' state, looked at again whenever the kernel reports a link or an
+// address change.
 // YOQUEL_NETWORK (wifi, wwan, none) or setOverride() fixes the answer. Every change of the answer posts
 // kReachabilityChangedNotification with the new NetworkStatus as object, on the main thread.
 // Without a backend, any up and running interface counts as Wi-Fi, loopback included: a sandbox or

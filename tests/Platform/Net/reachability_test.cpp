@@ -3,6 +3,14 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -140,3 +148,61 @@ TEST(ReachabilityTest, HostReachabilityIgnoresPortsAndNeedsTheNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raises or lowers the loopback interface of the calling thread's network namespace.
+bool setLoopbackUp(bool up) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (ok) {
+        request.ifr_flags = static_cast<short>(up ? (request.ifr_flags | IFF_UP) : (request.ifr_flags & ~IFF_UP));
+        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Exit codes of the child below: 0 when every step held, 2 when it may not have a network of its own.
+constexpr int kNoNamespace = 2;
+
+int followLinkChangesInANetworkOfItsOwn() {
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    // A fresh network namespace holds only a loopback interface, and it is down.
+    if (::unshare(CLONE_NEWNET) != 0) return kNoNamespace;
+    qunsetenv("YOQUEL_NETWORK");
+    Reachability reachability;
+    ChangeRecorder recorder;
+    reachability.startNotifier();
+    if (reachability.currentStatus() != NetworkStatus::NotReachable) return fail("reachable with no interface up");
+
+    if (!setLoopbackUp(true)) return fail("could not raise loopback");
+    if (!testsupport::waitUntil([&] { return !recorder.seen.empty(); }, 1500)) return fail("no change announced");
+    if (recorder.seen.back() != NetworkStatus::ReachableViaWiFi) return fail("announced the wrong status");
+    if (reachability.currentStatus() != NetworkStatus::ReachableViaWiFi) return fail("not reachable with lo up");
+
+    if (!setLoopbackUp(false)) return fail("could not lower loopback");
+    if (!testsupport::waitUntil([&] { return recorder.seen.back() == NetworkStatus::NotReachable; }, 1500))
+        return fail("going down was not announced");
+    if (reachability.currentStatus() != NetworkStatus::NotReachable) return fail("still reachable with lo down");
+    return 0;
+}
+
+bool passedOrCouldNotRun(int status) {
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kNoNamespace);
+}
+
+}  // namespace
+
+// The kernel's link notifications tell the client at once that the network came or went: well within
+// the interface poll's period, which is only the fallback.
+TEST(ReachabilityTest, FollowsTheKernelsLinkChangesWithoutBeingAsked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(followLinkChangesInANetworkOfItsOwn()), passedOrCouldNotRun, "");
+}

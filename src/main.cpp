@@ -23,6 +23,7 @@
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/LaunchPrefetch.h"
+#include "Platform/Ui/StatusStripFont.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Widgets/PackageImages.h"
 #include "Platform/Ui/WebSchemes.h"
@@ -116,7 +117,6 @@ int main(int argc, char** argv) {
     // As on the phone, the launch image shows at once and the delegate's launch work runs behind it, in
     // the next turn of the event loop; the launch screen it puts up shows the same image.
     auto* launchImage = new ui::ImageView(QRectF(QPointF(0, 0), ui::Window::mainScreenSize()));
-    launchImage->setImage(launchPicture(prefetch, launchImageName));
     launchImage->setContentMode(ui::ContentMode::Bottom);
     window->addSubview(launchImage);
 
@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
     // after the launch's watch, so it hears the paint first and reports before the launch work runs.
     if (qEnvironmentVariableIsSet("YOQUEL_FIRST_FRAME_PROBE")) reportFirstFrame(window);
     window->makeKeyAndVisible();
+    // Nothing has painted yet. The status strip's font is resolved while the picture may still be
+    // decoding, then the picture is taken: the first frame does neither.
+    prefetch.waitForFonts();
+    ui::prepareStatusStripFont(window->graphicsView()->viewport()->font());
+    launchImage->setImage(launchPicture(prefetch, launchImageName));
 
     std::unique_ptr<ScreenshotRecorder> recorder;
     const QString shots = qEnvironmentVariable("YOQUEL_SCREENSHOT_DIR");

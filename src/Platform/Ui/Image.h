@@ -26,12 +26,6 @@ public:
     // A file by path; "@2x" in the file name gives scale 2. Not cached.
     static Image fromFile(const QString& path);
     static Image fromData(const QByteArray& data, qreal scale = 1.0);
-    // A PNG file by path as fromFile gives it, but read by libpng alone and stored in the form the screen
-    // draws (opaque or premultiplied), so its first draw copies nothing. It touches no Qt plug-in or
-    // application state: any thread may call it, before the application object exists too. Absent for
-    // what that way cannot read exactly as fromFile does (not a PNG, 16 bits a channel, a colour space
-    // other than sRGB): read those with fromFile.
-    static Image decodedPng(const QString& path);
 
     // Folder that holds images/ (default: YOQUEL_RESOURCES, else the source tree's resources/).
     static QString resourceRoot();

@@ -22,8 +22,17 @@ public:
     LaunchPrefetch& operator=(const LaunchPrefetch&) = delete;
 
     // The launch picture, waiting for it if need be; absent when it could not be read the fast way
-    // (Image::decodedPng). Once; later calls give an absent picture.
+    // (decodePng). Once; later calls give an absent picture.
     Image takeLaunchImage();
+    // Waits until the font configuration is read (at once when it is).
+    void waitForFonts();
+
+    // A PNG file with the pixels Image::fromFile gives, read by libpng alone and stored in the form the
+    // screen draws (opaque or premultiplied), so that its first draw copies nothing. It touches no Qt
+    // plug-in or application state: any thread may call it, before the application object exists too.
+    // Absent for what it cannot read exactly as fromFile does (not a PNG, 16 bits a channel, a colour
+    // space of its own): read those with fromFile.
+    static Image decodePng(const QString& path);
 
 private:
     std::future<Image> image_;

@@ -51,12 +51,11 @@ TEST_P(DecodedPngTest, SamePixelsSizeAndScaleAsTheOrdinaryReader) {
     const PngCase& c = GetParam();
     const QString path = write(sample(c.format, c.translucent), QStringLiteral("pic@2x.png"));
     const Image ordinary = Image::fromFile(path);
-    const Image fast = Image::decodedPng(path);
+    const Image fast = LaunchPrefetch::decodePng(path);
     ASSERT_FALSE(ordinary.isNull());
     ASSERT_FALSE(fast.isNull());
     EXPECT_EQ(fast.size(), ordinary.size());
     EXPECT_EQ(fast.scale(), 2.0);
-    EXPECT_EQ(fast.sourcePath(), path);
     EXPECT_EQ(fast.toImage().format(), c.opaqueForm ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(fast.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
               ordinary.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -83,11 +82,11 @@ TEST_F(DecodedPngFallbackTest, AbsentWhereTheOrdinaryReaderWouldGiveOtherPixels)
     text.write("not a picture");
     text.close();
 
-    EXPECT_TRUE(Image::decodedPng(dir + QStringLiteral("/wide.png")).isNull());
-    EXPECT_TRUE(Image::decodedPng(dir + QStringLiteral("/deep.png")).isNull());
-    EXPECT_TRUE(Image::decodedPng(dir + QStringLiteral("/text.png")).isNull());
-    EXPECT_TRUE(Image::decodedPng(dir + QStringLiteral("/missing.png")).isNull());
-    EXPECT_TRUE(Image::decodedPng(QString()).isNull());
+    EXPECT_TRUE(LaunchPrefetch::decodePng(dir + QStringLiteral("/wide.png")).isNull());
+    EXPECT_TRUE(LaunchPrefetch::decodePng(dir + QStringLiteral("/deep.png")).isNull());
+    EXPECT_TRUE(LaunchPrefetch::decodePng(dir + QStringLiteral("/text.png")).isNull());
+    EXPECT_TRUE(LaunchPrefetch::decodePng(dir + QStringLiteral("/missing.png")).isNull());
+    EXPECT_TRUE(LaunchPrefetch::decodePng(QString()).isNull());
     // The ordinary reader still reads the first two: the caller's fallback shows them.
     EXPECT_FALSE(Image::fromFile(dir + QStringLiteral("/wide.png")).isNull());
     EXPECT_FALSE(Image::fromFile(dir + QStringLiteral("/deep.png")).isNull());
@@ -97,8 +96,9 @@ TEST_F(DecodedPngFallbackTest, FirstDrawSharesThePixelsInsteadOfCopyingThem) {
     for (const bool translucent : {false, true}) {
         const QString path = QDir(home()).filePath(QStringLiteral("pic%1.png").arg(translucent));
         ASSERT_TRUE(sample(QImage::Format_ARGB32, translucent).save(path, "PNG"));
-        const Image fast = Image::decodedPng(path);
+        const Image fast = LaunchPrefetch::decodePng(path);
         ASSERT_FALSE(fast.isNull());
+        EXPECT_EQ(fast.scale(), 1.0);  // no "@2x" in the name
         EXPECT_EQ(fast.pixmap().toImage().constBits(), fast.toImage().constBits()) << "translucent " << translucent;
     }
 }

@@ -2,7 +2,8 @@
 //   startup_bench <client> <portal-sim> [runs]
 // For each run it starts the bare window and the client (against a portal-sim of its own, in a fresh
 // sandbox) and prints the time from the start of the process to its first painted frame, and its resident
-// memory after 10 s idle. Targets: first frame at most 2 x the bare window's, idle memory at most 2 x.
+// memory after 10 s idle (with its split into the process's own memory and mapped files). Targets: first
+// frame at most 2 x the bare window's, idle memory at most 2 x.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,11 +48,12 @@ int bare(int argc, char** argv) {
     return app.exec();
 }
 
-qint64 rssKiB(qint64 pid) {
+// A figure of /proc/<pid>/status in KiB ("VmRSS", "RssAnon", "RssFile"), -1 when absent.
+qint64 statusKiB(qint64 pid, const QByteArray& key) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(QByteArray(key + ':'))) return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -59,6 +61,9 @@ qint64 rssKiB(qint64 pid) {
 struct Sample {
     double firstFrameMs = -1;
     double idleMiB = -1;
+    // The resident memory split: the process's own (heap, stacks) and mapped files (libraries, fonts).
+    double anonMiB = -1;
+    double fileMiB = -1;
 };
 
 // Starts program, waits for its first-frame line, then 10 s, reads its memory and stops it.
@@ -84,7 +89,9 @@ Sample measure(const QString& program, const QStringList& args, const QProcessEn
     }
     if (s.firstFrameMs >= 0) {
         QThread::msleep(10000);
-        s.idleMiB = rssKiB(p.processId()) / 1024.0;
+        s.idleMiB = statusKiB(p.processId(), "VmRSS") / 1024.0;
+        s.anonMiB = statusKiB(p.processId(), "RssAnon") / 1024.0;
+        s.fileMiB = statusKiB(p.processId(), "RssFile") / 1024.0;
     }
     p.terminate();
     if (!p.waitForFinished(5000)) p.kill();
@@ -137,8 +144,10 @@ int main(int argc, char** argv) {
         clientEnv.insert(QStringLiteral("YOQUEL_WEB_HOST"), QStringLiteral("127.0.0.1:") + port);
         clientEnv.insert(QStringLiteral("YOQUEL_FIRST_FRAME_PROBE"), QStringLiteral("1"));
         const Sample c = measure(client, {}, clientEnv);
-        std::printf("run %d: first frame bare %.1f ms, client %.1f ms; idle memory bare %.1f MiB, client %.1f MiB\n",
-                    run + 1, b.firstFrameMs, c.firstFrameMs, b.idleMiB, c.idleMiB);
+        std::printf("run %d: first frame bare %.1f ms, client %.1f ms; idle memory bare %.1f MiB, client %.1f MiB"
+                    " (own/files: bare %.1f/%.1f, client %.1f/%.1f)\n",
+                    run + 1, b.firstFrameMs, c.firstFrameMs, b.idleMiB, c.idleMiB, b.anonMiB, b.fileMiB,
+                    c.anonMiB, c.fileMiB);
         std::fflush(stdout);
         bareMs.push_back(b.firstFrameMs);
         bareMiB.push_back(b.idleMiB);

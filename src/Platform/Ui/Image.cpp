@@ -8,15 +8,76 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 
+#include <list>
 #include <optional>
 
 namespace ui {
 
+namespace {
+
+// Decoded pictures are kept in the form the raster pixmap draws from (opaque RGB32, else premultiplied
+// ARGB32), so the pixmap made for drawing shares their pixels instead of holding a converted copy.
+void prepareForDrawing(QImage& pixels) {
+    if (pixels.format() != QImage::Format_ARGB32)
+        return;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) != 0xff) {
+                pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
+                return;
+            }
+        }
+    }
+    pixels.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+// The pixels of a picture. One made from compressed bytes keeps only those until its pixels are first
+// needed (drawn, or asked for): a downloaded picture that never shows (a row out of view, a screen under a
+// full-screen one) does not hold its decoded pixels. Shared by the stretchable forms of one picture.
+class Pixels {
+public:
+    explicit Pixels(QImage image) : image_(std::move(image)), size_(image_.size()), bytes_(image_.sizeInBytes()) {}
+    Pixels(QByteArray encoded, const QSize& size)
+        : encoded_(std::move(encoded)), size_(size), bytes_(qsizetype(size.width()) * size.height() * 4) {}
+
+    QSize size() const { return size_; }
+    qsizetype bytes() const { return bytes_; }
+
+    QImage image() const {
+        QMutexLocker lock(&mutex_);
+        if (!encoded_.isNull()) {
+            QImage decoded;
+            if (decoded.loadFromData(encoded_)) {
+                prepareForDrawing(decoded);
+            } else {
+                // The header read, the rest did not: drawn as nothing, at the size already given out.
+                decoded = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+                decoded.fill(Qt::transparent);
+            }
+            image_ = std::move(decoded);
+            encoded_ = QByteArray();
+        }
+        return image_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    mutable QImage image_;
+    mutable QByteArray encoded_;
+    QSize size_;
+    qsizetype bytes_;
+};
+
+}  // namespace
+
 struct Image::Data {
-    QImage pixels;
+    std::shared_ptr<const Pixels> pixels;
     qreal scale = 1.0;
     EdgeInsets caps;
     bool stretchable = false;
@@ -33,8 +94,46 @@ QString& rootOverride() {
     return root;
 }
 
-QHash<QString, Image>& cache() {
-    static QHash<QString, Image> c;
+// Pictures read by name are shared while anything holds them. Of those nothing holds, the most recently
+// asked small ones (icons, bar pieces) stay decoded up to a budget; a full-screen page or an animation's
+// frames of a screen that is gone do not stay resident.
+constexpr qsizetype kKeptPicturesBytes = 512 * 1024;
+constexpr qsizetype kLargestKeptPictureBytes = 128 * 1024;
+
+template <typename Data>
+struct NamedPictures {
+    QHash<QString, std::weak_ptr<const Data>> shared;
+    std::list<std::pair<QString, std::shared_ptr<const Data>>> kept;   // most recent first
+    QHash<QString, typename decltype(kept)::iterator> keptByName;
+    qsizetype keptBytes = 0;
+
+    void keep(const QString& name, const std::shared_ptr<const Data>& d, qsizetype bytes) {
+        if (auto it = keptByName.constFind(name); it != keptByName.constEnd()) {
+            kept.splice(kept.begin(), kept, *it);
+            return;
+        }
+        if (bytes > kLargestKeptPictureBytes)
+            return;
+        kept.emplace_front(name, d);
+        keptByName.insert(name, kept.begin());
+        keptBytes += bytes;
+        while (keptBytes > kKeptPicturesBytes && kept.size() > 1) {
+            keptBytes -= kept.back().second->pixels->bytes();
+            keptByName.remove(kept.back().first);
+            kept.pop_back();
+        }
+    }
+    void clear() {
+        shared.clear();
+        kept.clear();
+        keptByName.clear();
+        keptBytes = 0;
+    }
+};
+
+template <typename Data>
+NamedPictures<Data>& namedPictures() {
+    static NamedPictures<Data> c;
     return c;
 }
 
@@ -51,7 +150,7 @@ Image::Image(const QImage& pixels, qreal scale) {
     if (pixels.isNull())
         return;
     auto d = std::make_shared<Data>();
-    d->pixels = pixels;
+    d->pixels = std::make_shared<const Pixels>(pixels);
     d->scale = scale > 0 ? scale : 1.0;
     d_ = std::move(d);
 }
@@ -70,13 +169,19 @@ void Image::setResourceRoot(const QString& path) {
     clearCache();
 }
 
-void Image::clearCache() { cache().clear(); }
+void Image::clearCache() { namedPictures<Data>().clear(); }
 
 Image Image::named(const QString& name) {
     if (name.isEmpty())
         return {};
-    if (auto it = cache().constFind(name); it != cache().constEnd())
-        return *it;
+    auto& pictures = namedPictures<Data>();
+    if (auto it = pictures.shared.constFind(name); it != pictures.shared.constEnd()) {
+        if (std::shared_ptr<const Data> d = it->lock()) {
+            pictures.keep(name, d, d->pixels->bytes());
+            return Image(std::move(d));
+        }
+        pictures.shared.erase(it);
+    }
 
     const QString dir = resourceRoot() + QStringLiteral("/images/");
     QStringList candidates;
@@ -97,7 +202,8 @@ Image Image::named(const QString& name) {
             continue;
         Image img = fromFile(path);
         if (!img.isNull()) {
-            cache().insert(name, img);
+            pictures.shared.insert(name, img.d_);
+            pictures.keep(name, img.d_, img.d_->pixels->bytes());
             return img;
         }
     }
@@ -108,28 +214,46 @@ Image Image::fromFile(const QString& path) {
     QImage pixels;
     if (path.isEmpty() || !pixels.load(path))
         return {};
+    prepareForDrawing(pixels);
     auto d = std::make_shared<Data>();
-    d->pixels = std::move(pixels);
+    d->pixels = std::make_shared<const Pixels>(std::move(pixels));
     d->scale = scaleFromFileName(path);
     d->path = path;
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
 Image Image::fromData(const QByteArray& data, qreal scale) {
-    QImage pixels;
-    if (data.isEmpty() || !pixels.loadFromData(data))
+    if (data.isEmpty())
         return {};
-    return Image(pixels, scale);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!reader.canRead() || size.isEmpty()) {
+        // No size in the header: decoded now, as it must be to be measured.
+        QImage pixels;
+        if (!pixels.loadFromData(data))
+            return {};
+        prepareForDrawing(pixels);
+        return Image(pixels, scale);
+    }
+    auto d = std::make_shared<Data>();
+    d->pixels = std::make_shared<const Pixels>(data, size);
+    d->scale = scale > 0 ? scale : 1.0;
+    return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
 QSizeF Image::size() const {
     if (!d_)
         return {};
-    return QSizeF(d_->pixels.width() / d_->scale, d_->pixels.height() / d_->scale);
+    const QSize pixels = d_->pixels->size();
+    return QSizeF(pixels.width() / d_->scale, pixels.height() / d_->scale);
 }
 
 qreal Image::scale() const { return d_ ? d_->scale : 1.0; }
-QImage Image::toImage() const { return d_ ? d_->pixels : QImage(); }
+QImage Image::toImage() const { return d_ ? d_->pixels->image() : QImage(); }
+qsizetype Image::byteCount() const { return d_ ? d_->pixels->bytes() : 0; }
 QString Image::sourcePath() const { return d_ ? d_->path : QString(); }
 
 QPixmap Image::pixmap() const {
@@ -137,7 +261,7 @@ QPixmap Image::pixmap() const {
     if (!d_)
         return {};
     if (!d_->pixmap)
-        d_->pixmap = QPixmap::fromImage(d_->pixels);
+        d_->pixmap = QPixmap::fromImage(d_->pixels->image());
     return *d_->pixmap;
 }
 
@@ -174,7 +298,7 @@ Image Image::rotatedBy90(bool clockwise) const {
         return {};
     QTransform turn;
     turn.rotate(clockwise ? 90 : -90);
-    return Image(d_->pixels.transformed(turn), d_->scale);
+    return Image(d_->pixels->image().transformed(turn), d_->scale);
 }
 
 EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
@@ -239,7 +363,7 @@ QByteArray Image::pngData() const {
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    d_->pixels.save(&buf, "PNG");
+    d_->pixels->image().save(&buf, "PNG");
     return out;
 }
 
@@ -249,7 +373,7 @@ QByteArray Image::jpegData(qreal quality) const {
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    d_->pixels.save(&buf, "JPG", int(std::clamp<qreal>(quality, 0, 1) * 100));
+    d_->pixels->image().save(&buf, "JPG", int(std::clamp<qreal>(quality, 0, 1) * 100));
     return out;
 }
 

@@ -21,10 +21,13 @@ public:
     explicit Image(const QImage& pixels, qreal scale = 1.0);
 
     // Looks the name up under the resource folder's images/: "name@2x.png" first, then "name.png";
-    // a name with an extension or a path below images/ works too. Results are cached for the process.
+    // a name with an extension or a path below images/ works too. A result is shared while anything
+    // holds it; after that, recent small ones stay cached (up to a budget) and the rest are read again.
     static Image named(const QString& name);
     // A file by path; "@2x" in the file name gives scale 2. Not cached.
     static Image fromFile(const QString& path);
+    // Compressed bytes (PNG, JPEG, GIF ...). The pixels are decoded when first drawn or asked for; bytes
+    // whose header does not read give an absent picture.
     static Image fromData(const QByteArray& data, qreal scale = 1.0);
 
     // Folder that holds images/ (default: YOQUEL_RESOURCES, else the source tree's resources/).
@@ -36,6 +39,7 @@ public:
     QSizeF size() const;     // points
     qreal scale() const;
     QImage toImage() const;  // the pixels
+    qsizetype byteCount() const;   // the pixels' size in memory once decoded
     QPixmap pixmap() const;  // the pixels as a pixmap, made once per image (main thread)
     // Where the picture came from ("" when made in memory); handy in tests.
     QString sourcePath() const;

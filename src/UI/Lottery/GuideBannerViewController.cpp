@@ -8,6 +8,8 @@
 #include "Platform/Ui/Window.h"
 #include "UI/Internal/Lottery/LotteryCenter.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kStartDelayMs = 200;
@@ -36,12 +38,12 @@ void GuideBannerViewController::viewDidLoad() {
     pages->setShowsVerticalScrollIndicator(false);
     pages->setBounces(false);
     pages->setDelegate(this);
-    for (int i = 1; i <= kPageCount; ++i) {
-        auto* page = new ui::ImageView(QRectF((i - 1) * w, 0, w, h));
+    pictures_.clear();
+    for (int i = 0; i < kPageCount; ++i) {
+        auto* page = new ui::ImageView(QRectF(i * w, 0, w, h));
         page->setContentMode(ui::ContentMode::Center);
-        const QString name = h > 480 ? QStringLiteral("game_guide-568h_%1.png") : QStringLiteral("game_guide_%1.png");
-        page->setImage(ui::Image::named(name.arg(i)));
         pages->addSubview(page);
+        pictures_ << page;
     }
     pages->setContentSize(QSizeF(kPageCount * w, pages->frame().height()));
     root->addSubview(pages);
@@ -52,6 +54,50 @@ void GuideBannerViewController::viewDidLoad() {
     control->setBackgroundColor(Qt::transparent);
     root->addSubview(control);
     pageControl_ = control;
+    holdPictures(0, 0, true);
+}
+
+// Six full-screen pictures decoded would hold about 15 MiB for as long as the guide is open, so a page
+// holds its picture only while it shows: at rest the page on show, while a finger drags also its
+// neighbours (read as the drag begins, before they come into view).
+void GuideBannerViewController::holdPictures(int first, int last, bool releaseOthers) {
+    const qreal h = ui::Window::mainScreenSize().height();
+    const QString name = h > 480 ? QStringLiteral("game_guide-568h_%1.png") : QStringLiteral("game_guide_%1.png");
+    for (int i = 0; i < pictures_.size(); ++i) {
+        ui::ImageView* page = pictures_[i];
+        if (!page) continue;
+        if (i >= first && i <= last) {
+            if (page->image().isNull()) page->setImage(ui::Image::named(name.arg(i + 1)));
+        } else if (releaseOthers && !page->image().isNull()) {
+            page->setImage(ui::Image());
+        }
+    }
+}
+
+std::pair<int, int> GuideBannerViewController::pagesOnShow() const {
+    const qreal w = ui::Window::mainScreenSize().width();
+    const qreal x = contentScrollView_ ? contentScrollView_->contentOffset().x() : 0;
+    if (w <= 0) return {0, 0};
+    return {int(std::floor(x / w)), int(std::ceil(x / w))};
+}
+
+void GuideBannerViewController::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
+    Q_UNUSED(scrollView);
+    const auto [first, last] = pagesOnShow();
+    holdPictures(first - 1, last + 1, false);
+}
+
+void GuideBannerViewController::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool willDecelerate) {
+    Q_UNUSED(scrollView);
+    if (willDecelerate) return;
+    const auto [first, last] = pagesOnShow();
+    holdPictures(first, last, true);
+}
+
+void GuideBannerViewController::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
+    Q_UNUSED(scrollView);
+    const auto [first, last] = pagesOnShow();
+    holdPictures(first, last, true);
 }
 
 void GuideBannerViewController::viewWillAppear(bool animated) {
@@ -63,6 +109,8 @@ void GuideBannerViewController::scrollViewDidScroll(ui::ScrollView* scrollView) 
     const qreal width = scrollView->frame().width();
     if (width <= 0) return;
     const qreal x = scrollView->contentOffset().x();
+    const auto [first, last] = pagesOnShow();
+    holdPictures(first, last, false);
     if (pageControl_) pageControl_->setCurrentPage(int(x / width));
     const qreal screenWidth = ui::Window::mainScreenSize().width();
     if (x >= scrollView->contentSize().width() - 1.5 * screenWidth) {

@@ -25,7 +25,7 @@ ui::Image decodedImage(const QString& address, const QByteArray& data) {
     if (const Entry* hit = cache->object(address); hit && hit->data == data)
         return hit->image;
     const ui::Image image = ui::Image::fromData(data);
-    const qsizetype cost = image.isNull() ? 1 : std::max<qsizetype>(1, image.toImage().sizeInBytes());
+    const qsizetype cost = std::max<qsizetype>(1, image.byteCount());
     cache->insert(address, new Entry{data, image}, cost);
     return image;
 }

@@ -19,12 +19,7 @@ YLoadingView::YLoadingView(const QRectF& frame) : ui::View(frame) {
     const qreal w = frame.width();
     const qreal h = frame.height();
 
-    // 30 pictures, then the last one held for 15 more frames (one second of the three).
-    for (int i = 0; i < 30; ++i)
-        arrImages_.append(ui::Image::named(QStringLiteral("loading_%1").arg(i)));
     const ui::Image last = ui::Image::named(QStringLiteral("loading_29"));
-    for (int i = 0; i < 15; ++i)
-        arrImages_.append(last);
 
     notWorkView_ = new ui::View(QRectF(0, (h - 60) / 2 - 25, w, 110));
     notWorkView_->setBackgroundColor(Qt::transparent);
@@ -36,7 +31,6 @@ YLoadingView::YLoadingView(const QRectF& frame) : ui::View(frame) {
     addSubview(notWorkView_);
 
     animalView_ = new ui::ImageView(QRectF((w - 46) / 2, (h - 46) / 2, 46, 46));
-    animalView_->setAnimationImages(arrImages_);
     animalView_->setAnimationDuration(kAnimationSeconds);
     addSubview(animalView_);
 
@@ -62,14 +56,33 @@ YLoadingView::YLoadingView(const QRectF& frame) : ui::View(frame) {
 
 YLoadingView::~YLoadingView() = default;
 
+// The frames are held only while the animation runs: a list keeps its loading views for good, mostly
+// stopped and hidden, and would otherwise keep 30 decoded frames for nothing.
+void YLoadingView::holdFrames(bool hold) {
+    if (!hold) {
+        animalView_->setAnimationImages({});
+        arrImages_.clear();
+        return;
+    }
+    if (!arrImages_.isEmpty()) return;
+    // 30 pictures, then the last one held for 15 more frames (one second of the three).
+    for (int i = 0; i < 30; ++i)
+        arrImages_.append(ui::Image::named(QStringLiteral("loading_%1").arg(i)));
+    for (int i = 0; i < 15; ++i)
+        arrImages_.append(arrImages_.last());
+    animalView_->setAnimationImages(arrImages_);
+}
+
 void YLoadingView::animalStart() {
     if (!sharedNetworkFlag()) {
         notWorkView_->setHidden(false);
         animalView_->setHidden(true);
         animalView_->stopAnimating();
+        holdFrames(false);
     } else {
         animalView_->setHidden(false);
         notWorkView_->setHidden(true);
+        holdFrames(true);
         animalView_->startAnimating();
     }
     prompt_->setHidden(false);
@@ -77,6 +90,7 @@ void YLoadingView::animalStart() {
 
 void YLoadingView::animalStop() {
     animalView_->stopAnimating();
+    holdFrames(false);
     animalView_->setHidden(true);
     if (!sharedNetworkFlag())
         notWorkView_->setHidden(false);

@@ -29,12 +29,15 @@ public:
     ui::ImageView* animalView() const { return animalView_; }
     ui::View* notWorkView() const { return notWorkView_; }
     ui::ImageView* bgView() const { return bgView_; }
+    // The animation's frames: held only while it runs.
     const QList<ui::Image>& arrImages() const { return arrImages_; }
 
     // The shared flag: whether the network was reachable at the last check.
     static bool networkReachableAtLastCheck();
 
 private:
+    void holdFrames(bool hold);
+
     QList<ui::Image> arrImages_;
     ui::ImageView* animalView_ = nullptr;
     ui::View* notWorkView_ = nullptr;

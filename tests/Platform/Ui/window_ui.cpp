@@ -3,6 +3,7 @@
 // gesture recognizers, and image lookup.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsView>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Ui/GestureRecognizer.h"
@@ -259,6 +261,103 @@ TEST_F(WindowTest, ImagesAreFoundByNamePreferringTheDoubleSizeAndCached) {
     Image::clearCache();
     EXPECT_EQ(Image::named(QStringLiteral("icon")).scale(), 1.0);
     Image::setResourceRoot(QString());
+}
+
+TEST_F(WindowTest, NamedPicturesAreSharedWhileHeldAndOnlyRecentSmallOnesStayCached) {
+    QDir root(home());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("res/images")));
+    QImage page(640, 960, QImage::Format_ARGB32);
+    page.fill(Qt::blue);
+    const QString path = root.filePath(QStringLiteral("res/images/page@2x.png"));
+    ASSERT_TRUE(page.save(path));
+    Image::setResourceRoot(root.filePath(QStringLiteral("res")));
+
+    std::optional<Image> held = Image::named(QStringLiteral("page"));
+    ASSERT_FALSE(held->isNull());
+    QFile::remove(path);
+    EXPECT_TRUE(Image::named(QStringLiteral("page")) == *held) << "one copy while something shows it";
+    held.reset();
+    EXPECT_TRUE(Image::named(QStringLiteral("page")).isNull()) << "read again once nothing holds it";
+
+    // Small pictures nobody holds stay cached up to a budget: the most recently asked are kept.
+    const int count = 40;   // 40 KB each, more than the budget holds
+    for (int i = 0; i < count; ++i) {
+        QImage icon(100, 100, QImage::Format_ARGB32);
+        icon.fill(Qt::green);
+        ASSERT_TRUE(icon.save(root.filePath(QStringLiteral("res/images/small%1.png").arg(i))));
+    }
+    for (int i = 0; i < count; ++i) EXPECT_FALSE(Image::named(QStringLiteral("small%1").arg(i)).isNull());
+    for (int i = 0; i < count; ++i) QFile::remove(root.filePath(QStringLiteral("res/images/small%1.png").arg(i)));
+    EXPECT_FALSE(Image::named(QStringLiteral("small%1").arg(count - 1)).isNull()) << "recent: still cached";
+    EXPECT_TRUE(Image::named(QStringLiteral("small0")).isNull()) << "oldest: let go";
+    Image::setResourceRoot(QString());
+}
+
+// Pictures from downloaded bytes are measured from the header and decoded when first needed.
+TEST_F(WindowTest, PicturesFromBytesAreMeasuredFromTheirHeader) {
+    QImage source(30, 20, QImage::Format_ARGB32);
+    source.fill(QColor(20, 120, 220));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "PNG"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool absent;
+    } cases[] = {
+        {"a picture", png, false},
+        {"cut short in the pixels", png.left(png.indexOf("IDAT") + 8), false},
+        {"not a picture", QByteArray("<html>not found</html>"), true},
+        {"nothing", QByteArray(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image img = Image::fromData(c.bytes, 2);
+        ASSERT_EQ(img.isNull(), c.absent);
+        if (c.absent) continue;
+        EXPECT_EQ(img.size(), QSizeF(15, 10));
+        EXPECT_EQ(img.byteCount(), 30 * 20 * 4);
+        EXPECT_EQ(img.toImage().size(), QSize(30, 20)) << "drawn at the size it gave out";
+        EXPECT_EQ(img.pixmap().size(), QSize(30, 20));
+    }
+    EXPECT_EQ(Image::fromData(png).toImage().pixelColor(5, 5), QColor(20, 120, 220));
+}
+
+// A decoded picture and the pixmap it is drawn from share one copy of the pixels, and the colours are
+// those of the file.
+TEST_F(WindowTest, DecodedPicturesShareTheirPixelsWithTheirPixmap) {
+    const struct {
+        const char* what;
+        QColor colour;
+        const char* format;
+        bool fromData;
+    } cases[] = {
+        {"opaque png", QColor(200, 40, 10), "PNG", false},
+        {"translucent png", QColor(200, 40, 10, 128), "PNG", false},
+        {"jpeg", QColor(0, 0, 255), "JPG", false},
+        {"opaque png data", QColor(10, 200, 40), "PNG", true},
+        {"translucent png data", QColor(10, 200, 40, 64), "PNG", true},
+    };
+    QDir root(home());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage source(8, 6, QImage::Format_ARGB32);
+        source.fill(c.colour);
+        const QString path = root.filePath(QStringLiteral("picture%1.%2").arg(n++).arg(QString::fromLatin1(c.format).toLower()));
+        ASSERT_TRUE(source.save(path, c.format, 100));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const Image img = c.fromData ? Image::fromData(file.readAll()) : Image::fromFile(path);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixmap().toImage().constBits(), img.toImage().constBits());
+        const QColor seen = img.toImage().pixelColor(3, 3);
+        EXPECT_NEAR(seen.red(), c.colour.red(), 3);
+        EXPECT_NEAR(seen.green(), c.colour.green(), 3);
+        EXPECT_NEAR(seen.blue(), c.colour.blue(), 3);
+        EXPECT_EQ(seen.alpha(), c.colour.alpha());
+    }
 }
 
 TEST_F(WindowTest, StretchableImagesKeepTheirCaps) {

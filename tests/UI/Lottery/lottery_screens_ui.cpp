@@ -82,16 +82,41 @@ TEST_F(ScreensTest, TheGuideShowsSixPagesAndEndsHalfWayOntoTheLast) {
         if (auto* image = qobject_cast<ui::ImageView*>(v)) images << image;
     }
     ASSERT_EQ(images.size(), 6);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(images[i]->frame(), QRectF(i * w, 0, w, h));
-        EXPECT_EQ(images[i]->image(), ui::Image::named(QStringLiteral("game_guide_%1.png").arg(i + 1)));
-        EXPECT_FALSE(images[i]->image().isNull());
-    }
+    // A page holds its picture while it shows; a drag readies the neighbours, and at rest the pages out
+    // of view let theirs go.
+    const auto expectPicturesOn = [&](const QList<int>& held) {
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(images[i]->frame(), QRectF(i * w, 0, w, h));
+            if (held.contains(i))
+                EXPECT_EQ(images[i]->image(), ui::Image::named(QStringLiteral("game_guide_%1.png").arg(i + 1)));
+            else
+                EXPECT_TRUE(images[i]->image().isNull());
+        }
+    };
+    expectPicturesOn({0});
+    EXPECT_FALSE(images[0]->image().isNull());
     EXPECT_EQ(guide->pageControl()->numberOfPages(), 6);
     EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("guide_page_1")));
 
+    guide->scrollViewWillBeginDragging(pages);
+    expectPicturesOn({0, 1});
+    pages->setContentOffset(QPointF(0.4 * w, 0));
+    guide->scrollViewDidEndDragging(pages, true);
+    pages->setContentOffset(QPointF(1 * w, 0));
+    guide->scrollViewDidEndDecelerating(pages);
+    expectPicturesOn({1});
+
+    guide->scrollViewWillBeginDragging(pages);
+    expectPicturesOn({0, 1, 2});
     pages->setContentOffset(QPointF(2.6 * w, 0));
     EXPECT_EQ(guide->pageControl()->currentPage(), 2);
+    expectPicturesOn({0, 1, 2, 3});   // pages coming into view while the finger moves
+    pages->setContentOffset(QPointF(3 * w, 0));
+    guide->scrollViewDidEndDragging(pages, false);
+    expectPicturesOn({3});
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("lottery"), QStringLiteral("guide_page_4")));
+
     pages->setContentOffset(QPointF(4.49 * w, 0));
     advance(300);
     EXPECT_EQ(lotteryStack(), nav) << "not yet half way onto the last page";

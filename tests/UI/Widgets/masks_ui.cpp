@@ -42,11 +42,14 @@ TEST_F(MaskTest, TheListMaskShowsInFrontAnimatingAndHidesBehind) {
     mask->hide();
     EXPECT_TRUE(mask->isHidden());
     EXPECT_FALSE(loading->isAninal());
+    EXPECT_TRUE(loading->arrImages().isEmpty()) << "a stopped animation holds no frames";
+    EXPECT_TRUE(loading->animalView()->animationImages().isEmpty());
     EXPECT_TRUE(UIViewHierarchy::isAtBack(mask));
 
     mask->show();
     EXPECT_FALSE(mask->isHidden());
     EXPECT_TRUE(loading->isAninal());
+    EXPECT_EQ(loading->animalView()->animationImages().size(), 45);
     EXPECT_TRUE(UIViewHierarchy::isInFront(mask));
     EXPECT_FALSE(loading->animalView()->isHidden());
     EXPECT_TRUE(loading->notWorkView()->isHidden());

@@ -22,6 +22,8 @@
 #include "Platform/Services/Ui/OverTheAirInstaller.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/LaunchPrefetch.h"
+#include "Platform/Ui/StatusStripFont.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Widgets/PackageImages.h"
 #include "Platform/Ui/WebSchemes.h"
@@ -84,9 +86,21 @@ void afterFirstPaint(ApplicationWindow* window, std::function<void()> work) {
     viewport->installEventFilter(new Watch(viewport, std::move(work)));
 }
 
+// The launch picture as the prefetch decoded it, or read here when it could not be. Nothing else holds
+// it: it goes with the launch image view.
+ui::Image launchPicture(ui::LaunchPrefetch& prefetch, const QString& name) {
+    ui::Image decoded = prefetch.takeLaunchImage();
+    return decoded.isNull() ? packageImage(name) : decoded;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The launch picture and the fonts' configuration are read on worker threads while Qt and the window
+    // come up, instead of one after the other before the first frame.
+    const bool tall = ui::Window::mainScreenSize().height() > ui::kScreenHeight;
+    const QString launchImageName = tall ? QStringLiteral("Default-568h") : QStringLiteral("Default");
+    ui::LaunchPrefetch prefetch(packageImageFile(launchImageName));
     // The web engine loads with the first web view; what it needs of the application object is set now.
     ui::prepareWebEngine();
     QApplication app(argc, argv);
@@ -103,8 +117,6 @@ int main(int argc, char** argv) {
     // As on the phone, the launch image shows at once and the delegate's launch work runs behind it, in
     // the next turn of the event loop; the launch screen it puts up shows the same image.
     auto* launchImage = new ui::ImageView(QRectF(QPointF(0, 0), ui::Window::mainScreenSize()));
-    const bool tall = ui::Window::mainScreenSize().height() > ui::kScreenHeight;
-    launchImage->setImage(packageImage(tall ? QStringLiteral("Default-568h") : QStringLiteral("Default")));
     launchImage->setContentMode(ui::ContentMode::Bottom);
     window->addSubview(launchImage);
 
@@ -119,6 +131,11 @@ int main(int argc, char** argv) {
     // after the launch's watch, so it hears the paint first and reports before the launch work runs.
     if (qEnvironmentVariableIsSet("YOQUEL_FIRST_FRAME_PROBE")) reportFirstFrame(window);
     window->makeKeyAndVisible();
+    // Nothing has painted yet. The status strip's font is resolved while the picture may still be
+    // decoding, then the picture is taken: the first frame does neither.
+    prefetch.waitForFonts();
+    ui::prepareStatusStripFont(window->graphicsView()->viewport()->font());
+    launchImage->setImage(launchPicture(prefetch, launchImageName));
 
     std::unique_ptr<ScreenshotRecorder> recorder;
     const QString shots = qEnvironmentVariable("YOQUEL_SCREENSHOT_DIR");

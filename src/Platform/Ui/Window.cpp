@@ -7,12 +7,14 @@
 #include "Platform/Ui/GestureRecognizer.h"
 #include "Platform/Ui/PaintBands.h"
 #include "Platform/Ui/Snapshot.h"
+#include "Platform/Ui/StatusStripFont.h"
 #include "Platform/Ui/ViewController.h"
 
 #include <QBackingStore>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -46,6 +48,16 @@ public:
 
 }  // namespace
 
+QFont statusStripFont(QFont base) {
+    base.setPixelSize(12);
+    base.setBold(true);
+    return base;
+}
+
+void prepareStatusStripFont(const QFont& base) {
+    QFontMetricsF(statusStripFont(base)).horizontalAdvance(QStringLiteral("0123456789:"));
+}
+
 // The 20-point strip: network kind and activity on the left, the time in the middle, the battery right.
 class StatusStrip : public QGraphicsItem {
 public:
@@ -73,10 +85,7 @@ public:
             break;
         }
         p->setPen(Qt::white);
-        QFont f = p->font();
-        f.setPixelSize(12);
-        f.setBold(true);
-        p->setFont(f);
+        p->setFont(statusStripFont(p->font()));
 
         // Network kind.
         qreal x = 6;

@@ -10,9 +10,9 @@ QString packageImagePath(const QString& name, double scale) {
     return platform::build::resourcesPath() + QStringLiteral("/images/") + file + QStringLiteral(".png");
 }
 
-ui::Image packageImage(const QString& name) {
-    const double scale = platform::device::screenScale();
-    const QString path = packageImagePath(name, scale);
-    if (QFileInfo::exists(path)) return ui::Image::fromFile(path);
-    return ui::Image::fromFile(packageImagePath(name, 1.0));
+QString packageImageFile(const QString& name) {
+    const QString path = packageImagePath(name, platform::device::screenScale());
+    return QFileInfo::exists(path) ? path : packageImagePath(name, 1.0);
 }
+
+ui::Image packageImage(const QString& name) { return ui::Image::fromFile(packageImageFile(name)); }

@@ -10,3 +10,5 @@
 ui::Image packageImage(const QString& name);
 // The path packageImage reads for a name and scale.
 QString packageImagePath(const QString& name, double scale);
+// The file packageImage reads for a name on this screen (the @2x one, or the plain one when it is missing).
+QString packageImageFile(const QString& name);

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "App/ScreenshotRecorder.h"
 #include "App/WindowMenu.h"
 #include "Platform/Core/Sandbox.h"
+#include "Platform/Core/Scheduler.h"
 #include "Platform/Services/Ui/OverTheAirInstaller.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/ImageView.h"
@@ -93,6 +96,8 @@ ui::Image launchPicture(ui::LaunchPrefetch& prefetch, const QString& name) {
     return decoded.isNull() ? packageImage(name) : decoded;
 }
 
+constexpr std::int64_t kLaunchSettledMs = 5000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +131,9 @@ int main(int argc, char** argv) {
     afterFirstPaint(window, [&application, shownImage] {
         application.launch();
         delete shownImage.data();
+        // The launch's burst (pictures decoded, the first replies parsed) leaves freed memory in the
+        // allocator's arenas that an idle client would keep for good; it goes back once the launch settled.
+        platform::Scheduler::shared().schedule(kLaunchSettledMs, [] { ::malloc_trim(0); });
     });
     // For the start-up benchmark: the moment the window first shows a frame, on the monotonic clock. Installed
     // after the launch's watch, so it hears the paint first and reports before the launch work runs.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
@@ -75,6 +76,9 @@ Image LaunchPrefetch::decodePng(const QString& path) {
 }
 
 LaunchPrefetch::LaunchPrefetch(const QString& launchImagePath) {
+    // Qt takes the first thread that asks for its thread data as the main thread; the decoder's QFile
+    // would ask from its worker, which the application object then refuses as not the main thread.
+    QThread::currentThread();
     // Qt's font database loads the configuration through the same call on first use of a font and then
     // finds it loaded. Should it ask first, fontconfig loads a second one and keeps whichever is ready
     // first (it installs the configuration atomically): the same files, so the same fonts either way.

@@ -165,6 +165,17 @@ struct StatusFileWriter::State {
     quint64 composed = 0;         // statuses made so far
     quint64 renamed = 0;          // the last one that replaced the file
 
+    // Starts a new epoch whose newest status is `newest`: queued writes and syncs of the old one are
+    // dropped. mutex held.
+    quint64 beginEpoch(std::optional<QVariantMap> newest) {
+        writeQueued = false;
+        syncQueued = false;
+        syncWanted = false;
+        latest = std::move(newest);
+        durableEnd = 0;
+        return ++epoch;
+    }
+
     // Sync thread only. Each sync starts where the last one of this epoch ended, and the folder's entry
     // for the file is made durable once. A new epoch may follow a cut or a new file, so it starts again.
     quint64 syncedEpoch = 0;
@@ -353,12 +364,7 @@ void StatusFileWriter::submit(const QVariantMap& status, Durability durability) 
 bool StatusFileWriter::writeNow(const QVariantMap& status) {
     std::lock_guard renaming(state_->renameMutex);
     std::lock_guard lock(state_->mutex);
-    ++state_->epoch;
-    state_->writeQueued = false;
-    state_->syncQueued = false;
-    state_->syncWanted = false;
-    state_->latest = status;
-    state_->durableEnd = 0;
+    state_->beginEpoch(status);
     return platform::plist::writeXmlFileAtomically(state_->statusPath, status);
 }
 
@@ -367,12 +373,7 @@ void StatusFileWriter::writeNowOn(platform::SerialQueue& queue, const QVariantMa
     quint64 version = 0;
     {
         std::lock_guard lock(state_->mutex);
-        startedEpoch = ++state_->epoch;
-        state_->writeQueued = false;
-        state_->syncQueued = false;
-        state_->syncWanted = false;
-        state_->latest = status;
-        state_->durableEnd = 0;
+        startedEpoch = state_->beginEpoch(status);
         version = ++state_->composed;
     }
     // Not synced: the rename is ordered before the bytes the queue writes next, which is what a crash of the
@@ -397,23 +398,13 @@ void StatusFileWriter::cut(std::int64_t length) {
 void StatusFileWriter::invalidate() {
     std::lock_guard renaming(state_->renameMutex);
     std::lock_guard lock(state_->mutex);
-    ++state_->epoch;
-    state_->writeQueued = false;
-    state_->syncQueued = false;
-    state_->syncWanted = false;
-    state_->latest.reset();
-    state_->durableEnd = 0;
+    state_->beginEpoch(std::nullopt);
 }
 
 void StatusFileWriter::removeLater() {
     {
         std::lock_guard lock(state_->mutex);
-        ++state_->epoch;
-        state_->writeQueued = false;
-        state_->syncQueued = false;
-        state_->syncWanted = false;
-        state_->latest.reset();
-        state_->durableEnd = 0;
+        state_->beginEpoch(std::nullopt);
     }
     // Not invalidate(): a rename that runs now can wait for the disk, and the main thread must not wait
     // for it. The status thread waits instead, so no write of the old epoch lands after the file is gone.

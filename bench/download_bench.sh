@@ -7,18 +7,14 @@
 #   4. the longest main-thread stall during a 2 GiB download that restarts from byte 0, in each of 5 runs
 #      (`download_bench stall --trace` also names the call the main thread was in during each gap);
 #   5. durable progress: the same download with syncs and with syncing switched off.
-# Environment: BUILD_DIR (default <repo>/build-dl-release), JOBS (default 4), SIZE (bytes), RUNS, KILLS,
+# Environment: BUILD_DIR (default <repo>/build-bench-release), JOBS (default 4), SIZE (bytes), RUNS, KILLS,
 # STALL_SIZE (bytes, default 2 GiB), STALL_RUNS (default 5).
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BUILD_DIR:-$repo/build-dl-release}
-jobs=${JOBS:-4}
+source "$(dirname "${BASH_SOURCE[0]}")/release-build.sh"
 
 command -v curl >/dev/null || { echo "curl is needed" >&2; exit 1; }
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DYOQUEL_SANITIZE=OFF \
-      -DYOQUEL_BUILD_TESTS=OFF -DYOQUEL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target download_bench portal-sim -j"$jobs"
+release_build download_bench portal-sim
 
 echo
 echo "== throughput"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,15 @@ namespace testsupport {
 
 // The check alone, for a view that is not saved as a picture.
 ::testing::AssertionResult labelsAreLegible(ui::View* view);
+
+// A picture counts as drawn when it has more than a handful of distinct colours (sampled every 7 pixels).
+inline bool isDrawn(const QImage& image) {
+    if (image.isNull()) return false;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
 
 // Lowest contrast a visible label may have. White text on white is 1.0; light grey hint text on white
 // is about 2.

@@ -14,14 +14,7 @@ using namespace managetest;
 using downloadtest::ScriptedServer;
 using testsupport::waitUntil;
 
-// A picture counts as drawn when it has more than a handful of distinct colours.
-bool isDrawn(const QImage& image) {
-    if (image.isNull()) return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
+using testsupport::isDrawn;
 
 class ManagementTabUi : public ManagementTest {
 protected:

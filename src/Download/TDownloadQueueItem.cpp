@@ -688,10 +688,10 @@ bool TDownloadQueueItem::movesTooSlowly() {
     if (!connection_) return false;
     const double now = nowSeconds();
     if (now - slowWindowStart_ < kSlowTransferSeconds) return false;
-    // The tick has just written what arrived, so the partial file's end is this attempt's progress.
-    if (totalCompletedSize_ - slowWindowBytes_ < kSlowTransferBytes) return true;
+    // Counted in bytes that arrived, as the window began: what the writer has written may still lag behind.
+    if (handedEnd_ - slowWindowBytes_ < kSlowTransferBytes) return true;
     slowWindowStart_ = now;
-    slowWindowBytes_ = totalCompletedSize_;
+    slowWindowBytes_ = handedEnd_;
     return false;
 }
 

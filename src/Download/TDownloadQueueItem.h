@@ -102,6 +102,8 @@ public:
     int retryTimes() const { return retryTimes_; }
     unsigned zeroSizeTimes() const { return zeroSizeTimes_; }
     bool hasConnection() const { return static_cast<bool>(connection_); }
+    // The thread that writes the partial file, once a file is open (tests hold it to make the disk lag).
+    platform::SerialQueue* writeQueue() const { return writer_.get(); }
 
     // Blocks until the status files of every transfer have reached the disk (tests, termination).
     static void waitForStatusFiles();

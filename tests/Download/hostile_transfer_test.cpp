@@ -7,14 +7,17 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QScopeGuard>
 #include <QTcpServer>
 
+#include <future>
 #include <mutex>
 
 #include "Download/TDownloadQueueItem.h"
 #include "DownloadTestSupport.h"
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/Scheduler.h"
+#include "Platform/Core/SerialQueue.h"
 #include "Platform/Net/NetworkAccess.h"
 #include "support/TestSupport.h"
 
@@ -385,6 +388,7 @@ struct TrickleCase {
     const char* name;
     int bytesEveryFiveSeconds;
     bool failsTheAttempt;
+    bool diskLags = false;  // the writer thread writes nothing during the minute
 };
 
 void PrintTo(const TrickleCase& c, std::ostream* os) {
@@ -397,18 +401,24 @@ class TrickleTest : public HostileTransferTest, public ::testing::WithParamInter
 TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
     const TrickleCase& c = GetParam();
     useManualClock();
-    ScriptedServer server([&](int, const QByteArray&, const QByteArray&) {
-        Answer a;
-        a.contentLength = kLength;
-        a.body = "P";
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray& range) {
+        // The first attempt trickles; a later one carries on where the client asks and sends nothing yet.
+        Answer a = answerFrom(QByteArray(kLength, 'P'), rangeStart(range), {});
+        a.contentLength = kLength - rangeStart(range);
+        a.body = a.body.left(rangeStart(range) > 0 ? 0 : 1);
         a.hold = true;
         return a;
     });
     auto t = transfer(server.url());
     t->start();
     ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() >= 1; }, kWaitMs));
+    std::promise<void> diskBack;
+    const auto releaseDisk = qScopeGuard([&] { diskBack.set_value(); });
+    if (c.diskLags) {
+        ASSERT_TRUE(t->writeQueue());
+        t->writeQueue()->async([back = diskBack.get_future().share()] { back.wait(); });
+    }
     int secondsAtNewAttempt = -1;
-    qint64 keptAtFailure = -1;
     for (int second = 1; second <= 70 && secondsAtNewAttempt < 0; ++second) {
         platform::Scheduler::shared().advance(1000);
         if (second % 5 == 0) {
@@ -421,7 +431,6 @@ TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
         t->calcState();
         if (server.ranges().size() > 1 || t->retryTimes() > 0) {
             secondsAtNewAttempt = second;
-            keptAtFailure = t->completeSize();
         }
     }
     if (c.failsTheAttempt) {
@@ -429,9 +438,11 @@ TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
         EXPECT_LE(secondsAtNewAttempt, 61);
         EXPECT_EQ(t->retryTimes(), 1);
         ASSERT_TRUE(waitUntil([&] { return server.ranges().size() == 2; }, kWaitMs));
-        // What did arrive is kept: the next attempt asks for the rest.
-        EXPECT_EQ(keptAtFailure, 1 + 12 * c.bytesEveryFiveSeconds);
-        EXPECT_EQ(server.ranges().at(1), "bytes=" + QByteArray::number(keptAtFailure) + "-");
+        // What did arrive is kept: the next attempt asks for the rest, and the file holds all of it once the
+        // writer thread has caught up.
+        const qint64 arrived = 1 + 12 * c.bytesEveryFiveSeconds;
+        EXPECT_EQ(server.ranges().at(1), "bytes=" + QByteArray::number(arrived) + "-");
+        EXPECT_TRUE(waitUntil([&] { return t->completeSize() == arrived; }, kWaitMs)) << t->completeSize();
     } else {
         EXPECT_EQ(secondsAtNewAttempt, -1);
         EXPECT_EQ(server.ranges().size(), 1);
@@ -442,7 +453,8 @@ TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
 
 INSTANTIATE_TEST_SUITE_P(Trickles, TrickleTest,
                          ::testing::Values(TrickleCase{"AByteASecond", 5, true},
-                                           TrickleCase{"TwentyBytesASecond", 100, false}),
+                                           TrickleCase{"TwentyBytesASecond", 100, false},
+                                           TrickleCase{"TwentyBytesASecondWithTheDiskBehind", 100, false, true}),
                          [](const ::testing::TestParamInfo<TrickleCase>& info) {
                              return std::string(info.param.name);
                          });

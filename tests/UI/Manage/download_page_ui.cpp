@@ -196,8 +196,11 @@ TEST_F(DownloadPageUi, AFinishedDownloadMovesToTheDownloadedSectionAndInstalls) 
 
     platform::services::standin_control::hold(kInstall, false);
     ASSERT_TRUE(waitUntil([&] { return record->status == LocalAppInfo::Status::Installed; }, 20000));
-    flushPosted();
-    EXPECT_EQ(cell->status->text(), QStringLiteral("已安装"));
+    // The record changes on the installer's thread before it tells the screen, which then redraws the row.
+    ASSERT_TRUE(waitUntil([&] {
+        cell = row(1, 0);
+        return cell && cell->status->text() == QStringLiteral("已安装");
+    }));
     EXPECT_TRUE(cell->loading->isHidden());
     EXPECT_TRUE(cell->operatorButton->isEnabled());
     EXPECT_TRUE(showsImages(cell->operatorButton, "install_default.png", "install_default_pressed.png"));

@@ -935,8 +935,9 @@ std::uint64_t TDownloadQueueItem::speed() const {
 }
 
 std::int64_t TDownloadQueueItem::completeSize() const {
-    // What the writer has written so far, without waiting for it.
-    return writeState_->writtenEnd;
+    // What arrived up to the last tick: the writer may still be writing it, and the status file claims
+    // only what it has written.
+    return handedEnd_;
 }
 
 std::int64_t TDownloadQueueItem::getTotalSize() const {

@@ -442,7 +442,8 @@ TEST_P(TrickleTest, FewerThanOneKibibyteAMinuteIsAFailedAttempt) {
         // writer thread has caught up.
         const qint64 arrived = 1 + 12 * c.bytesEveryFiveSeconds;
         EXPECT_EQ(server.ranges().at(1), "bytes=" + QByteArray::number(arrived) + "-");
-        EXPECT_TRUE(waitUntil([&] { return t->completeSize() == arrived; }, kWaitMs)) << t->completeSize();
+        EXPECT_EQ(t->completeSize(), arrived);
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(t->tempSavePath()).size() == arrived; }, kWaitMs));
     } else {
         EXPECT_EQ(secondsAtNewAttempt, -1);
         EXPECT_EQ(server.ranges().size(), 1);

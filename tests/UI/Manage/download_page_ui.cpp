@@ -31,6 +31,17 @@ protected:
             return transfer && transfer->completedSizeInEachDownloadTime() >= bytes;
         });
     }
+    // The installer's thread changes the record before the screen hears of it: waits for the row to follow.
+    UIDownloadListCell* rowOnceItShows(int section, int index, const QString& status) const {
+        UIDownloadListCell* cell = nullptr;
+        const bool shown = waitUntil([&] {
+            cell = row(section, index);
+            return cell && cell->status->text() == status;
+        });
+        EXPECT_TRUE(shown) << "row " << index << " of section " << section << " shows "
+                           << (cell ? cell->status->text() : QStringLiteral("nothing")).toStdString();
+        return shown ? cell : nullptr;
+    }
     // Absent when the queue holds no transfer for the record.
     static std::optional<TransferState> transferState(const std::shared_ptr<LocalAppInfo>& record) {
         const auto transfer = transferOf(record);
@@ -178,15 +189,13 @@ TEST_F(DownloadPageUi, AFinishedDownloadMovesToTheDownloadedSectionAndInstalls) 
         return TLocalAppManager::sharedManager().queryInstallApp(record) ==
                TLocalAppManager::QueueState::Running;
     }));
-    flushPosted();
-    UIDownloadListCell* cell = row(1, 0);
+    UIDownloadListCell* cell = rowOnceItShows(1, 0, QStringLiteral("安装中"));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->enTitle->isHidden());
     EXPECT_EQ(cell->enTitle->text(), record->englishName);
     EXPECT_TRUE(cell->progress->isHidden());
     EXPECT_EQ(cell->completePercent->text(), record->version);
     EXPECT_EQ(cell->size->text(), formatByteSize(package.size()));
-    EXPECT_EQ(cell->status->text(), QStringLiteral("安装中"));
     EXPECT_FALSE(cell->loading->isHidden());
     EXPECT_TRUE(cell->loading->isAnimating());
     EXPECT_FALSE(cell->operatorButton->isEnabled());
@@ -196,11 +205,8 @@ TEST_F(DownloadPageUi, AFinishedDownloadMovesToTheDownloadedSectionAndInstalls) 
 
     platform::services::standin_control::hold(kInstall, false);
     ASSERT_TRUE(waitUntil([&] { return record->status == LocalAppInfo::Status::Installed; }, 20000));
-    // The record changes on the installer's thread before it tells the screen, which then redraws the row.
-    ASSERT_TRUE(waitUntil([&] {
-        cell = row(1, 0);
-        return cell && cell->status->text() == QStringLiteral("已安装");
-    }));
+    cell = rowOnceItShows(1, 0, QStringLiteral("已安装"));
+    ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->loading->isHidden());
     EXPECT_TRUE(cell->operatorButton->isEnabled());
     EXPECT_TRUE(showsImages(cell->operatorButton, "install_default.png", "install_default_pressed.png"));
@@ -480,14 +486,13 @@ TEST_F(DownloadPageUi, TheInstallButtonOfAPackageThatIsThereInstallsIt) {
         return TLocalAppManager::sharedManager().queryInstallApp(record) ==
                TLocalAppManager::QueueState::Running;
     }));
-    flushPosted();
-    EXPECT_EQ(cell->status->text(), QStringLiteral("安装中"));
+    cell = rowOnceItShows(1, 0, QStringLiteral("安装中"));
+    ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->operatorButton->isEnabled());
     platform::services::standin_control::hold(kInstall, false);
     ASSERT_TRUE(waitUntil([&] { return record->status == LocalAppInfo::Status::Installed; }, 20000));
-    flushPosted();
+    EXPECT_TRUE(rowOnceItShows(1, 0, QStringLiteral("已安装")));
     EXPECT_EQ(platform::services::standin_control::callCount(kInstall), 1);
-    EXPECT_EQ(cell->status->text(), QStringLiteral("已安装"));
     EXPECT_TRUE(TApplicationManager::sharedManager().isAppInstalled(record));
 }
 

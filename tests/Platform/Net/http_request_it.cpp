@@ -181,7 +181,8 @@ TEST_F(HttpRequestIt, StatusOutsideTwoHundredsTakesTheFailurePathWithTheBody) {
 
 struct CancelCase {
     const char* what;
-    int simDelayMs;       // the reply is still being prepared when the request is cancelled
+    int simDelayMs;       // how long the portal prepares the reply after logging the request
+    bool replyArrived;    // the reply reaches the socket, unread, before the cancel
     bool clearDelegates;  // clearDelegatesAndCancel() rather than cancel()
 };
 
@@ -193,8 +194,9 @@ class HttpRequestCancelIt : public nettest::SimTest, public ::testing::WithParam
 
 TEST_P(HttpRequestCancelIt, NothingIsCalledAfterCancel) {
     const CancelCase& c = GetParam();
-    if (c.simDelayMs > 0)
-        sim().setFault(QJsonObject{{"path", "PV.ashx"}, {"count", 1}, {"delayMs", c.simDelayMs}});
+    // The delay keeps the reply back while the loop runs to see the request arrive; a reply already sent
+    // must not be read before the cancel.
+    sim().setFault(QJsonObject{{"path", "PV.ashx"}, {"count", 1}, {"delayMs", c.simDelayMs}});
     CallLog log;
     std::weak_ptr<HttpRequest> weak;
     {
@@ -204,8 +206,7 @@ TEST_P(HttpRequestCancelIt, NothingIsCalledAfterCancel) {
         request->startAsynchronous();
         weak = request;
         ASSERT_TRUE(waitForRequests("PV.ashx", 1));
-        // Without a delay the answer is on its way: let it reach the socket without running the loop.
-        if (c.simDelayMs == 0) QThread::msleep(100);
+        if (c.replyArrived) QThread::msleep(c.simDelayMs + 200);
         if (c.clearDelegates) {
             request->clearDelegatesAndCancel();
         } else {
@@ -220,9 +221,9 @@ TEST_P(HttpRequestCancelIt, NothingIsCalledAfterCancel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestCancelIt,
-                         ::testing::Values(CancelCase{"DelayedReplyPending", 300, false},
-                                           CancelCase{"ReplyAlreadySent", 0, false},
-                                           CancelCase{"DelegatesCleared", 300, true}),
+                         ::testing::Values(CancelCase{"DelayedReplyPending", 300, false, false},
+                                           CancelCase{"ReplyAlreadySent", 400, true, false},
+                                           CancelCase{"DelegatesCleared", 300, false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(HttpRequestIt, CancelInsideTheDelegateStopsTheBlock) {

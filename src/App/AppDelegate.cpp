@@ -209,10 +209,13 @@ void AppDelegate::downloadItemComplete(TDownloadQueue& queue, const std::shared_
     if (!app) return;
     showToast(QStringLiteral("%1 下载完成...").arg(app->name), 1000);
     app->status = LocalAppInfo::Status::NotInstalled;
-    // The downloaded row is written before the downloading row goes, so a crash in between leaves the
-    // package listed somewhere rather than nowhere.
-    TLocalAppManager::sharedManager().saveDownloadedApp(app, false, true);
-    app->downloadComplete();
+    // One transaction moves the row: a crash or a failed write leaves the package listed in one table,
+    // never in both or neither, and the main thread waits for one commit instead of two.
+    if (TLocalAppManager::sharedManager().saveDownloadedApp(app, false, false)) {
+        app->moveToDownloadedState();
+    } else {
+        app->downloadComplete();
+    }
     TLocalAppManager::sharedManager().installApp(app);
 }
 

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <ostream>
 
@@ -79,29 +80,43 @@ std::unique_ptr<SQLite::Database> openDatabase() {
     }
 }
 
+// Both throw SQLite::Exception, so a caller inside a transaction can roll the whole of it back.
+void writeRow(SQLite::Database& db, const LocalAppInfo& app, const char* table) {
+    SQLite::Statement statement(
+        db, std::string("Replace Into ") + table +
+                " (ID ,size ,newVersionSize ,status ,ipaUrl ,iconUrl ,bundleID ,name ,englishName ,version "
+                ",versionNew ,appPathOnDevice ,fileType ) values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    statement.bind(1, static_cast<std::int64_t>(app.ID));
+    statement.bind(2, app.size);
+    statement.bind(3, app.newVersionSize);
+    statement.bind(4, static_cast<std::uint32_t>(app.status.load()));
+    bindText(statement, 5, app.ipaUrl);
+    bindText(statement, 6, app.iconUrl);
+    bindText(statement, 7, app.bundleID);
+    bindText(statement, 8, app.name);
+    bindText(statement, 9, app.englishName);
+    bindText(statement, 10, app.version);
+    bindText(statement, 11, app.versionNew);
+    bindText(statement, 12, app.appPathOnDevice);
+    statement.bind(13, static_cast<std::uint32_t>(app.fileType));
+    statement.exec();
+}
+
+void eraseRow(SQLite::Database& db, const LocalAppInfo& app, const char* table) {
+    // "IS" also matches a NULL identity, which "=" never would, so such a row can still be removed.
+    SQLite::Statement statement(db, std::string("delete from ") + table +
+                                        " where bundleID IS ? and version IS ? and fileType=?");
+    bindText(statement, 1, app.bundleID);
+    bindText(statement, 2, app.version);
+    statement.bind(3, static_cast<std::uint32_t>(app.fileType));
+    statement.exec();
+}
+
 void saveRow(const LocalAppInfo& app, const char* table) {
     auto db = openDatabase();
     if (!db) return;
     try {
-        SQLite::Statement statement(
-            *db,
-            std::string("Replace Into ") + table +
-                " (ID ,size ,newVersionSize ,status ,ipaUrl ,iconUrl ,bundleID ,name ,englishName ,version "
-                ",versionNew ,appPathOnDevice ,fileType ) values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        statement.bind(1, static_cast<std::int64_t>(app.ID));
-        statement.bind(2, app.size);
-        statement.bind(3, app.newVersionSize);
-        statement.bind(4, static_cast<std::uint32_t>(app.status.load()));
-        bindText(statement, 5, app.ipaUrl);
-        bindText(statement, 6, app.iconUrl);
-        bindText(statement, 7, app.bundleID);
-        bindText(statement, 8, app.name);
-        bindText(statement, 9, app.englishName);
-        bindText(statement, 10, app.version);
-        bindText(statement, 11, app.versionNew);
-        bindText(statement, 12, app.appPathOnDevice);
-        statement.bind(13, static_cast<std::uint32_t>(app.fileType));
-        statement.exec();
+        writeRow(*db, app, table);
     } catch (const SQLite::Exception& e) {
         qCWarning(lcLocalApp) << "cannot save the row of" << app.bundleID << "in" << table << ":" << e.what();
     }
@@ -111,13 +126,7 @@ void deleteRow(const LocalAppInfo& app, const char* table) {
     auto db = openDatabase();
     if (!db) return;
     try {
-        // "IS" also matches a NULL identity, which "=" never would, so such a row can still be removed.
-        SQLite::Statement statement(*db, std::string("delete from ") + table +
-                                             " where bundleID IS ? and version IS ? and fileType=?");
-        bindText(statement, 1, app.bundleID);
-        bindText(statement, 2, app.version);
-        statement.bind(3, static_cast<std::uint32_t>(app.fileType));
-        statement.exec();
+        eraseRow(*db, app, table);
     } catch (const SQLite::Exception& e) {
         qCWarning(lcLocalApp) << "cannot delete the row of" << app.bundleID << "from" << table << ":"
                               << e.what();
@@ -304,6 +313,20 @@ void LocalAppInfo::downloadComplete() {
 }
 void LocalAppInfo::saveDownloadedState() {
     saveRow(*this, "DownloadedCache");
+}
+bool LocalAppInfo::moveToDownloadedState() {
+    auto db = openDatabase();
+    if (!db) return false;
+    try {
+        SQLite::Transaction transaction(*db);
+        writeRow(*db, *this, "DownloadedCache");
+        eraseRow(*db, *this, "DownloadingCache");
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcLocalApp) << "cannot move the row of" << bundleID << "to the downloaded list:" << e.what();
+        return false;
+    }
 }
 void LocalAppInfo::removeDownloadedState() {
     deleteRow(*this, "DownloadedCache");

@@ -87,6 +87,9 @@ public:
     // DownloadedCache row of this package.
     void saveDownloadedState();
     void removeDownloadedState();
+    // The finished download's row goes from DownloadingCache to DownloadedCache in one transaction, so a
+    // crash or a failed write leaves it in exactly one of them. False when nothing changed.
+    bool moveToDownloadedState();
 
     // TDownloadItem
     QUrl getDownloadUrl() const override;

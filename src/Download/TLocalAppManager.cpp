@@ -124,16 +124,17 @@ bool TLocalAppManager::isAppDownloaded(const std::shared_ptr<LocalAppInfo>& app)
     return findListed(app) != nullptr;
 }
 
-void TLocalAppManager::saveDownloadedApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus,
+bool TLocalAppManager::saveDownloadedApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus,
                                          bool saveStatus) {
-    if (!app) return;
+    if (!app) return false;
     {
         std::lock_guard lock(listLock_);
-        if (findListed(app)) return;
+        if (findListed(app)) return false;
         downloadedAppCache_.append(app);
     }
     if (saveStatus) app->saveDownloadedState();
     if (postStatus) post(kQueueChangedNotification);
+    return true;
 }
 
 void TLocalAppManager::removeDownloadedApp(const std::shared_ptr<LocalAppInfo>& app) {

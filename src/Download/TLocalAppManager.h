@@ -53,7 +53,8 @@ public:
     LocalAppList downloadedApps();
     bool isAppDownloaded(const std::shared_ptr<LocalAppInfo>& app);
     // Appends a package not listed yet; save writes its row, post announces kQueueChangedNotification.
-    void saveDownloadedApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus, bool saveStatus);
+    // False when it was listed already.
+    bool saveDownloadedApp(const std::shared_ptr<LocalAppInfo>& app, bool postStatus, bool saveStatus);
     void saveDownloadedApp(const std::shared_ptr<LocalAppInfo>& app) { saveDownloadedApp(app, true, true); }
     // Deletes a package (file, row, list entry) unless it is being installed; a waiting installation of it
     // is cancelled.

@@ -139,4 +139,18 @@ TEST_F(DelegateTest, FinishedDownloadIsListedBeforeItsQueueRowGoesThenInstalled)
         << "the package is handed to the installer";
 }
 
+TEST_F(DelegateTest, AFinishedDownloadWhoseRowCannotBeWrittenKeepsItsQueueRow) {
+    holdDownloads();
+    auto a = app(31, QStringLiteral("http://127.0.0.1:9/31.ipa"));
+    a->saveDownloadingState();
+    // A write that fails as a full disk would.
+    execute("create trigger refuse before insert on DownloadedCache begin select raise(abort, 'full'); end");
+
+    delegate.downloadItemComplete(queue(), a);
+
+    EXPECT_EQ(rowCount("DownloadedCache", a->bundleID), 0);
+    EXPECT_EQ(rowCount("DownloadingCache", a->bundleID), 1) << "the package stays listed somewhere";
+    queue().cancelAll();
+}
+
 }  // namespace

@@ -268,6 +268,38 @@ TEST_F(LocalAppRecordTest, RowsAreOnePerPackageAndReadBack) {
     EXPECT_TRUE(rows("DownloadedCache").isEmpty());
 }
 
+TEST_F(LocalAppRecordTest, AFinishedDownloadsRowMovesWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        const char* breakage;  // run before the move
+        bool moved;
+    };
+    const Case cases[] = {
+        {"both tables there", nullptr, true},
+        {"downloaded table refuses the row",
+         "create trigger refuse before insert on DownloadedCache begin select raise(abort, 'full'); end", false},
+        {"queue table refuses the delete",
+         "create trigger refuse before delete on DownloadingCache begin select raise(abort, 'full'); end", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        downloadtest::createDatabase();
+        auto app = downloadtest::record(9, "com.example.move", "1.0", "http://h/9.ipa");
+        app->status = Status::Downloading;
+        app->saveDownloadingState();
+        if (c.breakage) {
+            SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(c.breakage);
+        }
+        app->status = Status::NotInstalled;
+        EXPECT_EQ(app->moveToDownloadedState(), c.moved);
+        EXPECT_EQ(rows("DownloadingCache"), c.moved ? QStringList{} : QStringList{"com.example.move|1.0|1"});
+        EXPECT_EQ(rows("DownloadedCache"), c.moved ? QStringList{"com.example.move|1.0|10"} : QStringList{});
+        SQLite::Database(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE)
+            .exec("drop trigger if exists refuse");
+    }
+}
+
 // Rows written by earlier versions hold the bare number: each reads back as its enumerator, and a number
 // none names is kept as it is (no text, queued again, written back unchanged).
 TEST_F(LocalAppRecordTest, StoredNumbersReadBackAsTheirStates) {

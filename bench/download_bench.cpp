@@ -142,10 +142,11 @@ public:
     bool isItemDownloaded(TDownloadQueue&, const std::shared_ptr<TDownloadItem>&) override { return false; }
     void downloadItemComplete(TDownloadQueue&, const std::shared_ptr<TDownloadItem>& item) override {
         if (clock && completedAtMs < 0) completedAtMs = clock->elapsed();
-        item->downloadComplete();
         if (auto app = std::dynamic_pointer_cast<LocalAppInfo>(item)) {
             app->status = LocalAppInfo::Status::NotInstalled;
-            app->saveDownloadedState();
+            app->moveToDownloadedState();
+        } else {
+            item->downloadComplete();
         }
         ++completed;
     }

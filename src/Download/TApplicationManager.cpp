@@ -292,19 +292,18 @@ void TApplicationManager::scan() {
 }
 
 void TApplicationManager::mergeScan(std::vector<ScannedApp>& found) {
-    // Where each identifier is first found (filled backwards, so the first place is the one that stays);
-    // kept[i] once the list holds found[i].
-    QHash<QString, size_t> first;
-    first.reserve(static_cast<qsizetype>(found.size()));
-    for (size_t i = found.size(); i-- > 0;) first.insert(found[i].bundleID, i);
+    // The scan left one entry per identifier. kept[i] once the list holds found[i].
+    QHash<QString, size_t> at;
+    at.reserve(static_cast<qsizetype>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i) at.insert(found[i].bundleID, i);
     std::vector<bool> kept(found.size(), false);
     std::lock_guard lock(listLock_);
     if (!installedApps_) installedApps_.emplace();
     LocalAppList list;
     list.reserve(installedApps_->size());
     for (const auto& entry : *installedApps_) {
-        const auto it = first.constFind(entry->bundleID);
-        if (it == first.constEnd()) continue;
+        const auto it = at.constFind(entry->bundleID);
+        if (it == at.constEnd()) continue;
         // Only the version changes, so catalogue data survives rescans.
         if (entry->version != found[*it].version) entry->version = found[*it].version;
         list.append(entry);
@@ -312,7 +311,7 @@ void TApplicationManager::mergeScan(std::vector<ScannedApp>& found) {
     }
     for (size_t i = 0; i < found.size(); ++i) {
         ScannedApp& app = found[i];
-        if (kept[i] || first.value(app.bundleID) != i) continue;
+        if (kept[i]) continue;
         if (!app.record) {
             // Listed when the scan began, gone since: it still needs what the home screen shows.
             app.record = makeRecord({app.bundleID, app.version, app.path}, true);

@@ -132,8 +132,8 @@ private:
 
     void startScan();
     void scan();
-    // Merges a scan's answer under the list lock: listed apps take the found version or leave, new apps
-    // are appended in the answer's order.
+    // Merges a scan's answer (one entry per identifier, by identifier) under the list lock: listed apps
+    // take the found version or leave, new apps are appended in the answer's order.
     void mergeScan(std::vector<ScannedApp>& found);
 
     mutable std::recursive_mutex listLock_;

@@ -53,15 +53,13 @@ void TDownloadQueue::scheduleTick() {
 
 void TDownloadQueue::timer() {
     tickTimer_ = 0;
-    {
-        const auto transfers = queueItems_;
-        for (const auto& transfer : transfers) transfer->calcState();
-        platform::main_thread::post([alive = life_.watch()] {
-            if (!alive) return;
-            platform::NotificationCenter::defaultCenter().post(
-                QString::fromLatin1(kStatusChangedNotification));
-        });
-    }
+    const auto transfers = queueItems_;
+    for (const auto& transfer : transfers) transfer->calcState();
+    platform::main_thread::post([alive = life_.watch()] {
+        if (!alive) return;
+        platform::NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(kStatusChangedNotification));
+    });
     scheduleTick();
 }
 
@@ -205,10 +203,8 @@ void TDownloadQueue::resume(const std::shared_ptr<TDownloadItem>& item) {
 
 void TDownloadQueue::pause(const std::shared_ptr<TDownloadItem>& item) {
     YOQUEL_ASSERT_MAIN_THREAD();
-    {
-        if (const std::shared_ptr<TDownloadQueueItem> transfer = queryDownloadingItem(item))
-            transfer->pause();
-    }
+    if (const std::shared_ptr<TDownloadQueueItem> transfer = queryDownloadingItem(item))
+        transfer->pause();
     startQueue();
     postWithoutObject(kStatusChangedNotification);
 }
@@ -225,23 +221,19 @@ void TDownloadQueue::cancel(const std::shared_ptr<TDownloadItem>& item) {
 
 void TDownloadQueue::pauseAll() {
     YOQUEL_ASSERT_MAIN_THREAD();
-    {
-        const auto transfers = queueItems_;
-        for (const auto& transfer : transfers) transfer->pause();
-    }
+    const auto transfers = queueItems_;
+    for (const auto& transfer : transfers) transfer->pause();
     postWithoutObject(kStatusChangedNotification);
 }
 
 void TDownloadQueue::cancelAll() {
     YOQUEL_ASSERT_MAIN_THREAD();
-    {
-        const auto transfers = queueItems_;
-        for (const auto& transfer : transfers) {
-            transfer->setManager(nullptr);
-            transfer->cancelAndDeleteFile();
-        }
-        queueItems_.clear();
+    const auto transfers = queueItems_;
+    for (const auto& transfer : transfers) {
+        transfer->setManager(nullptr);
+        transfer->cancelAndDeleteFile();
     }
+    queueItems_.clear();
     postWithoutObject(kQueueChangedNotification);
 }
 
@@ -339,25 +331,23 @@ void TDownloadQueue::loadDownloadingState() {
         }
     }
 
-    {
-        auto restore = [this](const std::shared_ptr<TDownloadItem>& record) {
-            if (!isQueueable(record)) {
-                // It can never run and its row could never be told apart: drop the row.
-                qCWarning(lcQueue) << "dropped a saved download without identity:" << record->getId();
-                record->downloadComplete();
-                return;
-            }
-            if (holdsPackageOf(record)) return;
-            auto transfer = makeTransfer(record);
-            transfer->restoreCorrespondingStatus();
-            queueItems_.push_back(std::move(transfer));
-        };
-        for (const auto& record : records) {
-            if (record->isDownloading()) restore(record);
+    auto restore = [this](const std::shared_ptr<TDownloadItem>& record) {
+        if (!isQueueable(record)) {
+            // It can never run and its row could never be told apart: drop the row.
+            qCWarning(lcQueue) << "dropped a saved download without identity:" << record->getId();
+            record->downloadComplete();
+            return;
         }
-        for (const auto& record : records) {
-            if (!record->isDownloading()) restore(record);
-        }
+        if (holdsPackageOf(record)) return;
+        auto transfer = makeTransfer(record);
+        transfer->restoreCorrespondingStatus();
+        queueItems_.push_back(std::move(transfer));
+    };
+    for (const auto& record : records) {
+        if (record->isDownloading()) restore(record);
+    }
+    for (const auto& record : records) {
+        if (!record->isDownloading()) restore(record);
     }
     startQueue();
     postWithoutObject(kQueueChangedNotification);
@@ -372,12 +362,10 @@ void TDownloadQueue::TDownloadQueueItemStarted(TDownloadQueueItem& item) {
 
 void TDownloadQueue::TDownloadQueueItemCompleted(TDownloadQueueItem& item) {
     const std::shared_ptr<TDownloadQueueItem> keep = item.shared_from_this();
-    {
-        const auto record = item.targetDownloadItem();
-        if (TDownloadQueueDelegate* d = delegate()) d->downloadItemComplete(*this, record);
-        removeTransfer(&item);
-        post(kQueueCompleteNotification, record ? record->getId() : QString());
-    }
+    const auto record = item.targetDownloadItem();
+    if (TDownloadQueueDelegate* d = delegate()) d->downloadItemComplete(*this, record);
+    removeTransfer(&item);
+    post(kQueueCompleteNotification, record ? record->getId() : QString());
     startQueue();
 }
 

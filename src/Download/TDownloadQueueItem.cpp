@@ -216,10 +216,8 @@ void TDownloadQueueItem::retry() {
 
     const QUrl url = downloadItem_->getDownloadUrl();
     if (url.isEmpty()) {
-        {
-            stopConnection();
-            completedSizeInEachDownloadTime_ = 0;
-        }
+        stopConnection();
+        completedSizeInEachDownloadTime_ = 0;
         cancelAddressRequest();
         ipaUrlRequest_ = downloadItem_->getPathForDownload(this);
         status_ = TransferState::GettingAddress;
@@ -231,36 +229,32 @@ void TDownloadQueueItem::retry() {
         return;
     }
 
-    {
-        startTime_ = nowSeconds();
-        completedSizeInEachDownloadTime_ = 0;
-        completedSizeInLastCalcTime_ = 0;
-        status_ = TransferState::Downloading;
-        tempData_.clear();
-        tempDataSize_ = 0;
-        stopConnection();
-    }
+    startTime_ = nowSeconds();
+    completedSizeInEachDownloadTime_ = 0;
+    completedSizeInLastCalcTime_ = 0;
+    status_ = TransferState::Downloading;
+    tempData_.clear();
+    tempDataSize_ = 0;
+    stopConnection();
     if (!openPartialFile()) {
         qCWarning(lcTransfer) << "cannot open the partial file" << tempSavePath_;
         failWithoutRetry(TransferFailure::WriteError);
         return;
     }
-    {
-        requestedOffset_ = handedEnd_;
-        connection_ = std::make_unique<platform::UrlConnection>(url, this);
-        connection_->setReadBufferSize(kReadBufferBytes);
-        connection_->setReusableChunkSize(kChunkBytes);
-        // A package needs no cookies, and an answer full of them would only fill the process's jar.
-        connection_->setHandlesCookies(false);
-        connection_->setHeader("Range",
-                               "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
-        // The rest only when it belongs to the package the partial file began with, else all of it.
-        const QByteArray validator = statusDic_.value(kValidatorKey).toString().toLatin1();
-        if (requestedOffset_ > 0 && !validator.isEmpty()) connection_->setHeader("If-Range", validator);
-        slowWindowStart_ = nowSeconds();
-        slowWindowBytes_ = handedEnd_;
-        connection_->start();
-    }
+    requestedOffset_ = handedEnd_;
+    connection_ = std::make_unique<platform::UrlConnection>(url, this);
+    connection_->setReadBufferSize(kReadBufferBytes);
+    connection_->setReusableChunkSize(kChunkBytes);
+    // A package needs no cookies, and an answer full of them would only fill the process's jar.
+    connection_->setHandlesCookies(false);
+    connection_->setHeader("Range",
+                           "bytes=" + QByteArray::number(static_cast<qlonglong>(requestedOffset_)) + '-');
+    // The rest only when it belongs to the package the partial file began with, else all of it.
+    const QByteArray validator = statusDic_.value(kValidatorKey).toString().toLatin1();
+    if (requestedOffset_ > 0 && !validator.isEmpty()) connection_->setHeader("If-Range", validator);
+    slowWindowStart_ = nowSeconds();
+    slowWindowBytes_ = handedEnd_;
+    connection_->start();
     if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemStarted(*this);
 }
 
@@ -387,65 +381,63 @@ void TDownloadQueueItem::restartFromZero() {
 void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c) {
     const auto self = keepAlive();
     Outcome outcome = Outcome::None;
-    {
-        if (&c != connection_.get()) return;
-        if (c.responseHeader("Content-Type") != kPackageContentType) {
-            qCWarning(lcTransfer) << "not a package:" << c.responseHeader("Content-Type") << "from"
-                                  << c.url();
-            downloadItem_->lastError = 1;
-            downloadItem_->setDownloadUrl(QString());
-            closePartialFile();
+    if (&c != connection_.get()) return;
+    if (c.responseHeader("Content-Type") != kPackageContentType) {
+        qCWarning(lcTransfer) << "not a package:" << c.responseHeader("Content-Type") << "from"
+                              << c.url();
+        downloadItem_->lastError = 1;
+        downloadItem_->setDownloadUrl(QString());
+        closePartialFile();
+        stopConnection();
+        completedSizeInEachDownloadTime_ = 0;
+        status_ = TransferState::Failed;
+        downloadItem_->setDownloadState(TransferState::Failed);
+        outcome = Outcome::Failed;
+    } else {
+        const int code = c.statusCode();
+        const ContentRange range = parseContentRange(c.responseHeader("Content-Range"));
+        bool accepted = false;
+        if (code == 206) {
+            accepted = range.valid && range.first == requestedOffset_;
+        } else if (code == 200) {
+            accepted = true;
+            if (requestedOffset_ > 0) restartFromZero();
+        }
+        const QByteArray validator = validatorOf(c);
+        if (accepted && requestedOffset_ > 0 && !continuesThePackage(validator, range.total)) {
+            // Another package under the same address: its tail must not follow the old head.
+            qCWarning(lcTransfer) << "the package changed under a resume at" << requestedOffset_ << ":"
+                                  << validator << c.responseHeader("Content-Range");
             stopConnection();
-            completedSizeInEachDownloadTime_ = 0;
-            status_ = TransferState::Failed;
-            downloadItem_->setDownloadState(TransferState::Failed);
-            outcome = Outcome::Failed;
+            restartFromZero();
+            outcome = Outcome::Restart;
+        } else if (!accepted) {
+            qCWarning(lcTransfer) << "unexpected answer" << code << c.responseHeader("Content-Range")
+                                  << "to bytes=" << requestedOffset_ << "-";
+            stopConnection();
+            outcome = Outcome::Retry;
         } else {
-            const int code = c.statusCode();
-            const ContentRange range = parseContentRange(c.responseHeader("Content-Range"));
-            bool accepted = false;
-            if (code == 206) {
-                accepted = range.valid && range.first == requestedOffset_;
-            } else if (code == 200) {
-                accepted = true;
-                if (requestedOffset_ > 0) restartFromZero();
+            bool changed = false;
+            if (remoteFileSize_ == 0) {
+                // A ranged answer states the whole length; a plain one only by its body's length.
+                const std::int64_t length = code == 206 && range.total > 0
+                                                ? range.total
+                                                : std::max<std::int64_t>(0, c.expectedContentLength());
+                remoteFileSize_ = length;
+                statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
+                downloadItem_->setRemoteFileSize(length);
+                changed = true;
             }
-            const QByteArray validator = validatorOf(c);
-            if (accepted && requestedOffset_ > 0 && !continuesThePackage(validator, range.total)) {
-                // Another package under the same address: its tail must not follow the old head.
-                qCWarning(lcTransfer) << "the package changed under a resume at" << requestedOffset_ << ":"
-                                      << validator << c.responseHeader("Content-Range");
-                stopConnection();
-                restartFromZero();
-                outcome = Outcome::Restart;
-            } else if (!accepted) {
-                qCWarning(lcTransfer) << "unexpected answer" << code << c.responseHeader("Content-Range")
-                                      << "to bytes=" << requestedOffset_ << "-";
-                stopConnection();
-                outcome = Outcome::Retry;
-            } else {
-                bool changed = false;
-                if (remoteFileSize_ == 0) {
-                    // A ranged answer states the whole length; a plain one only by its body's length.
-                    const std::int64_t length = code == 206 && range.total > 0
-                                                    ? range.total
-                                                    : std::max<std::int64_t>(0, c.expectedContentLength());
-                    remoteFileSize_ = length;
-                    statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
-                    downloadItem_->setRemoteFileSize(length);
-                    changed = true;
+            if (requestedOffset_ == 0) {
+                // The answer the partial file begins with: a resume must find its validator again.
+                if (validator.isEmpty()) {
+                    statusDic_.remove(kValidatorKey);
+                } else {
+                    statusDic_.insert(kValidatorKey, QString::fromLatin1(validator));
                 }
-                if (requestedOffset_ == 0) {
-                    // The answer the partial file begins with: a resume must find its validator again.
-                    if (validator.isEmpty()) {
-                        statusDic_.remove(kValidatorKey);
-                    } else {
-                        statusDic_.insert(kValidatorKey, QString::fromLatin1(validator));
-                    }
-                    changed = true;
-                }
-                if (changed) statusWriter_->submit(statusDic_);
+                changed = true;
             }
+            if (changed) statusWriter_->submit(statusDic_);
         }
     }
     if (outcome == Outcome::Failed) {
@@ -470,31 +462,25 @@ bool TDownloadQueueItem::continuesThePackage(const QByteArray& validator, std::i
 void TDownloadQueueItem::connectionDidReceiveData(platform::UrlConnection& c, const QByteArray& data) {
     const auto self = keepAlive();
     bool writeFailed = false;
-    {
-        if (&c != connection_.get()) return;
-        tempData_.append(data);
-        tempDataSize_ += data.size();
-        completedSizeInEachDownloadTime_ += data.size();
-        if (tempDataSize_ >= kFlushThresholdBytes) writeFailed = !writeBuffered();
-    }
+    if (&c != connection_.get()) return;
+    tempData_.append(data);
+    tempDataSize_ += data.size();
+    completedSizeInEachDownloadTime_ += data.size();
+    if (tempDataSize_ >= kFlushThresholdBytes) writeFailed = !writeBuffered();
     if (writeFailed) failWithoutRetry(TransferFailure::WriteError);
 }
 
 void TDownloadQueueItem::connectionDidFinishLoading(platform::UrlConnection& c) {
     const auto self = keepAlive();
-    {
-        if (&c != connection_.get()) return;
-    }
+    if (&c != connection_.get()) return;
     finish();
 }
 
 void TDownloadQueueItem::connectionDidFail(platform::UrlConnection& c, const QString& error) {
     const auto self = keepAlive();
-    {
-        if (&c != connection_.get()) return;
-        qCInfo(lcTransfer) << "attempt failed:" << error << "at" << totalCompletedSize_ + tempDataSize_;
-        stopConnection();
-    }
+    if (&c != connection_.get()) return;
+    qCInfo(lcTransfer) << "attempt failed:" << error << "at" << totalCompletedSize_ + tempDataSize_;
+    stopConnection();
     attemptFailed(TransferFailure::ConnectionLost);
 }
 
@@ -646,19 +632,15 @@ bool TDownloadQueueItem::flush(bool close, bool writeStatus) {
 void TDownloadQueueItem::calcState() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
-    {
-        if (!connection_) {
-            speed_ = 0;
-            return;
-        }
+    if (!connection_) {
+        speed_ = 0;
+        return;
     }
     if (!saveCurrentStatus(false)) return;
     if (movesTooSlowly()) {
         qCInfo(lcTransfer) << "fewer than" << kSlowTransferBytes << "bytes in" << kSlowTransferSeconds
                            << "s: attempt failed for" << downloadItem_->getId();
-        {
-            stopConnection();
-        }
+        stopConnection();
         attemptFailed(TransferFailure::TooSlow);
         return;
     }
@@ -708,20 +690,18 @@ void TDownloadQueueItem::finish() {
     status_ = TransferState::Finished;
     std::int64_t remote = 0;
     std::shared_ptr<download::PartialFile> file;
-    {
-        // No status yet: a whole package deletes it, and a short one writes it in the failure step.
-        // Claiming the last bytes here would only sync the whole package to the disk meanwhile.
-        const bool handed = writeBuffered();
-        stopConnection();
-        completedSizeInEachDownloadTime_ = 0;
-        tempData_.clear();
-        tempDataSize_ = 0;
-        if (handed && writer_ && fileOpen_) {
-            remote = remoteFileSize_;
-            file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>());
-            fileOpen_ = false;
-            finishing_ = true;
-        }
+    // No status yet: a whole package deletes it, and a short one writes it in the failure step.
+    // Claiming the last bytes here would only sync the whole package to the disk meanwhile.
+    const bool handed = writeBuffered();
+    stopConnection();
+    completedSizeInEachDownloadTime_ = 0;
+    tempData_.clear();
+    tempDataSize_ = 0;
+    if (handed && writer_ && fileOpen_) {
+        remote = remoteFileSize_;
+        file = std::exchange(tempSaveHandle_, std::make_shared<download::PartialFile>());
+        fileOpen_ = false;
+        finishing_ = true;
     }
     if (!file) {
         failWithoutRetry(TransferFailure::WriteError);
@@ -757,10 +737,8 @@ void TDownloadQueueItem::finish() {
 
 void TDownloadQueueItem::finishWritten(const FinishOutcome& outcome) {
     const auto self = keepAlive();
-    {
-        finishing_ = false;
-        totalCompletedSize_ = outcome.written;
-    }
+    finishing_ = false;
+    totalCompletedSize_ = outcome.written;
     if (status_ == TransferState::Cancelled) {
         // Cancelled while the writer finished: nothing of the package stays.
         if (outcome.step == FinishOutcome::Step::Moved) {
@@ -832,15 +810,13 @@ void TDownloadQueueItem::failWithoutRetry(TransferFailure why) {
         retry();
         return;
     }
-    {
-        tempData_.clear();
-        tempDataSize_ = 0;
-        stopConnection();
-        closePartialFile();
-        completedSizeInEachDownloadTime_ = 0;
-        // A write may have failed: the next start reads what the disk holds.
-        resumeFromMemory_ = false;
-    }
+    tempData_.clear();
+    tempDataSize_ = 0;
+    stopConnection();
+    closePartialFile();
+    completedSizeInEachDownloadTime_ = 0;
+    // A write may have failed: the next start reads what the disk holds.
+    resumeFromMemory_ = false;
     cancelAddressRequest();
     retryTimes_ = 0;
     status_ = TransferState::Failed;
@@ -873,9 +849,7 @@ void TDownloadQueueItem::pause() {
     if (finishing_) return;
     if (downloadItem_) downloadItem_->setDownloadState(TransferState::Paused);
     if (!saveCurrentStatus(true)) return;
-    {
-        stopConnection();
-    }
+    stopConnection();
     cancelAddressRequest();
     status_ = TransferState::Paused;
 }
@@ -887,9 +861,7 @@ void TDownloadQueueItem::setWait() {
     // A running attempt stops first, so a waiting transfer never holds a connection.
     if (isDownloading()) {
         if (!saveCurrentStatus(true)) return;
-        {
-            stopConnection();
-        }
+        stopConnection();
         cancelAddressRequest();
     }
     status_ = TransferState::Waiting;
@@ -899,16 +871,14 @@ void TDownloadQueueItem::setWait() {
 void TDownloadQueueItem::cancelAndDeleteFile() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
-    {
-        stopConnection();
-        status_ = TransferState::Cancelled;
-        writeState_->failed = true;  // what waits to be written is not wanted any more
-        ++writeState_->generation;   // nor what the writer is writing now
-        resumeFromMemory_ = false;
-        closePartialFile();
-        tempData_.clear();
-        tempDataSize_ = 0;
-    }
+    stopConnection();
+    status_ = TransferState::Cancelled;
+    writeState_->failed = true;  // what waits to be written is not wanted any more
+    ++writeState_->generation;   // nor what the writer is writing now
+    resumeFromMemory_ = false;
+    closePartialFile();
+    tempData_.clear();
+    tempDataSize_ = 0;
     cancelAddressRequest();
     if (downloadItem_) downloadItem_->downloadCanceled();
     if (statusWriter_) statusWriter_->invalidate();

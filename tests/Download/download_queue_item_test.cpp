@@ -296,6 +296,20 @@ Answer heldFirstPart(const QByteArray& package) {
     return a;
 }
 
+// Transfers whose first answer is heldFirstPart.
+class WriterTest : public TransferTest {
+protected:
+    // Starts a transfer and returns once the held first part has arrived; null when it never did.
+    std::shared_ptr<TDownloadQueueItem> startedToFirstPart(const ScriptedServer& server) {
+        auto t = transfer(server.url());
+        t->start();
+        const bool arrived =
+            waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs);
+        EXPECT_TRUE(arrived) << "the first part never arrived";
+        return arrived ? t : nullptr;
+    }
+};
+
 struct PauseCase {
     const char* name;
     bool waitForTheWriter;  // between the pause and the start
@@ -306,7 +320,7 @@ void PrintTo(const PauseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PauseTest : public TransferTest, public ::testing::WithParamInterface<PauseCase> {};
+class PauseTest : public WriterTest, public ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(PauseTest, ResumeContinuesAfterWhatTheWriterStillHolds) {
     const PauseCase& c = GetParam();
@@ -318,9 +332,8 @@ TEST_P(PauseTest, ResumeContinuesAfterWhatTheWriterStillHolds) {
         a.body = package;
         return a;
     });
-    auto t = transfer(server.url());
-    t->start();
-    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs));
+    auto t = startedToFirstPart(server);
+    ASSERT_TRUE(t);
     t->pause();
     EXPECT_EQ(t->status(), TransferState::Paused);
     if (c.waitForTheWriter) {
@@ -347,14 +360,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"RestartedFromZeroAtOnce", false, true}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TransferTest, CancelWhileTheWriterStillWritesLeavesNoFileBehind) {
+TEST_F(WriterTest, CancelWhileTheWriterStillWritesLeavesNoFileBehind) {
     const QByteArray package = downloadtest::packageBytes(kBigLength);
     ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
         return index == 0 ? heldFirstPart(package) : ranged(package, range);
     });
-    auto t = transfer(server.url());
-    t->start();
-    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs));
+    auto t = startedToFirstPart(server);
+    ASSERT_TRUE(t);
     t->calcState();  // hands what arrived to the writer
     t->cancelAndDeleteFile();
     TDownloadQueueItem::waitForStatusFiles();
@@ -371,14 +383,13 @@ TEST_F(TransferTest, CancelWhileTheWriterStillWritesLeavesNoFileBehind) {
     EXPECT_TRUE(downloadtest::fileBytes(again->savePath()) == package);
 }
 
-TEST_F(TransferTest, PartialFileDeletedWhilePausedStartsAgainFromTheDisk) {
+TEST_F(WriterTest, PartialFileDeletedWhilePausedStartsAgainFromTheDisk) {
     const QByteArray package = downloadtest::packageBytes(kBigLength);
     ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
         return index == 0 ? heldFirstPart(package) : ranged(package, range);
     });
-    auto t = transfer(server.url());
-    t->start();
-    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart; }, kWaitMs));
+    auto t = startedToFirstPart(server);
+    ASSERT_TRUE(t);
     t->pause();
     TDownloadQueueItem::waitForStatusFiles();
     ASSERT_TRUE(QFile::remove(t->tempSavePath()));

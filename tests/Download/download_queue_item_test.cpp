@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <functional>
+#include <future>
 
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "DownloadTestSupport.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Core/Scheduler.h"
+#include "Platform/Core/SerialQueue.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -381,6 +384,24 @@ TEST_F(WriterTest, CancelWhileTheWriterStillWritesLeavesNoFileBehind) {
     EXPECT_EQ(manager_.events.last(), "completed");
     EXPECT_EQ(server.ranges().last(), "bytes=0-");
     EXPECT_TRUE(downloadtest::fileBytes(again->savePath()) == package);
+}
+
+TEST_F(WriterTest, TheTickCountsWhatArrivedWhileTheDiskLags) {
+    const QByteArray package = downloadtest::packageBytes(kBigLength);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        return index == 0 ? heldFirstPart(package) : ranged(package, range);
+    });
+    auto t = startedToFirstPart(server);
+    ASSERT_TRUE(t);
+    t->calcState();
+    std::promise<void> diskBack;
+    const auto releaseDisk = qScopeGuard([&] { diskBack.set_value(); });
+    t->writeQueue()->async([back = diskBack.get_future().share()] { back.wait(); });
+    server.sendMore(package.mid(kFirstPart, 1000));
+    ASSERT_TRUE(waitUntil([&] { return t->completedSizeInEachDownloadTime() == kFirstPart + 1000; }, kWaitMs));
+    t->calcState();
+    EXPECT_EQ(t->completeSize(), kFirstPart + 1000) << "the row shows what arrived, not how far the disk got";
+    EXPECT_LT(QFileInfo(t->tempSavePath()).size(), kFirstPart + 1000);
 }
 
 TEST_F(WriterTest, PartialFileDeletedWhilePausedStartsAgainFromTheDisk) {

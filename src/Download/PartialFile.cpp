@@ -130,11 +130,13 @@ std::int64_t number(const QVariantMap& status, const QString& key) {
 }  // namespace
 
 QString currentBootId() {
-    static const QString id = [] {
+    // Never destroyed: the status and sync threads can still be writing a status while the process exits,
+    // after the function statics made later than their queues are gone.
+    static const QString* const id = [] {
         QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
+        return new QString(f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString());
     }();
-    return id;
+    return *id;
 }
 
 std::int64_t resumableBytes(const QVariantMap& status) {
@@ -352,8 +354,23 @@ StatusFileWriter::StatusFileWriter(const QString& partialPath, const QString& st
 
 StatusFileWriter::~StatusFileWriter() = default;
 
+quint64 StatusFileWriter::epoch() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->epoch;
+}
+
+void StatusFileWriter::submitIn(quint64 epoch, const QVariantMap& status, Durability durability) {
+    std::lock_guard lock(state_->mutex);
+    if (epoch != state_->epoch) return;
+    submitLocked(status, durability);
+}
+
 void StatusFileWriter::submit(const QVariantMap& status, Durability durability) {
     std::lock_guard lock(state_->mutex);
+    submitLocked(status, durability);
+}
+
+void StatusFileWriter::submitLocked(const QVariantMap& status, Durability durability) {
     state_->pending = status;
     state_->latest = status;
     if (durability == Durability::Synced) state_->syncWanted = true;

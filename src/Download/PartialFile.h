@@ -57,6 +57,12 @@ public:
     // Writes status, whose Completed counts the bytes written. A write or sync that has not begun yet
     // takes the newer status instead, so at most one of each waits per package.
     void submit(const QVariantMap& status, Durability durability = Durability::Synced);
+    // The epoch statuses are written in now. A new one begins with writeNow, writeNowOn, invalidate and
+    // removeLater.
+    quint64 epoch() const;
+    // submit, unless a new epoch began since `epoch`: another thread that composed a status for the file
+    // as it was does not write it once the file was started over or removed meanwhile.
+    void submitIn(quint64 epoch, const QVariantMap& status, Durability durability = Durability::Synced);
     // Writes a status that claims no bytes at once, dropping the writes that wait.
     bool writeNow(const QVariantMap& status);
     // The same, but the file is written by queue, the partial file's writer, before anything it runs later:
@@ -87,6 +93,7 @@ public:
 
 private:
     struct State;
+    void submitLocked(const QVariantMap& status, Durability durability);
     std::shared_ptr<State> state_;
 };
 

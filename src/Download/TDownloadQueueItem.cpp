@@ -520,8 +520,9 @@ bool TDownloadQueueItem::writeBuffered() {
         // transfer again; the status writer coalesces statuses that come faster than it writes them.
         std::shared_ptr<download::StatusFileWriter> checkpoints;
         if (!statusDic_.isEmpty()) checkpoints = statusWriter_;
+        const quint64 statusEpoch = checkpoints ? checkpoints->epoch() : 0;
         writer_->async([file = tempSaveHandle_, state = writeState_, gen = writeState_->generation.load(),
-                        chunks = std::move(tempData_), offset, size, checkpoints, status = statusDic_,
+                        chunks = std::move(tempData_), offset, size, checkpoints, statusEpoch, status = statusDic_,
                         item = weak_from_this()]() mutable {
             // Nothing after a failed write (the file must hold no gap), nor for a file started over since.
             if (state->failed || !state->current(gen)) return;
@@ -530,7 +531,8 @@ bool TDownloadQueueItem::writeBuffered() {
             if (ok && checkpoints && state->current(gen) && offset + size - state->checkpointed >= kCheckpointBytes) {
                 state->checkpointed = offset + size;
                 status.insert(kCompletedKey, QVariant::fromValue<qint64>(offset + size));
-                checkpoints->submit(status, download::StatusFileWriter::Durability::Written);
+                // Not if the main thread cancelled or started over since the check above.
+                checkpoints->submitIn(statusEpoch, status, download::StatusFileWriter::Durability::Written);
             }
             // Caught up (or failed, which the next chunk reports): the connection may read again.
             if ((!ok || offset + size >= state->wakeAt) && state->readingPaused.exchange(false)) {
@@ -605,12 +607,12 @@ bool TDownloadQueueItem::flush(bool close, bool writeStatus) {
         if (close && writer_) {
             statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(writeState_->writtenEnd.load()));
             writer_->async([state = writeState_, gen = writeState_->generation.load(), status = statusDic_,
-                            statusWriter = statusWriter_]() mutable {
+                            statusWriter = statusWriter_, statusEpoch = statusWriter_->epoch()]() mutable {
                 if (state->failed || !state->current(gen)) return;
                 const std::int64_t written = state->writtenEnd;
                 status.insert(kCompletedKey, QVariant::fromValue<qint64>(written));
                 state->checkpointed = written;
-                statusWriter->submit(status);
+                statusWriter->submitIn(statusEpoch, status);
             });
         } else {
             statusDic_.insert(kCompletedKey, QVariant::fromValue<qint64>(totalCompletedSize_));

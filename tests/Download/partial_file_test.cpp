@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <functional>
 #include <future>
 
 #include "Download/PartialFile.h"
@@ -33,6 +35,25 @@ TEST(ResumableBytes, WrittenCountsOnlyOnTheBootThatWroteIt) {
     for (const Case& c : cases) EXPECT_EQ(download::resumableBytes(c.status), c.resumable) << c.name;
 }
 
+// The status and sync threads belong to queues made before the boot is first read, so at exit they outlive
+// whatever is made at that first read; a status they write then still needs the boot.
+TEST(ResumableBytes, TheBootIsStillKnownWhileTheProcessExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct MadeBeforeTheBootWasRead {
+                std::string expected;  // no QString that would share the boot's text
+                ~MadeBeforeTheBootWasRead() {
+                    std::_Exit(download::currentBootId().toStdString() == expected ? 0 : 3);
+                }
+            };
+            static MadeBeforeTheBootWasRead probe;
+            probe.expected = download::currentBootId().toStdString();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 qint64 fileLengthIn(const QString& statusPath) {
     const std::optional<QVariant> v = platform::plist::readFile(statusPath);
     return v ? v->toMap().value(QStringLiteral("FileLength")).toLongLong() : -1;
@@ -60,6 +81,34 @@ TEST(StatusOnTheWriter, LandsBeforeLaterWorkUnlessDroppedBeforeTheWriterGetsToIt
     gate.set_value();
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(fileLengthIn(statusPath), 10) << "the dropped status was written after all";
+}
+
+// A status composed on another thread for the file as it was: written while the epoch lasts, never once the
+// file was started over or removed, whatever the composing thread checked before.
+TEST(StatusOnTheWriter, AStatusOfAnEndedEpochIsNotWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(download::StatusFileWriter&)> between;  // after the epoch was taken
+        qint64 fileLength;                                          // -1: no status file
+    };
+    const Case cases[] = {
+        {"nothing happened", [](download::StatusFileWriter&) {}, 30},
+        {"removed", [](download::StatusFileWriter& w) { w.removeLater(); }, -1},
+        {"invalidated", [](download::StatusFileWriter& w) { w.invalidate(); }, -1},
+        {"started over", [](download::StatusFileWriter& w) { w.writeNow({{"FileLength", 40}, {"Completed", 0}}); },
+         40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString statusPath = dir.filePath(QStringLiteral("status"));
+        download::StatusFileWriter writer(dir.filePath(QStringLiteral("partial")), statusPath);
+        const quint64 epoch = writer.epoch();
+        c.between(writer);
+        writer.submitIn(epoch, {{"FileLength", 30}, {"Completed", 0}});
+        download::StatusFileWriter::waitForAll();
+        EXPECT_EQ(fileLengthIn(statusPath), c.fileLength);
+    }
 }
 
 }  // namespace

@@ -71,10 +71,9 @@ locale_t cLocale() {
 // Clamped conversion of a double to an integer type, truncating toward zero; NaN gives 0.
 template <class T>
 T truncateDouble(double d) {
+    if (const std::optional<T> v = toIntegral<T>(d)) return *v;
     if (std::isnan(d)) return 0;
-    if (d <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (d >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(d);
+    return d < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "UI/Category/CategoryCommon.h"
 
 #include "Platform/Core/TextMeasure.h"
+#include "Platform/Core/Values.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TabBarController.h"
 #include "Service/HintBubble.h"
@@ -93,7 +94,7 @@ std::optional<QJsonObject> decodeObject(const QByteArray& bytes) {
 
 int intValue(const QJsonValue& v) {
     if (v.isDouble())
-        return static_cast<int>(v.toDouble());
+        return platform::values::toIntegral<int>(v.toDouble(), 0);
     if (v.isString()) {
         bool ok = false;
         const int n = v.toString().trimmed().toInt(&ok);

@@ -8,6 +8,7 @@
 #include "Model/AppDetailInfo.h"
 #include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/TextMeasure.h"
+#include "Platform/Core/Values.h"
 #include "Platform/Services/Ui/ShareClient.h"
 #include "Platform/Ui/Window.h"
 #include "Service/ApiRequests.h"
@@ -297,7 +298,7 @@ void AppDetailCommentCell::setComment(const CommentPtr& comment) {
     rate->setText(QString::asprintf("%d", comment->RateCount));
     replyCount->setText(QStringLiteral("回复 %1").arg(comment->ReplyCount));
     userName->setText(comment->NickName);
-    const int stars = int(comment->Star);
+    const int stars = platform::values::toIntegral<int>(comment->Star, 0);
     rateImg->setHidden(stars < 1);
     if (stars >= 1) rateImg->setImage(ui::Image::named(detailStarImageName(stars)));
     showAvatar(userHead, comment->Icon);

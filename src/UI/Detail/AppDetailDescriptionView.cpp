@@ -4,6 +4,7 @@
 
 #include "Model/AppDetailInfo.h"
 #include "Platform/Core/TextMeasure.h"
+#include "Platform/Core/Values.h"
 #include "Service/SharedFunctions.h"
 
 namespace {
@@ -55,7 +56,7 @@ void AppMainInfoAndRate::setAppInfoAndRate(const AppDetailInfo& app) {
     ModifyTime->setText(QStringLiteral("更新：%1").arg(app.ModifyTime));
     const double score = double(app.AppStar) * 2;
     Rate->setText(QString::asprintf("%.1f", score));
-    RateImage->setImage(ui::Image::named(detailStarImageName(int(std::floor(score)))));
+    RateImage->setImage(ui::Image::named(detailStarImageName(platform::values::toIntegral<int>(std::floor(score), 0))));
 }
 
 // ---- TitledDescriptionView

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "Platform/Core/BuildSettings.h"
+#include "Platform/Core/Values.h"
 
 namespace article {
 
@@ -312,8 +313,8 @@ QString fieldText(const QJsonValue& value) {
             return value.toString();
         case QJsonValue::Double: {
             const double d = value.toDouble();
-            if (d == static_cast<double>(static_cast<qint64>(d)))
-                return QString::number(static_cast<qint64>(d));
+            if (const auto whole = platform::values::toIntegral<qint64>(d, platform::values::Fraction::Refuse))
+                return QString::number(*whole);
             return QString::number(d, 'g', 15);
         }
         case QJsonValue::Bool:

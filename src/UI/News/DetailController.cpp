@@ -5,6 +5,7 @@
 
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/TextMeasure.h"
+#include "Platform/Core/Values.h"
 #include "Platform/Media/Pasteboard.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Application.h"
@@ -22,7 +23,7 @@ namespace {
 const QColor kOrange(0xfe, 0x89, 0x00);
 
 int integerOf(const QJsonValue& value) {
-    if (value.isDouble()) return static_cast<int>(value.toDouble());
+    if (value.isDouble()) return platform::values::toIntegral<int>(value.toDouble(), 0);
     if (value.isString()) return value.toString().trimmed().toInt();
     return 0;
 }

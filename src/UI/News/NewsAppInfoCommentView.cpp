@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "Platform/Core/TextMeasure.h"
+#include "Platform/Core/Values.h"
 #include "Platform/Ui/Label.h"
 #include "Service/ApiRequests.h"
 #include "Service/HintBubble.h"
@@ -27,9 +28,9 @@ CommentAnswer answerOf(const QByteArray& reply) {
     const QJsonValue code = doc.object().value(QStringLiteral("ErrorCode"));
     qint64 number = 0;
     if (code.isDouble()) {
-        const double d = code.toDouble();
-        if (d != static_cast<double>(static_cast<qint64>(d))) return CommentAnswer::Failed;
-        number = static_cast<qint64>(d);
+        const auto whole = platform::values::toIntegral<qint64>(code.toDouble(), platform::values::Fraction::Refuse);
+        if (!whole) return CommentAnswer::Failed;
+        number = *whole;
     } else if (code.isString()) {
         bool ok = false;
         number = code.toString().trimmed().toLongLong(&ok);

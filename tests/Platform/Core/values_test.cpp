@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Platform/Core/Values.h"
+#include "support/HostileCorpus.h"
 
 using namespace platform::values;
 
@@ -155,6 +157,79 @@ TEST(ValuesTest, FormatRoundsLikeTheCLibrary) {
     const QString wide = format("%300d|", 7);
     EXPECT_EQ(wide.size(), 301);
     EXPECT_TRUE(wide.endsWith(QStringLiteral("7|")));
+}
+
+// ---- numbers from replies made integers
+
+struct IntegralCase {
+    const char* name;
+    double value;
+    std::optional<std::int32_t> int32;
+    std::optional<std::int64_t> int64;
+    std::optional<std::uint32_t> uint32;
+};
+
+TEST(ValuesTest, ToIntegralIsAbsentForWhatTheTypeCannotHold) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr auto none = std::nullopt;
+    const IntegralCase cases[] = {
+        {"NaN", nan, none, none, none},
+        {"+inf", inf, none, none, none},
+        {"-inf", -inf, none, none, none},
+        {"2.9 drops its fraction", 2.9, 2, 2, 2u},
+        {"-2.9 toward zero", -2.9, -2, -2, none},
+        {"-0.5 is zero", -0.5, 0, 0, 0u},
+        {"2^31", 2147483648.0, none, 2147483648LL, 2147483648u},
+        {"2^31 - 0.5", 2147483647.5, 2147483647, 2147483647LL, 2147483647u},
+        {"-2^31", -2147483648.0, std::numeric_limits<std::int32_t>::min(), -2147483648LL, none},
+        {"-2^31 - 1", -2147483649.0, none, -2147483649LL, none},
+        {"2^32", 4294967296.0, none, 4294967296LL, none},
+        {"2^63", 9223372036854775808.0, none, none, none},
+        {"-2^63", -9223372036854775808.0, none, std::numeric_limits<std::int64_t>::min(), none},
+        {"1e300", 1e300, none, none, none},
+    };
+    for (const IntegralCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toIntegral<std::int32_t>(c.value), c.int32);
+        EXPECT_EQ(toIntegral<std::int64_t>(c.value), c.int64);
+        EXPECT_EQ(toIntegral<std::uint32_t>(c.value), c.uint32);
+    }
+}
+
+TEST(ValuesTest, ToIntegralRefusesAFractionWhenAskedAndTakesTheCallersDefault) {
+    EXPECT_EQ(toIntegral<int>(2.0, Fraction::Refuse), 2);
+    EXPECT_EQ(toIntegral<int>(2.5, Fraction::Refuse), std::nullopt);
+    EXPECT_EQ(toIntegral<qint64>(-1e19, Fraction::Refuse), std::nullopt);
+    EXPECT_EQ(toIntegral<int>(std::nan(""), 7), 7);
+    EXPECT_EQ(toIntegral<int>(9223372036854775808.0, -1), -1);
+    EXPECT_EQ(toIntegral<int>(-3.75, 0), -3);
+}
+
+// The corpus's reply numbers: the JSON readers clamp them, never wrap (2^63 was INT_MIN as an int).
+TEST(ValuesTest, ReplyNumbersOutOfRangeNeitherWrapNorConvert) {
+    const QJsonObject reply =
+        QJsonDocument::fromJson(testsupport::hostile::read(QStringLiteral("json-numbers-out-of-range.json"))).object();
+    ASSERT_FALSE(reply.isEmpty());
+    const QJsonValue total = reply.value(QStringLiteral("TotalCount"));
+    EXPECT_EQ(jsonInt(total), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(jsonInteger(total), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(toIntegral<int>(total.toDouble()), std::nullopt);
+    EXPECT_EQ(jsonInt(reply.value(QStringLiteral("TotalPage"))), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(jsonInteger(reply.value(QStringLiteral("ErrorCode"))), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(jsonInt(reply.value(QStringLiteral("AppCount"))), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(jsonInt(reply.value(QStringLiteral("Half"))), 2);
+}
+
+TEST(ValuesTest, SizeOrCountIsAbsentWhenNegativeInfiniteOrNotANumber) {
+    EXPECT_EQ(sizeOrCount(12.5), 12.5);
+    EXPECT_EQ(sizeOrCount(0.0), 0.0);
+    const std::optional<double> minusZero = sizeOrCount(-0.0);
+    ASSERT_TRUE(minusZero.has_value());
+    EXPECT_FALSE(std::signbit(*minusZero));
+    EXPECT_EQ(sizeOrCount(-1.0), std::nullopt);
+    EXPECT_EQ(sizeOrCount(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(sizeOrCount(std::nan("")), std::nullopt);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@ using platform::values::format;
 
 QString AppInfoLite::sizeFormat(const QString& megabytes) {
     if (megabytes.isEmpty()) return QString();
-    const float m = platform::values::floatValue(megabytes);
+    // A negative size, or one past the float's range, is no size: never "-1.0MB" or "infGB".
+    const std::optional<double> size = platform::values::sizeOrCount(platform::values::floatValue(megabytes));
+    if (!size) return QString();
+    const float m = static_cast<float>(*size);
     if (m / 1024 > 1) return format("%.2fGB", static_cast<double>(m / 1024));
     return format("%.1fMB", static_cast<double>(m));
 }
 
 QString AppInfoLite::countFormat(int count) {
+    if (count < 0) return QString();
     if (count < 10001) return format("%d次下载", count);
     return format("%.2f万次下载", static_cast<double>(static_cast<float>(count) / 10000.0f));
 }

@@ -10,9 +10,11 @@
 // download engine makes its own local record from it. Texts are null when the reply lacks them.
 class AppInfoLite : public ThumbnailEntry {
 public:
-    // Size text of a size in megabytes: "%.1fMB", or "%.2fGB" above 1024 MB; null for an empty text.
+    // Size text of a size in megabytes: "%.1fMB", or "%.2fGB" above 1024 MB; null for an empty text and
+    // for a size that is negative, infinite or not a number.
     static QString sizeFormat(const QString& megabytes);
-    // Download count text: "%d次下载" up to 10000, "%.2f万次下载" (in ten thousands) above.
+    // Download count text: "%d次下载" up to 10000, "%.2f万次下载" (in ten thousands) above; null for a
+    // negative count.
     static QString countFormat(int count);
     // Star level 0 to 10 in half-star steps for the star picture; an exact half goes to the even level.
     int appStarFormat() const;

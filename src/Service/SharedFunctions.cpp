@@ -19,6 +19,7 @@ QString formatBytes(float value, const char* kb, const char* mb, const char* gb)
 }  // namespace
 
 QString formatByteSize(std::int64_t bytes) {
+    if (bytes < 0) return QString();
     return formatBytes(static_cast<float>(bytes), "%.2f KB", "%.2f MB", "%.2f GB");
 }
 
@@ -27,6 +28,7 @@ QString formatByteSpeed(std::uint64_t bytesPerSecond) {
 }
 
 QString formatMegabyteSize(std::int64_t megabytes) {
+    if (megabytes < 0) return QString();
     const float m = static_cast<float>(megabytes);
     if (m > 1024.0f) return platform::values::format("%.2f GB", static_cast<double>(m) / 1024.0);
     return platform::values::format("%.0f MB", static_cast<double>(m));

@@ -1,8 +1,11 @@
 #include <QJsonArray>
 
+#include <limits>
+
 #include "Model/AppInfoLite.h"
 #include "Model/AppInfoParser.h"
 #include "ModelTestSupport.h"
+#include "support/HostileCorpus.h"
 
 using modeltest::json;
 
@@ -145,6 +148,37 @@ TEST(AppInfoLiteFromDictionary, ValuesOfTheWrongTypeGiveDefaults) {
     EXPECT_TRUE(app->version.isNull());
     EXPECT_TRUE(app->iconUrl.isNull());
     EXPECT_TRUE(app->ipaUrl.isNull());
+}
+
+// A reply's size or count that is negative, infinite or not a number is no size: the text is absent,
+// never "-1.0MB", "infGB" or "-1次下载".
+TEST(AppInfoLiteTexts, SizesAndCountsOutOfRangeHaveNoText) {
+    for (const char* megabytes : {"-1", "-0.1", "-12.5", "1e39", "1e+300", "-1e300"}) {
+        const QString text = AppInfoLite::sizeFormat(QString::fromLatin1(megabytes));
+        EXPECT_TRUE(text.isNull()) << megabytes << " gave " << text.toStdString();
+    }
+    EXPECT_EQ(AppInfoLite::sizeFormat(QStringLiteral("-0")), QStringLiteral("0.0MB"));
+    for (const int count : {-1, -20, std::numeric_limits<int>::min()})
+        EXPECT_TRUE(AppInfoLite::countFormat(count).isNull()) << count;
+    EXPECT_EQ(AppInfoLite::countFormat(std::numeric_limits<int>::max()), QStringLiteral("214748.36万次下载"));
+}
+
+// The corpus's list entries with such sizes and counts: no entry shows a negative or infinite text.
+TEST(AppInfoLiteFromDictionary, HostileSizesAndCountsShowNoText) {
+    const QJsonObject reply =
+        QJsonDocument::fromJson(testsupport::hostile::read(QStringLiteral("json-apps-hostile-sizes.json"))).object();
+    const QJsonArray items = reply.value(QStringLiteral("AppItems")).toArray();
+    ASSERT_EQ(items.size(), 5);
+    QStringList sizes;
+    QStringList counts;
+    for (const QJsonValue& item : items) {
+        const auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject());
+        sizes << (app->strSize.isNull() ? QStringLiteral("(absent)") : app->strSize);
+        counts << (app->strDownloadCount.isNull() ? QStringLiteral("(absent)") : app->strDownloadCount);
+    }
+    EXPECT_EQ(sizes, (QStringList{"(absent)", "(absent)", "(absent)", "0.0MB", "(absent)"}));
+    // A count past 32 bits reads as the largest one (the readers clamp); a negative one has no text.
+    EXPECT_EQ(counts, (QStringList{"(absent)", "214748.36万次下载", "(absent)", "214748.36万次下载", "(absent)"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "Service/SharedFunctions.h"
 #include "Service/UIDeviceHardware.h"
@@ -29,7 +30,11 @@ TEST(ByteFormats, SizeAndSpeedTextsByThreshold) {
         EXPECT_EQ(formatByteSize(c.bytes), QString::fromLatin1(c.size));
         EXPECT_EQ(formatByteSpeed(static_cast<std::uint64_t>(c.bytes)), QString::fromLatin1(c.speed));
     }
-    EXPECT_EQ(formatByteSize(-2048), QStringLiteral("-2.00 KB"));
+    // A negative size (a reply's -1) is no size, not "-2.00 KB".
+    for (const std::int64_t bytes : {std::int64_t{-1}, std::int64_t{-2048}, std::numeric_limits<std::int64_t>::min()}) {
+        EXPECT_TRUE(formatByteSize(bytes).isNull()) << bytes;
+        EXPECT_TRUE(formatMegabyteSize(bytes).isNull()) << bytes;
+    }
 }
 
 TEST(ByteFormats, MegabyteTexts) {

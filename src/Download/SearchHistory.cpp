@@ -13,6 +13,28 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHistory, "yoquel.download.history")
 
+// What the history keeps of a word: no control characters or line breaks, and text that reads back as
+// it was written (a lone surrogate becomes U+FFFD now rather than on the way through UTF-8).
+QString storableText(const QString& text) {
+    if (text.isNull()) return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            continue;
+        out.append(c);
+    }
+    return QString::fromUtf8(out.toUtf8());
+}
+
+// A column's text whole: a NUL inside it (a row written before words were cleaned) does not cut it, so
+// the name handed out is the one a removal finds.
+QString wholeText(const SQLite::Column& column) {
+    return QString::fromStdString(column.getString());
+}
+
 // Runs one statement on the database file; a missing file or table leaves the history empty.
 template <class Work>
 void withDatabase(Work&& work) {
@@ -36,9 +58,9 @@ QList<QVariantMap> TApplicationManager::searchArray() {
             const SQLite::Column name = select.getColumn("name");
             if (name.isNull()) continue;
             QVariantMap row;
-            row.insert(QStringLiteral("name"), QString::fromUtf8(name.getText()));
+            row.insert(QStringLiteral("name"), wholeText(name));
             const SQLite::Column code = select.getColumn("code");
-            if (!code.isNull()) row.insert(QStringLiteral("code"), QString::fromUtf8(code.getText()));
+            if (!code.isNull()) row.insert(QStringLiteral("code"), wholeText(code));
             row.insert(QStringLiteral("type"), QString::number(select.getColumn("type").getInt()));
             rows.append(row);
         }
@@ -46,8 +68,15 @@ QList<QVariantMap> TApplicationManager::searchArray() {
     return rows;
 }
 
-void TApplicationManager::addSearchHistoryToArray(const QString& code, const QString& name, int type) {
+void TApplicationManager::addSearchHistoryToArray(const QString& rawCode, const QString& rawName, int type) {
     YOQUEL_ASSERT_MAIN_THREAD();
+    const QString code = storableText(rawCode);
+    const QString name = storableText(rawName);
+    if ((!rawName.isEmpty() && name.isEmpty()) || name.size() > kMaxHistoryWordLength ||
+        code.size() > kMaxHistoryWordLength) {
+        qCInfo(lcHistory) << "search history: a word of" << rawName.size() << "characters is not kept";
+        return;
+    }
     withDatabase([&](SQLite::Database& db) {
         // "Replace" deletes the row of the same word and inserts a new one, so the word moves to the end.
         SQLite::Statement replace(db, " Replace into SearchHistoryCache(code,name,type) values(?,?,?)");

@@ -109,8 +109,13 @@ public:
     // Every row of SearchHistoryCache as {"code", "name", "type"}, oldest first; rows without a name are
     // left out.
     static QList<QVariantMap> searchArray();
-    // Inserts the word, or moves it to the end with the new code and type.
+    // Inserts the word, or moves it to the end with the new code and type. Control characters and line
+    // breaks are left out of the word and the code (a picked suggestion is the portal's text); a word made
+    // only of them, or longer than kMaxHistoryWordLength, is not kept.
     static void addSearchHistoryToArray(const QString& code, const QString& name, int type);
+    // In UTF-16 units: well above the longest keyword the search field sends (25), far below what a
+    // picked suggestion could bring, and still a few lines of a history row at most.
+    static constexpr qsizetype kMaxHistoryWordLength = 64;
     static void removeSigleHistory(const QString& name);
     static void saveSearchHistory() {}
 

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "Download/TApplicationManager.h"
 #include "Download/VersionCompare.h"
 #include "Service/AppDatabase.h"
 #include "Service/SharedFunctions.h"
+#include "support/HostileCorpus.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -92,6 +97,59 @@ TEST_F(SearchHistoryTest, RowsWithoutANameAreLeftOutAndAMissingTableIsEmpty) {
     EXPECT_TRUE(TApplicationManager::searchArray().isEmpty());
     TApplicationManager::addSearchHistoryToArray(QStringLiteral(""), QStringLiteral("x"), 0);
     EXPECT_TRUE(TApplicationManager::searchArray().isEmpty());
+}
+
+// Words the portal can put in the history through a picked suggestion: control characters and line
+// breaks never reach a row, every row reads back as stored, and a word longer than the bound is not kept.
+TEST_F(SearchHistoryTest, PickedSuggestionsKeepOnlyWhatARowCanShowAndRemove) {
+    const QJsonArray words =
+        QJsonDocument::fromJson(testsupport::hostile::read(QStringLiteral("json-suggestions-hostile.json"))).array();
+    ASSERT_EQ(words.size(), 8);
+    for (const QJsonValue& w : words) {
+        const QJsonObject o = w.toObject();
+        TApplicationManager::addSearchHistoryToArray(o.value(QStringLiteral("Category")).toString(),
+                                                     o.value(QStringLiteral("LinkageKey")).toString(),
+                                                     o.value(QStringLiteral("Type")).toString().toInt());
+    }
+    TApplicationManager::addSearchHistoryToArray(QString(), QString(1000000, QLatin1Char('m')), 0);
+
+    const QStringList kept = names();
+    EXPECT_EQ(kept, (QStringList{"abone", "abtwo", "tabhere", "linesep", QStringLiteral("\uFFFDlone"),
+                                 QString(TApplicationManager::kMaxHistoryWordLength, QLatin1Char('y'))}));
+    const QVariantMap developer = TApplicationManager::searchArray().value(2);
+    EXPECT_EQ(developer.value(QStringLiteral("code")).toString(), QStringLiteral("devcode"));
+    EXPECT_EQ(developer.value(QStringLiteral("type")).toString(), QStringLiteral("1"));
+
+    // Every row shown can be removed by the name it shows.
+    for (const QString& name : kept) TApplicationManager::removeSigleHistory(name);
+    EXPECT_TRUE(names().isEmpty());
+}
+
+// Rows an older version stored with a NUL inside read back whole, so the two stay apart and each one
+// shown is the one removed.
+TEST_F(SearchHistoryTest, RowsHoldingANulReadBackWholeAndCanBeRemoved) {
+    const std::string one("ab\0one", 6);
+    const std::string two("ab\0two", 6);
+    {
+        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement insert(db, "insert into SearchHistoryCache(code,name,type) values(?,?,0)");
+        for (const std::string& word : {one, two}) {
+            insert.bind(1, word);
+            insert.bind(2, word);
+            insert.exec();
+            insert.reset();
+        }
+    }
+    const QList<QVariantMap> rows = TApplicationManager::searchArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).value(QStringLiteral("name")).toString(), QString::fromStdString(one));
+    EXPECT_EQ(rows.at(0).value(QStringLiteral("code")).toString(), QString::fromStdString(one));
+    EXPECT_EQ(rows.at(1).value(QStringLiteral("name")).toString(), QString::fromStdString(two));
+
+    TApplicationManager::removeSigleHistory(rows.at(0).value(QStringLiteral("name")).toString());
+    EXPECT_EQ(names(), QStringList{QString::fromStdString(two)});
+    TApplicationManager::removeSigleHistory(names().first());
+    EXPECT_TRUE(names().isEmpty());
 }
 
 }  // namespace

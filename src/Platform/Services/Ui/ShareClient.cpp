@@ -20,6 +20,15 @@ const QString kKeychainService = QStringLiteral("ShareClient.authorization");
 
 bool knownService(int service) { return service == ShareClient::SinaWeibo || service == ShareClient::TencentWeibo; }
 
+// Only the answer of a post the service took counts as a share: a JSON object naming the new post's id.
+// An empty body, an HTML page or any other shape (a proxy's or a login page's 200) is a failure.
+bool tookThePost(const QByteArray& body) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject()) return false;
+    const QJsonValue id = doc.object().value(QStringLiteral("id"));
+    return (id.isDouble() && id.toDouble() > 0) || (id.isString() && !id.toString().trimmed().isEmpty());
+}
+
 }  // namespace
 
 ShareClient& ShareClient::shared() {
@@ -161,10 +170,12 @@ void ShareClient::shareContent(const ShareContent& content, int service, ShareRe
     request->setCompletionBlock([result, codeOf](platform::HttpRequest& r) {
         if (!result) return;
         const auto [code, why] = codeOf(r, 0);
-        if (code == 0)
-            result(ShareResponse{ShareSuccess, 0, {}});
-        else
+        if (code != 0)
             result(ShareResponse{ShareFail, code, why});
+        else if (!tookThePost(r.responseData()))
+            result(ShareResponse{ShareFail, -1, QStringLiteral("unexpected reply")});
+        else
+            result(ShareResponse{ShareSuccess, 0, {}});
     });
     request->setFailedBlock([result, codeOf](platform::HttpRequest& r) {
         if (!result) return;

@@ -764,6 +764,9 @@ void TDownloadQueueItem::finishWritten(const FinishOutcome& outcome) {
             status_ = TransferState::Failed;
             downloadItem_->setDownloadState(TransferState::SizeError);
             statusWriter_->removeLater();
+            // Both files are gone, and so is what they held: the next start asks from byte 0.
+            resumeFromMemory_ = false;
+            setWrittenEnd(0);
             tellManagerFailed(TransferFailure::SizeMismatch);
             return;
         case FinishOutcome::Step::MoveFailed:

@@ -221,6 +221,35 @@ TEST_F(HostileTransferTest, AResumeOfAPackageOfUnknownLengthTakesItFromContentRa
     EXPECT_EQ(app_->size, kLength);
 }
 
+// ---- a size error
+
+// A resume whose answer carries more than it announces ends in the size error with both files deleted;
+// the next start asks from byte 0, not from the count the deleted files held.
+TEST_F(HostileTransferTest, AfterASizeErrorTheNextStartBeginsAtByteZero) {
+    const QByteArray package = downloadtest::packageBytes(1000, 9);
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        Answer a = answerFrom(package, rangeStart(range), {{"ETag", kOldTag}});
+        if (index == 0) a.body = package.mid(500) + 'x';  // "bytes 500-999/1000" with 501 bytes
+        return a;
+    });
+    auto t = transfer(server.url());
+    leavePartial(t, package.left(500), 1000, kOldTag);
+
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(manager_.events.last(), "failed");
+    EXPECT_EQ(t->failure(), TransferFailure::SizeMismatch);
+    EXPECT_EQ(app_->status, LocalAppInfo::Status::DownloadError);
+    EXPECT_FALSE(QFileInfo::exists(t->tempSavePath()));
+    EXPECT_FALSE(QFileInfo::exists(t->statusSavePath()));
+    EXPECT_EQ(t->completeSize(), 0);
+
+    manager_.events.clear();
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(server.ranges(), (QList<QByteArray>{"bytes=500-", "bytes=0-"}));
+    EXPECT_EQ(manager_.events.last(), "completed");
+    EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
+}
+
 // ---- servers that fail a download
 
 enum class Failing {

@@ -30,7 +30,7 @@ public:
 
     // Fault switches: {"path": "<endpoint or path suffix>", "count": n (0: until cleared), "delayMs",
     // "trickleBytesPerSec", "dropAfterBytes", "contentType", "noLength", "ignoreRange", "errorStatus",
-    // "malformedBody", "lengthDelta", "ignoreIfRange"}.
+    // "malformedBody", "lengthDelta", "ignoreIfRange", "noValidators"}.
     void setFault(const QJsonObject& fault);
     void clearFaults();
     // Every request received since the last clearLog(), oldest first. Each entry has "method", "path",

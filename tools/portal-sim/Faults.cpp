@@ -13,6 +13,7 @@ void merge(Fault& into, const Fault& from, const QJsonObject& source) {
     if (source.contains(QLatin1String("noLength"))) into.noLength = from.noLength;
     if (source.contains(QLatin1String("ignoreRange"))) into.ignoreRange = from.ignoreRange;
     if (source.contains(QLatin1String("ignoreIfRange"))) into.ignoreIfRange = from.ignoreIfRange;
+    if (source.contains(QLatin1String("noValidators"))) into.noValidators = from.noValidators;
     if (source.contains(QLatin1String("errorStatus"))) into.errorStatus = from.errorStatus;
     if (source.contains(QLatin1String("malformedBody"))) into.malformedBody = from.malformedBody;
     if (source.contains(QLatin1String("lengthDelta"))) into.lengthDelta = from.lengthDelta;
@@ -59,6 +60,7 @@ QString FaultTable::add(const QJsonObject& rule) {
         !readBool(rule, "noLength", r.fault.noLength, error) ||
         !readBool(rule, "ignoreRange", r.fault.ignoreRange, error) ||
         !readBool(rule, "ignoreIfRange", r.fault.ignoreIfRange, error) ||
+        !readBool(rule, "noValidators", r.fault.noValidators, error) ||
         !readBool(rule, "malformedBody", r.fault.malformedBody, error)) {
         return error;
     }

@@ -20,6 +20,7 @@ struct Fault {
     bool noLength = false;                 // no Content-Length; the body ends when the connection closes
     bool ignoreRange = false;              // answer a ranged request with the whole body and 200
     bool ignoreIfRange = false;            // answer Range even when If-Range names another package
+    bool noValidators = false;             // a package answer without its ETag
     int errorStatus = 0;                   // answer this status with an HTML error page instead
     bool malformedBody = false;            // cut the body and add bytes no parser accepts
     int lengthDelta = 0;                   // the body carries this many bytes more (+) or fewer (-)

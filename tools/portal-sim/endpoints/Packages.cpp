@@ -67,7 +67,7 @@ void writePackage(const httplib::Request& request, httplib::Response& response, 
     std::int64_t last = total - 1;
     int status = 200;
     response.set_header("Accept-Ranges", "bytes");
-    response.set_header("ETag", package->etag().toStdString());
+    if (!fault.noValidators) response.set_header("ETag", package->etag().toStdString());
     // If-Range compares strongly: anything but this package's own tag asks for the whole package.
     const bool sameAsAsked = !request.has_header("If-Range") || fault.ignoreIfRange ||
                              request.get_header_value("If-Range") == package->etag().toStdString();

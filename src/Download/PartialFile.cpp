@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <minizip/unzip.h>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -94,6 +96,34 @@ bool PartialFile::writeAt(std::int64_t offset, const QList<QByteArray>& chunks) 
         }
     }
     return true;
+}
+
+bool isWholePackage(const QString& path) {
+    const QByteArray local = QFile::encodeName(path);
+    unzFile zip = local.isEmpty() ? nullptr : unzOpen64(local.constData());
+    if (!zip) return false;
+    unz_global_info64 global{};
+    bool ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry > 0;
+    std::vector<char> buffer(256 * 1024);
+    ZPOS64_T entries = 0;
+    int step = ok ? unzGoToFirstFile(zip) : UNZ_OK;
+    for (; ok && step == UNZ_OK; step = unzGoToNextFile(zip)) {
+        ++entries;
+        unz_file_info64 info{};
+        ok = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             unzOpenCurrentFile(zip) == UNZ_OK;
+        if (!ok) break;
+        ZPOS64_T read = 0;
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+            read += static_cast<ZPOS64_T>(n);
+        // The checksum is compared on closing, once the whole entry was read.
+        ok = unzCloseCurrentFile(zip) == UNZ_OK && n == 0 && read == info.uncompressed_size;
+    }
+    // The walk ends at the directory's end, not at a record it cannot read.
+    ok = ok && step == UNZ_END_OF_LIST_OF_FILE && entries == global.number_entry;
+    unzClose(zip);
+    return ok;
 }
 
 void runInBackground(platform::SerialQueue& queue) {

@@ -103,6 +103,10 @@ private:
 constexpr int kBackgroundNice = 5;
 void runInBackground(platform::SerialQueue& queue);
 
+// Whether the file at path is one whole zip package: its central directory reads, names as many entries as
+// it claims, and every entry unpacks to its declared length and checksum. Reads the whole file.
+bool isWholePackage(const QString& path);
+
 // The bytes of the partial file a status lets a transfer resume from: Written when the machine has not
 // restarted since, else Completed. The caller still bounds it by the partial file's size.
 std::int64_t resumableBytes(const QVariantMap& status);

@@ -197,6 +197,7 @@ void TDownloadQueueItem::start() {
     YOQUEL_ASSERT_MAIN_THREAD();
     if (isDownloading()) return;
     retryTimes_ = 0;
+    restartedAfterCheck_ = false;
     failure_ = TransferFailure::None;
     retry();
 }
@@ -376,6 +377,7 @@ void TDownloadQueueItem::restartFromZero() {
     cutPartialFile(0);
     requestedOffset_ = 0;
     slowWindowBytes_ = 0;
+    unverifiedJoin_ = false;
 }
 
 void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c) {
@@ -427,6 +429,10 @@ void TDownloadQueueItem::connectionDidReceiveResponse(platform::UrlConnection& c
                 statusDic_.insert(kFileLengthKey, QVariant::fromValue<qint64>(length));
                 downloadItem_->setRemoteFileSize(length);
                 changed = true;
+            }
+            if (requestedOffset_ > 0 && statusDic_.value(kValidatorKey).toString().isEmpty()) {
+                // Only the length said this answer continues the package; the whole file is checked.
+                unverifiedJoin_ = true;
             }
             if (requestedOffset_ == 0) {
                 // The answer the partial file begins with: a resume must find its validator again.
@@ -683,7 +689,7 @@ struct TDownloadQueueItem::FinishOutcome {
     std::int64_t written = 0;
     bool writeFailed = false;
     int writeError = 0;
-    enum class Step { Short, SizeError, Moved, MoveFailed } step = Step::Short;
+    enum class Step { Short, SizeError, Damaged, Moved, MoveFailed } step = Step::Short;
     int moveError = 0;
 };
 
@@ -712,7 +718,7 @@ void TDownloadQueueItem::finish() {
     // The last writes, closing a large file, and moving it (a copy across file systems) all wait for the
     // disk: the writer does them after what it holds, and the outcome comes back to the main thread.
     writer_->async([file, state = writeState_, remote, from = tempSavePath_, to = savePath_,
-                    item = weak_from_this()] {
+                    check = unverifiedJoin_, item = weak_from_this()] {
         file->close();
         FinishOutcome outcome;
         outcome.written = state->writtenEnd;
@@ -723,6 +729,9 @@ void TDownloadQueueItem::finish() {
                 outcome.step = FinishOutcome::Step::Short;  // the rest is asked for from where it stopped
             } else if (remote == 0 || outcome.written > remote) {
                 outcome.step = FinishOutcome::Step::SizeError;
+                ::unlink(QFile::encodeName(from).constData());
+            } else if (check && !download::isWholePackage(from)) {
+                outcome.step = FinishOutcome::Step::Damaged;
                 ::unlink(QFile::encodeName(from).constData());
             } else if (moveIntoPlace(from, to)) {
                 outcome.step = FinishOutcome::Step::Moved;
@@ -769,6 +778,9 @@ void TDownloadQueueItem::finishWritten(const FinishOutcome& outcome) {
             setWrittenEnd(0);
             tellManagerFailed(TransferFailure::SizeMismatch);
             return;
+        case FinishOutcome::Step::Damaged:
+            packageFailedItsCheck();
+            return;
         case FinishOutcome::Step::MoveFailed:
             qCWarning(lcTransfer) << "cannot move the package to" << savePath_ << ":"
                                   << qt_error_string(outcome.moveError);
@@ -780,6 +792,24 @@ void TDownloadQueueItem::finishWritten(const FinishOutcome& outcome) {
     // The package is whole: no status is needed any more.
     statusWriter_->removeLater();
     if (TDownloadQueueItemDelegate* m = manager()) m->TDownloadQueueItemCompleted(*this);
+}
+
+void TDownloadQueueItem::packageFailedItsCheck() {
+    // The writer deleted the file: nothing of it is resumed.
+    resumeFromMemory_ = false;
+    unverifiedJoin_ = false;
+    setWrittenEnd(0);
+    if (!restartedAfterCheck_) {
+        qCWarning(lcTransfer) << "the package of" << downloadItem_->getId()
+                              << "failed its check after a resume without a validator; starting again from byte 0";
+        restartedAfterCheck_ = true;
+        retry();  // its new status file replaces the old one
+        return;
+    }
+    status_ = TransferState::Failed;
+    downloadItem_->setDownloadState(TransferState::Failed);
+    statusWriter_->removeLater();
+    tellManagerFailed(TransferFailure::DamagedPackage);
 }
 
 void TDownloadQueueItem::attemptFailed(TransferFailure why) {

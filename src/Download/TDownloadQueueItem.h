@@ -151,6 +151,9 @@ private:
     void finish();
     struct FinishOutcome;
     void finishWritten(const FinishOutcome& outcome);
+    // The finished file failed its check and is gone: once per start it begins again from byte 0, then
+    // the transfer gives up.
+    void packageFailedItsCheck();
     // Records why the transfer gave up and tells the manager.
     void tellManagerFailed(TransferFailure why);
     void restartFromZero();
@@ -199,6 +202,11 @@ private:
     bool finishing_ = false;
     // The offset the running attempt asked for.
     std::int64_t requestedOffset_ = 0;
+    // The partial file joins answers that nothing showed to be one package (a resume without a validator):
+    // the finished file is checked whole before it counts.
+    bool unverifiedJoin_ = false;
+    // This start already began again from byte 0 after a failed check.
+    bool restartedAfterCheck_ = false;
     // Where the current slow-transfer window began, and how many bytes the partial file held then.
     double slowWindowStart_ = 0;
     std::int64_t slowWindowBytes_ = 0;

@@ -52,6 +52,8 @@ const char* toString(TransferFailure failure) {
             return "WriteError";
         case TransferFailure::MoveError:
             return "MoveError";
+        case TransferFailure::DamagedPackage:
+            return "DamagedPackage";
     }
     return nullptr;
 }

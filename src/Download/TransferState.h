@@ -42,6 +42,9 @@ enum class TransferFailure : int {
     WriteError,
     // The finished package could not be moved into the documents folder.
     MoveError,
+    // A package resumed without a validator failed its check (its zip directory or an entry's checksum)
+    // twice: what arrived is not one package.
+    DamagedPackage,
 };
 
 // The enumerator's name; null for a value none names.

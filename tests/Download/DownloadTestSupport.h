@@ -143,8 +143,8 @@ private:
     QByteArray old_;
 };
 
-// Deterministic package bytes for the scripted server.
-inline QByteArray packageBytes(qint64 length, quint32 seed = 1) {
+// Deterministic noise.
+inline QByteArray noiseBytes(qint64 length, quint32 seed = 1) {
     QByteArray out(length, Qt::Uninitialized);
     quint32 x = seed * 2654435761u + 1;
     for (qint64 i = 0; i < length; ++i) {
@@ -153,6 +153,39 @@ inline QByteArray packageBytes(qint64 length, quint32 seed = 1) {
         x ^= x << 5;
         out[i] = static_cast<char>(x);
     }
+    return out;
+}
+
+// Deterministic package bytes for the scripted server, exactly length long: a zip holding one stored entry
+// of noise, so a package checked whole after a resume passes as a real one does (noise alone when too
+// short for a zip).
+inline QByteArray packageBytes(qint64 length, quint32 seed = 1) {
+    const QByteArray name = "Payload/App.app/data";
+    const qint64 overhead = 30 + 46 + 22 + 2 * name.size();
+    if (length < overhead || length - overhead > 0xFFFFFFFFLL) return noiseBytes(length, seed);
+    const QByteArray data = noiseBytes(length - overhead, seed);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= static_cast<quint8>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray out;
+    out.reserve(length);
+    const auto le = [&out](quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const quint64 size = static_cast<quint64>(data.size());
+    // Local header, the entry, the central directory's one record, its end.
+    le(0x04034b50, 4), le(20, 2), le(0, 2), le(0, 2), le(0, 2), le(0x21, 2), le(crc, 4), le(size, 4), le(size, 4);
+    le(static_cast<quint64>(name.size()), 2), le(0, 2);
+    out += name + data;
+    const quint64 directory = static_cast<quint64>(out.size());
+    le(0x02014b50, 4), le(20, 2), le(20, 2), le(0, 2), le(0, 2), le(0, 2), le(0x21, 2), le(crc, 4), le(size, 4);
+    le(size, 4), le(static_cast<quint64>(name.size()), 2), le(0, 2), le(0, 2), le(0, 2), le(0, 2), le(0, 4), le(0, 4);
+    out += name;
+    const quint64 directorySize = static_cast<quint64>(out.size()) - directory;
+    le(0x06054b50, 4), le(0, 2), le(0, 2), le(1, 2), le(1, 2), le(directorySize, 4), le(directory, 4), le(0, 2);
     return out;
 }
 

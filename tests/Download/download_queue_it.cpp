@@ -728,6 +728,41 @@ TEST_F(DownloadSimTest, PortalIgnoringIfRangeIsCaughtByItsETag) {
     EXPECT_TRUE(downloadtest::fileBytes(documentsFile(app)) == after) << "the new package, byte-identical";
 }
 
+// A portal that sends no validator at all: the resume cannot name the first answer, the replaced package's
+// tail arrives after the old head, and the whole file fails its check, so it is fetched again from byte 0.
+TEST_F(DownloadSimTest, PackageReplacedUnderAResumeWithoutValidatorsIsCheckedAndFetchedAgain) {
+    struct RevisionBack {
+        ~RevisionBack() { sim().setState({{"packageRevision", 0}}); }
+    } revisionBack;
+    const QUrl url = packageUrl(appId(9));
+    const QByteArray before = fetch(url).body;
+    sim().setState({{"packageRevision", 1}});
+    const QByteArray after = fetch(url).body;
+    sim().setState({{"packageRevision", 0}});
+    ASSERT_EQ(after.size(), before.size());
+    sim().clearLog();
+    sim().setFault({{"path", ".ipa"}, {"noValidators", true}});
+    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
+    auto app = downloadtest::record(appId(9), "com.example.untagged", "1.0", url.toString());
+    queue().tryAddDownloadItem(app);
+    const auto transfer = queue().queryDownloadingItem(app);
+    ASSERT_TRUE(waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs));
+    queue().pause(app);
+    TDownloadQueueItem::waitForStatusFiles();
+    const qint64 kept = QFileInfo(cachesFile("tempData", app)).size();
+    ASSERT_GT(kept, 0);
+
+    sim().clearFaults();
+    sim().clearLog();
+    sim().setFault({{"path", ".ipa"}, {"noValidators", true}});
+    sim().setState({{"packageRevision", 1}});
+    queue().resume(app);
+    settle(app);
+    EXPECT_EQ(packageRanges(sim()), (QStringList{"bytes=" + QString::number(kept) + "-", "bytes=0-"}));
+    EXPECT_EQ(packageRequestHeaders(sim(), QStringLiteral("If-Range")), (QStringList{"(none)", "(none)"}));
+    EXPECT_TRUE(downloadtest::fileBytes(documentsFile(app)) == after) << "the new package, byte-identical";
+}
+
 TEST_F(DownloadSimTest, OffsetsPast4GiBTravelWhole) {
     // A download stopped at 4.5 GiB of a 5 GiB package (a sparse partial file) resumes from there.
     const qint64 size = 5LL * 1024 * 1024 * 1024;

@@ -19,6 +19,7 @@
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/SerialQueue.h"
 #include "Platform/Net/NetworkAccess.h"
+#include "support/HostileCorpus.h"
 #include "support/TestSupport.h"
 
 using downloadtest::Answer;
@@ -220,6 +221,88 @@ TEST_F(HostileTransferTest, AResumeOfAPackageOfUnknownLengthTakesItFromContentRa
     EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == package);
     EXPECT_EQ(app_->size, kLength);
 }
+
+// ---- a resume that nothing protects
+
+// Two revisions of one package from the corpus: the same length, other bytes.
+QByteArray revision(int n) {
+    return testsupport::hostile::read(QStringLiteral("package-revision-%1.ipa").arg(n));
+}
+
+// One answer of a server without validators: a revision from the offset asked, cut at kResumeAt or whole.
+struct Served {
+    int revision;
+    bool cutAtResume;
+};
+
+struct UnprotectedCase {
+    const char* name;
+    bool oldStatusFile;     // an earlier run left revision 1 up to kResumeAt, with no validator kept
+    bool tagsNow;           // the server sends ETags (its own revision's) from the start
+    QList<Served> answers;  // by request
+    QList<QByteArray> ranges;
+    int endsWith;  // the revision saved, or 0 when the transfer gives up
+};
+
+void PrintTo(const UnprotectedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnprotectedResumeTest : public HostileTransferTest, public ::testing::WithParamInterface<UnprotectedCase> {};
+
+TEST_P(UnprotectedResumeTest, APackageResumedWithoutAValidatorIsCheckedWholeBeforeItCounts) {
+    const UnprotectedCase& c = GetParam();
+    const QByteArray first = revision(1);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(revision(2).size(), first.size());
+    ScriptedServer server([&](int index, const QByteArray&, const QByteArray& range) {
+        const Served s = c.answers.value(index, Served{2, false});
+        const QByteArray package = revision(s.revision);
+        const qint64 from = rangeStart(range);
+        Answer a = answerFrom(package, from, {});
+        if (c.tagsNow) a.headers.append({"ETag", "\"revision-" + QByteArray::number(s.revision) + "\""});
+        if (s.cutAtResume) {  // the connection closes at kResumeAt, after announcing the rest
+            a.body = package.mid(from, kResumeAt - from);
+            a.contentLength = package.size() - from;
+        }
+        return a;
+    });
+    auto t = transfer(server.url());
+    if (c.oldStatusFile) leavePartial(t, first.left(kResumeAt), first.size(), QByteArray());
+
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(server.ranges(), c.ranges);
+    EXPECT_EQ(server.ifRanges(), QList<QByteArray>(c.ranges.size())) << "no validator was kept to send";
+    if (c.endsWith > 0) {
+        EXPECT_EQ(manager_.events.last(), "completed");
+        EXPECT_TRUE(downloadtest::fileBytes(t->savePath()) == revision(c.endsWith)) << "byte-identical";
+    } else {
+        EXPECT_EQ(manager_.events.last(), "failed");
+        EXPECT_EQ(t->failure(), TransferFailure::DamagedPackage);
+        EXPECT_EQ(t->status(), TransferState::Failed);
+        EXPECT_EQ(app_->status, LocalAppInfo::Status::Failed);
+        EXPECT_FALSE(QFileInfo::exists(t->savePath()));
+        EXPECT_FALSE(QFileInfo::exists(t->tempSavePath()));
+        EXPECT_FALSE(QFileInfo::exists(t->statusSavePath()));
+    }
+    EXPECT_EQ(manager_.events.count("failed"), c.endsWith > 0 ? 0 : 1);
+}
+
+const QByteArray kFromZero = "bytes=0-";
+
+INSTANTIATE_TEST_SUITE_P(
+    Resumes, UnprotectedResumeTest,
+    ::testing::Values(
+        UnprotectedCase{"UnchangedPackagePassesItsCheck", false, false, {{1, true}, {1, false}},
+                        {kFromZero, kFromResume}, 1},
+        UnprotectedCase{"ChangedPackageIsFetchedAgainFromByteZero", false, false, {{1, true}, {2, false}, {2, false}},
+                        {kFromZero, kFromResume, kFromZero}, 2},
+        UnprotectedCase{"OldStatusFileAndAChangedPackageWithTagsNow", true, true, {{2, false}, {2, false}},
+                        {kFromResume, kFromZero}, 2},
+        UnprotectedCase{"ChangedAgainAfterTheRestartGivesUp", false, false,
+                        {{1, true}, {2, false}, {1, true}, {2, false}},
+                        {kFromZero, kFromResume, kFromZero, kFromResume}, 0}),
+    [](const ::testing::TestParamInfo<UnprotectedCase>& info) { return std::string(info.param.name); });
 
 // ---- a size error
 

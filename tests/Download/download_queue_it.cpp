@@ -196,6 +196,17 @@ protected:
         return QDir(platform::sandbox::cachesPath())
             .filePath(QLatin1String(folder) + QLatin1Char('/') + app->getSaveFileName());
     }
+    // Starts the download slowly and pauses it once some bytes are in the partial file: their count (0
+    // when none came).
+    qint64 pauseEarly(const std::shared_ptr<LocalAppInfo>& app) {
+        sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
+        queue().tryAddDownloadItem(app);
+        const auto transfer = queue().queryDownloadingItem(app);
+        if (!transfer || !waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs)) return 0;
+        queue().pause(app);
+        TDownloadQueueItem::waitForStatusFiles();
+        return QFileInfo(cachesFile("tempData", app)).size();
+    }
 
     static testsupport::PortalSim* sim_;
     static QList<int> ids_;
@@ -672,14 +683,8 @@ TEST_F(DownloadSimTest, PackageReplacedDuringAPauseIsFetchedWholeAgain) {
     ASSERT_EQ(after.size(), before.size());
     ASSERT_NE(after, before);
     sim().clearLog();
-    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
     auto app = downloadtest::record(appId(6), "com.example.replaced", "1.0", url.toString());
-    queue().tryAddDownloadItem(app);
-    const auto transfer = queue().queryDownloadingItem(app);
-    ASSERT_TRUE(waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs));
-    queue().pause(app);
-    TDownloadQueueItem::waitForStatusFiles();
-    const qint64 kept = QFileInfo(cachesFile("tempData", app)).size();
+    const qint64 kept = pauseEarly(app);
     ASSERT_GT(kept, 0);
     const QString firstTag = packageRequestHeaders(sim(), QStringLiteral("If-Range")).value(0);
     EXPECT_EQ(firstTag, QStringLiteral("(none)")) << "a fresh download names no validator";
@@ -708,14 +713,8 @@ TEST_F(DownloadSimTest, PortalIgnoringIfRangeIsCaughtByItsETag) {
     sim().setState({{"packageRevision", 1}});
     const QByteArray after = fetch(url).body;
     sim().setState({{"packageRevision", 0}});
-    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
     auto app = downloadtest::record(appId(7), "com.example.ignoring", "1.0", url.toString());
-    queue().tryAddDownloadItem(app);
-    const auto transfer = queue().queryDownloadingItem(app);
-    ASSERT_TRUE(waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs));
-    queue().pause(app);
-    TDownloadQueueItem::waitForStatusFiles();
-    const qint64 kept = QFileInfo(cachesFile("tempData", app)).size();
+    const qint64 kept = pauseEarly(app);
     ASSERT_GT(kept, 0);
 
     sim().clearFaults();
@@ -742,14 +741,8 @@ TEST_F(DownloadSimTest, PackageReplacedUnderAResumeWithoutValidatorsIsCheckedAnd
     ASSERT_EQ(after.size(), before.size());
     sim().clearLog();
     sim().setFault({{"path", ".ipa"}, {"noValidators", true}});
-    sim().setFault({{"path", ".ipa"}, {"trickleBytesPerSec", 300000}});
     auto app = downloadtest::record(appId(9), "com.example.untagged", "1.0", url.toString());
-    queue().tryAddDownloadItem(app);
-    const auto transfer = queue().queryDownloadingItem(app);
-    ASSERT_TRUE(waitUntil([&] { return transfer->completeSize() > 0; }, kWaitMs));
-    queue().pause(app);
-    TDownloadQueueItem::waitForStatusFiles();
-    const qint64 kept = QFileInfo(cachesFile("tempData", app)).size();
+    const qint64 kept = pauseEarly(app);
     ASSERT_GT(kept, 0);
 
     sim().clearFaults();

@@ -14,7 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcHistory, "yoquel.download.history")
 
 // What the history keeps of a word: no control characters or line breaks, and text that reads back as
-// it was written (a lone surrogate becomes U+FFFD now rather than on the way through UTF-8).
+// it was written (a lone surrogate is replaced now, as UTF-8 would on the way in).
 QString storableText(const QString& text) {
     if (text.isNull()) return text;
     QString out;

@@ -114,7 +114,7 @@ TEST_F(SearchHistoryTest, PickedSuggestionsKeepOnlyWhatARowCanShowAndRemove) {
     TApplicationManager::addSearchHistoryToArray(QString(), QString(1000000, QLatin1Char('m')), 0);
 
     const QStringList kept = names();
-    EXPECT_EQ(kept, (QStringList{"abone", "abtwo", "tabhere", "linesep", QStringLiteral("\uFFFDlone"),
+    EXPECT_EQ(kept, (QStringList{"abone", "abtwo", "tabhere", "linesep", QStringLiteral("?lone"),
                                  QString(TApplicationManager::kMaxHistoryWordLength, QLatin1Char('y'))}));
     const QVariantMap developer = TApplicationManager::searchArray().value(2);
     EXPECT_EQ(developer.value(QStringLiteral("code")).toString(), QStringLiteral("devcode"));

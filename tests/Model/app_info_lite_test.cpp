@@ -42,7 +42,7 @@ TEST(AppInfoLiteTexts, CountTextSwitchesToTenThousandsAbove10000) {
         {10000, QStringLiteral("10000次下载")},
         {10001, QStringLiteral("1.00万次下载")},
         {123456, QStringLiteral("12.35万次下载")},
-        {-3, QStringLiteral("-3次下载")},
+        {-3, QString()},  // no count, not "-3次下载"
     };
     for (const auto& [count, expected] : cases) EXPECT_EQ(AppInfoLite::countFormat(count), expected) << count;
 }
@@ -131,7 +131,7 @@ TEST(AppInfoLiteFromDictionary, ValuesOfTheWrongTypeGiveDefaults) {
         {R"({"ID": {}, "Size": {}, "DownloadCount": []})", 0, 0, QStringLiteral("0.0MB"), 0},
         // Numbers written as text are read as numbers.
         {R"({"ID": "17", "Size": "3.5", "DownloadCount": "20000"})", 17, 3, QStringLiteral("3.5MB"), 20000},
-        {R"({"ID": 1e12, "Size": -2, "DownloadCount": 2.9})", 2147483647, -2, QStringLiteral("-2.0MB"), 2},
+        {R"({"ID": 1e12, "Size": -2, "DownloadCount": 2.9})", 2147483647, -2, QString(), 2},  // no "-2.0MB"
     };
     for (const WrongTypeCase& c : cases) {
         const auto app = AppInfoParser::appInfoLiteFromDictionary(json(c.json));

@@ -226,7 +226,7 @@ TEST_F(HostileTransferTest, AResumeOfAPackageOfUnknownLengthTakesItFromContentRa
 
 // Two revisions of one package from the corpus: the same length, other bytes.
 QByteArray revision(int n) {
-    return testsupport::hostile::read(QStringLiteral("package-revision-%1.ipa").arg(n));
+    return testsupport::hostile::read(QStringLiteral("transfer-revision-%1.ipa").arg(n));
 }
 
 // One answer of a server without validators: a revision from the offset asked, cut at kResumeAt or whole.

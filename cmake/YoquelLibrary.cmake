@@ -7,8 +7,9 @@
 # What each library may link, directly or through another: an allow-list per library. yoquel_allow adds
 # the allow-lists of the libraries it names, so every list is closed: whatever a permitted library may
 # reach is permitted too, and a library cannot reach a forbidden layer through another. Platform knows
-# nothing of the client; the catalogue, service and download layers never see the view kit or media; a
-# screen library reaches another only where listed here (screens open each other through routes).
+# nothing of the client; the catalogue, service and download layers never see the view kit or media; the
+# lottery's core and the game stand below every screen; a screen library reaches another only where listed
+# here (screens open each other through routes).
 macro(yoquel_allow target)
   set(_yoquel_allowed ${ARGN})
   foreach(_yoquel_dep ${ARGN})
@@ -29,16 +30,16 @@ yoquel_allow(yoquel_model yoquel_platform_core)
 yoquel_allow(yoquel_service yoquel_model yoquel_platform_services)
 yoquel_allow(yoquel_download yoquel_service)
 yoquel_allow(yoquel_ui_widgets yoquel_platform_ui yoquel_service)
-yoquel_allow(yoquel_ui_lottery yoquel_ui_widgets)
-yoquel_allow(yoquel_game yoquel_ui_lottery yoquel_platform_engine2d)
-yoquel_allow(yoquel_ui_lottery_screens yoquel_game yoquel_platform_media)
+yoquel_allow(yoquel_lottery yoquel_service)
+yoquel_allow(yoquel_game yoquel_lottery yoquel_platform_engine2d)
+yoquel_allow(yoquel_ui_lottery_screens yoquel_game yoquel_ui_widgets yoquel_platform_media)
 yoquel_allow(yoquel_ui_activity yoquel_ui_widgets)
 yoquel_allow(yoquel_ui_settings yoquel_ui_activity yoquel_platform_services_ui)
 yoquel_allow(yoquel_ui_management yoquel_ui_widgets yoquel_download)
 yoquel_allow(yoquel_ui_news yoquel_ui_widgets yoquel_platform_media yoquel_platform_services_ui)
 yoquel_allow(yoquel_ui_detail yoquel_ui_widgets yoquel_download yoquel_platform_media yoquel_platform_services_ui)
 yoquel_allow(yoquel_ui_list yoquel_ui_widgets yoquel_download)
-yoquel_allow(yoquel_ui_home yoquel_ui_list yoquel_ui_settings yoquel_ui_lottery)
+yoquel_allow(yoquel_ui_home yoquel_ui_list yoquel_ui_settings yoquel_lottery)
 yoquel_allow(yoquel_ui_search yoquel_ui_list yoquel_platform_media yoquel_platform_services_ui)
 yoquel_allow(yoquel_ui_category yoquel_ui_list)
 yoquel_allow(yoquel_app yoquel_ui_home yoquel_ui_search yoquel_ui_category yoquel_ui_detail yoquel_ui_news

@@ -16,8 +16,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${YOQUEL_BUILD_DIR:-$root/build}
 port=${YOQUEL_PORTAL_PORT:-18080}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYOQUEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYOQUEL_BUILD_TESTS=OFF \
+  -DYOQUEL_BUILD_BENCH=OFF >/dev/null
+# Only what this script runs: the stand-in portal, the client and the tool that fills a new device (the
+# libraries and modules the client loads come with it).
+known=$(ninja -C "$build" -t targets all)
+targets=(portal-sim)
+for target in yoquel device-seed; do
+  if grep -q "^$target: " <<<"$known"; then
+    targets+=("$target")
+  fi
+done
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 "$build/tools/portal-sim/portal-sim" --port "$port" &
 sim=$!

@@ -4,14 +4,14 @@
 #include <QJsonObject>
 
 #include "App/ShellImages.h"
+#include "Lottery/LotteryCenter.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/Values.h"
 #include "Platform/Ui/ActivityIndicatorView.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Window.h"
 #include "Service/ApiRequests.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 
 namespace {
 

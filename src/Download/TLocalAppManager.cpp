@@ -60,6 +60,36 @@ std::shared_ptr<Op> firstLive(const std::unique_ptr<platform::SerialQueue>& queu
     return nullptr;
 }
 
+// Where the package's first live operation stands, by its record's status: 2 waiting, 1 running, 0 otherwise.
+template <class Op>
+TLocalAppManager::QueueState stateIn(const std::unique_ptr<platform::SerialQueue>& queue,
+                                     const std::shared_ptr<LocalAppInfo>& app) {
+    const auto op = firstLive<Op>(queue, app);
+    if (!op) return TLocalAppManager::QueueState::NotQueued;
+    const auto record = op->appInfo();
+    if (!record) return TLocalAppManager::QueueState::NotQueued;
+    if (record->status == op->steps().waiting) return TLocalAppManager::QueueState::Waiting;
+    if (record->status == op->steps().running) return TLocalAppManager::QueueState::Running;
+    return TLocalAppManager::QueueState::NotQueued;
+}
+
+// Cancels the package's waiting operation. False for one that runs; true when there is none.
+template <class Op>
+bool cancelIn(const std::unique_ptr<platform::SerialQueue>& queue, const std::shared_ptr<LocalAppInfo>& app) {
+    switch (stateIn<Op>(queue, app)) {
+        case TLocalAppManager::QueueState::Waiting: {
+            // It may have started (or ended) since the query; a started one runs on and stays.
+            const auto op = firstLive<Op>(queue, app);
+            return op ? op->cancelIfWaiting() : true;
+        }
+        case TLocalAppManager::QueueState::Running:
+            return false;
+        case TLocalAppManager::QueueState::NotQueued:
+            return true;
+    }
+    return true;
+}
+
 void removeFile(const QString& path) {
     if (!path.isNull()) QFile::remove(path);
 }
@@ -220,29 +250,12 @@ void TLocalAppManager::installApp(const std::shared_ptr<LocalAppInfo>& app, bool
 
 TLocalAppManager::QueueState TLocalAppManager::queryInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
     std::lock_guard lock(installQueueLock_);
-    const auto op = firstLive<InstallOperation>(installQueue_, app);
-    if (!op) return QueueState::NotQueued;
-    const auto record = op->appInfo();
-    if (!record) return QueueState::NotQueued;
-    if (record->status == LocalAppInfo::Status::WaitingInstall) return QueueState::Waiting;
-    if (record->status == LocalAppInfo::Status::Installing) return QueueState::Running;
-    return QueueState::NotQueued;
+    return stateIn<InstallOperation>(installQueue_, app);
 }
 
 bool TLocalAppManager::cancelInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
     std::lock_guard lock(installQueueLock_);
-    switch (queryInstallApp(app)) {
-        case QueueState::Waiting: {
-            // It may have started (or ended) since the query; a started one is installing and stays.
-            const auto op = firstLive<InstallOperation>(installQueue_, app);
-            return op ? op->cancelIfWaiting() : true;
-        }
-        case QueueState::Running:
-            return false;
-        case QueueState::NotQueued:
-            return true;
-    }
-    return true;
+    return cancelIn<InstallOperation>(installQueue_, app);
 }
 
 int TLocalAppManager::countOfInstallOperation() {
@@ -280,28 +293,12 @@ void TLocalAppManager::uninstallApp(const std::shared_ptr<LocalAppInfo>& app, bo
 
 TLocalAppManager::QueueState TLocalAppManager::queryUnInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
     std::lock_guard lock(uninstallQueueLock_);
-    const auto op = firstLive<UninstallOperation>(uninstallQueue_, app);
-    if (!op) return QueueState::NotQueued;
-    const auto record = op->appInfo();
-    if (!record) return QueueState::NotQueued;
-    if (record->status == LocalAppInfo::Status::WaitingUninstall) return QueueState::Waiting;
-    if (record->status == LocalAppInfo::Status::Uninstalling) return QueueState::Running;
-    return QueueState::NotQueued;
+    return stateIn<UninstallOperation>(uninstallQueue_, app);
 }
 
 bool TLocalAppManager::cancelUnInstallApp(const std::shared_ptr<LocalAppInfo>& app) {
     std::lock_guard lock(uninstallQueueLock_);
-    switch (queryUnInstallApp(app)) {
-        case QueueState::Waiting: {
-            const auto op = firstLive<UninstallOperation>(uninstallQueue_, app);
-            return op ? op->cancelIfWaiting() : true;
-        }
-        case QueueState::Running:
-            return false;
-        case QueueState::NotQueued:
-            return true;
-    }
-    return true;
+    return cancelIn<UninstallOperation>(uninstallQueue_, app);
 }
 
 // ---- Maintenance

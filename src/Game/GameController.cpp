@@ -3,13 +3,13 @@
 #include <QPointer>
 
 #include "Game/GameMenuScene.h"
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Engine2D/Director.h"
 #include "Platform/Engine2D/GLView.h"
 #include "Platform/Engine2D/Texture.h"
 #include "Platform/Ui/Window.h"
 #include "Service/SandboxScoped.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 
 namespace {
 

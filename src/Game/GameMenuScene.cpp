@@ -1,13 +1,13 @@
 #include "Game/GameMenuScene.h"
 
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Engine2D/Director.h"
 #include "Platform/Engine2D/Label.h"
 #include "Platform/Engine2D/Menu.h"
 #include "Platform/Ui/Window.h"
 #include "Service/SandboxScoped.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 
 namespace {
 

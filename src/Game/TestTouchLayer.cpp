@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "Game/SnakeNode.h"
+#include "Lottery/GameResult.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Engine2D/Director.h"
 #include "Platform/Engine2D/Texture.h"
-#include "UI/Internal/Lottery/GameResult.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "Download/LocalAppInfo.h"
 #include "Download/TDownloadQueue.h"
 #include "Download/TLocalAppManager.h"
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Net/Reachability.h"
 #include "Platform/Services/InstallationService.h"
 #include "Platform/Services/Ui/OverTheAirInstaller.h"
@@ -28,7 +29,6 @@
 #include "Service/HintBubble.h"
 #include "Service/NetworkState.h"
 #include "Service/SharedFunctions.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "support/TestSupport.h"
 
 namespace shelltest {

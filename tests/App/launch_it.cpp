@@ -12,7 +12,7 @@
 #include "UI/Lottery/GuideBannerViewController.h"
 #include "Platform/Services/Ui/ShareClient.h"
 #include "ShellTestSupport.h"
-#include "UI/Internal/Lottery/GameResult.h"
+#include "Lottery/GameResult.h"
 #include "support/PortalSim.h"
 #include "support/ScreenCheck.h"
 #include "UI/Manage/ManageViewController.h"

@@ -10,12 +10,12 @@
 #include "Game/GameMenuScene.h"
 #include "Game/SnakeNode.h"
 #include "Game/TestTouchLayer.h"
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Engine2D/Director.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "support/TestSupport.h"
 
 namespace gametest {

@@ -350,6 +350,39 @@ TEST_F(PortalSimCatalogueTest, PictureAndPackageAddressesPointBackAtTheSim) {
     EXPECT_TRUE(address.body.endsWith(".ipa")) << address.body.toStdString();
 }
 
+// The word on a picture is drawn white, on colours that are never white, clipped to the picture less a margin
+// of 8 pixels: white along that clip edge is a word cut off there ("tenti" of "attention").
+TEST_F(PortalSimCatalogueTest, CategoryPicturesShowTheirWholeWord) {
+    QStringList icons;
+    for (const QJsonValue& v : apiJson(kApi + "ClientCategoryByJson.ashx", {{"type", "Game"}}).array())
+        icons << v.toObject().value("Icon").toString();
+    for (const char* type : {"Game", "Soft"}) {
+        for (const QJsonValue& v : apiJson(kApi + "Categorybyjson.ashx", {{"type", type}}).array())
+            icons << v.toObject().value("Icon").toString();
+    }
+    ASSERT_GE(icons.size(), 4);
+    for (const QString& address : icons) {
+        SCOPED_TRACE(address.toStdString());
+        const QImage image =
+            QImage::fromData(get(QUrl(address)).body, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        const QRect clip = image.rect().adjusted(8, 8, -8, -8);
+        const QRect inside = clip.adjusted(2, 2, -2, -2);
+        int white = 0;
+        int whiteOnTheClipEdge = 0;
+        for (int y = clip.top(); y <= clip.bottom(); ++y) {
+            for (int x = clip.left(); x <= clip.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::min({c.red(), c.green(), c.blue()}) < 245) continue;
+                ++white;
+                whiteOnTheClipEdge += !inside.contains(x, y);
+            }
+        }
+        EXPECT_GT(white, 0) << "no word drawn";
+        EXPECT_EQ(whiteOnTheClipEdge, 0);
+    }
+}
+
 TEST_F(PortalSimCatalogueTest, PagesCoverTheListOnceInOrder) {
     const Fields filter{{"category", escapeOnce("games")}, {"order", "hot"}};
     const int total = totalCount(filter);

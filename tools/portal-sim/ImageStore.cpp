@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,6 +32,18 @@ constexpr int kMaxCached = 4000;
 QColor colourFrom(std::uint64_t bits) {
     return QColor::fromHsv(static_cast<int>(bits % 360), 120 + static_cast<int>((bits >> 9) % 110),
                            150 + static_cast<int>((bits >> 17) % 90));
+}
+
+// The kind's own text size, or a smaller one where the label would not fit: the text is clipped to its
+// rectangle, so a word wider than that would show only its middle ("tenti" of "attention").
+void fitText(QFont& font, int pixelSize, const QRect& rect, int flags, const QString& label) {
+    constexpr int kSmallest = 8;
+    for (; pixelSize > kSmallest; --pixelSize) {
+        font.setPixelSize(pixelSize);
+        const QRect needed = QFontMetrics(font).boundingRect(rect, flags, label);
+        if (needed.width() <= rect.width() && needed.height() <= rect.height()) return;
+    }
+    font.setPixelSize(kSmallest);
 }
 
 }  // namespace
@@ -93,12 +106,14 @@ QByteArray ImageStore::render(const QString& kind, const QString& key, const QSt
     QFont font;
     font.setBold(true);
     const bool square = size.width() <= 160 && size.height() <= 160;
-    font.setPixelSize(square ? size.height() / 3
-                             : (kind == QLatin1String("shot") ? size.height() / 14 : size.height() / 8));
-    p.setFont(font);
-    p.setPen(QColor(0, 0, 0, 90));
     const QRect textRect = image.rect().adjusted(8, 8, -8, -8);
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    fitText(
+        font,
+        square ? size.height() / 3 : (kind == QLatin1String("shot") ? size.height() / 14 : size.height() / 8),
+        textRect.adjusted(2, 2, -2, -2), flags, label);  // room for ink that overhangs the advance
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 0, 90));
     p.drawText(textRect.translated(2, 2), flags, label);
     p.setPen(Qt::white);
     p.drawText(textRect, flags, label);

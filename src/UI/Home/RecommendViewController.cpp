@@ -1,5 +1,6 @@
 #include "UI/Home/RecommendViewController.h"
 
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Ui/ImageView.h"
@@ -10,7 +11,6 @@
 #include "Service/HintBubble.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Home/RecommendedListViewController.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "UI/List/ListCommon.h"
 #include "UI/Settings/SettingController.h"
 #include "UI/Widgets/ScreenRoutes.h"

@@ -2,6 +2,8 @@
 
 #include "Game/GameController.h"
 #include "Game/GameMenuScene.h"
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Engine2D/Director.h"
 #include "Platform/Engine2D/GLView.h"
 #include "Platform/Ui/Animation.h"
@@ -12,8 +14,6 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "UI/Lottery/GameHomePanelLayout.h"
 #include "UI/Lottery/GuideBannerViewController.h"
 #include "UI/Lottery/LotteryApplyViewController.h"

@@ -1,12 +1,12 @@
 #include "UI/Lottery/GuideBannerViewController.h"
 
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/PageControl.h"
 #include "Platform/Ui/Window.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 
 #include <cmath>
 

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include "Lottery/LotteryCenter.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Net/HttpRequest.h"
@@ -14,8 +16,6 @@
 #include "Platform/Ui/Window.h"
 #include "Service/ApiRequests.h"
 #include "Service/SharedFunctions.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 #include "UI/Widgets/StringTable.h"
 #include "UI/Widgets/UICustomAlertView.h"
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "Lottery/LotteryCenter.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Core/Values.h"
@@ -23,8 +25,6 @@
 #include "Platform/Ui/Window.h"
 #include "Service/ApiRequests.h"
 #include "Service/HintBubble.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 #include "UI/Lottery/GameHomeViewController.h"
 #include "UI/Lottery/LotteryPanelLayout.h"
 #include "UI/Lottery/LotteryPrizeConfirmViewController.h"

@@ -2,11 +2,11 @@
 
 #include <QJsonObject>
 
+#include "Lottery/LotteryCenter.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/Values.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/AlertView.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 #include "UI/Widgets/StringTable.h"
 
 namespace {

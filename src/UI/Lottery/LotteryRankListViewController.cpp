@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Lottery/LotteryCenter.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Core/Values.h"
@@ -15,8 +17,6 @@
 #include "Platform/Ui/Window.h"
 #include "Service/ApiRequests.h"
 #include "Service/SharedFunctions.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 #include "UI/Lottery/LotteryApplyViewController.h"
 #include "UI/Lottery/LotteryScreens.h"
 #include "UI/Widgets/StringTable.h"

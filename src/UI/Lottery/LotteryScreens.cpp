@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Window.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "UI/Lottery/GuideBannerViewController.h"
 #include "UI/Lottery/LotteryPanelViewController.h"
 #include "UI/Widgets/StringTable.h"

@@ -2,11 +2,11 @@
 // The home tab inside the whole tab window, with the lottery off unless a test turns it on.
 #include <QPointer>
 
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Ui/NavigationController.h"
 #include "UI/Home/RecommendListCell.h"
 #include "UI/Home/RecommendViewController.h"
 #include "UI/Home/RecommendedListViewController.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "UI/List/ListFixture.h"
 
 namespace hometest {

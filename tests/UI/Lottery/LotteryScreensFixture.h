@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Net/Reachability.h"
 #include "Platform/Ui/AlertView.h"
@@ -21,7 +22,6 @@
 #include "Platform/Ui/ViewController.h"
 #include "Platform/Ui/Window.h"
 #include "Service/HintBubble.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "UI/Lottery/LotteryScreens.h"
 #include "UI/Widgets/UICustomAlertView.h"
 #include "support/TestSupport.h"

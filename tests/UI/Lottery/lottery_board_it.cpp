@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "Lottery/GameResult.h"
+#include "Platform/Core/NotificationCenter.h"
 #include "Platform/Media/Pasteboard.h"
 #include "Platform/Media/PhotoAlbum.h"
 #include "Platform/Ui/ImageView.h"
@@ -17,8 +19,6 @@
 #include "UI/Lottery/LotteryPrizeConfirmViewController.h"
 #include "UI/Lottery/LotteryScreensFixture.h"
 #include "support/PortalSim.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "Platform/Core/NotificationCenter.h"
 #include "support/ScreenCheck.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryCenter.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
 #include "Service/ApiRequests.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,17 +1,17 @@
-#include "UI/Internal/Lottery/LotteryCenter.h"
+#include "Lottery/LotteryCenter.h"
 
 #include <QJsonDocument>
 
 #include <algorithm>
 #include <limits>
 
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/Values.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Service/ApiRequests.h"
 #include "Service/SandboxScoped.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 
 namespace {
 

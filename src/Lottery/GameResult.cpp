@@ -1,4 +1,4 @@
-#include "UI/Internal/Lottery/GameResult.h"
+#include "Lottery/GameResult.h"
 
 #include <cmath>
 

@@ -6,11 +6,11 @@
 
 #include <limits>
 
+#include "Lottery/GameResult.h"
+#include "Lottery/LotteryCenter.h"
+#include "Lottery/LotteryRequests.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Service/ApiRequests.h"
-#include "UI/Internal/Lottery/GameResult.h"
-#include "UI/Internal/Lottery/LotteryCenter.h"
-#include "UI/Internal/Lottery/LotteryRequests.h"
 #include "support/PortalSim.h"
 #include "support/TestSupport.h"
 

@@ -1,12 +1,12 @@
-#include "UI/Internal/Lottery/LotteryRequests.h"
+#include "Lottery/LotteryRequests.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Lottery/GameResult.h"
 #include "Platform/Core/BuildSettings.h"
 #include "Service/ApiRequests.h"
 #include "Service/Crypto.h"
-#include "UI/Internal/Lottery/GameResult.h"
 
 namespace lottery {
 

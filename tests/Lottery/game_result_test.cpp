@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "UI/Internal/Lottery/GameResult.h"
+#include "Lottery/GameResult.h"
 
 namespace {
 

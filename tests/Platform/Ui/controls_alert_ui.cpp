@@ -377,7 +377,10 @@ TEST_F(PopupTest, TheCancelButtonStandsApartWhereverItsIndexIsSet) {
         return sheet->buttonAtIndex(i)->frame().top() - sheet->buttonAtIndex(i - 1)->frame().bottom();
     };
     EXPECT_GT(gapAbove(2), gapAbove(1));
-    sheet->dismissWithClickedButtonIndex(2, false);
+    // Moved while shown, the gap follows at once, as the alert's buttons do.
+    sheet->setCancelButtonIndex(1);
+    EXPECT_GT(gapAbove(1), gapAbove(2));
+    sheet->dismissWithClickedButtonIndex(1, false);
 }
 
 TEST_F(PopupTest, NothingShowsWithoutAWindow) {

@@ -55,34 +55,17 @@ protected:
     }
 };
 
-Label* makeLabel(const QFont& font) {
-    auto* label = new Label;
-    label->setBackgroundColor(Qt::transparent);
-    label->setTextColor(Qt::white);
-    label->setShadowColor(QColor(0, 0, 0, 128));
-    label->setShadowOffset(QSizeF(0, -1));
-    label->setTextAlignment(TextAlignment::Center);
-    label->setNumberOfLines(0);
-    label->setLineBreakMode(LineBreakMode::WordWrap);
-    label->setFont(font);
-    return label;
-}
-
 }  // namespace
 
 AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
                      const QString& cancelButtonTitle, const QStringList& otherButtonTitles)
-    : title_(title), message_(message), delegate_(delegate) {
-    if (!cancelButtonTitle.isEmpty()) {
-        items_.append({cancelButtonTitle, {}});
-        cancelIndex_ = 0;
-    }
-    for (const QString& t : otherButtonTitles) items_.append({t, {}});
+    : AlertView(title, message, AlertButtonItem{cancelButtonTitle, {}}, itemsTitled(otherButtonTitles)) {
+    setDelegate(delegate);
 }
 
 AlertView::AlertView(const QString& title, const QString& message, const AlertButtonItem& cancelItem,
                      const QList<AlertButtonItem>& otherItems)
-    : title_(title), message_(message) {
+    : ModalSheetOf(title, platform::text::boldSystemFont(18)), message_(message) {
     if (!cancelItem.title.isEmpty()) {
         items_.append(cancelItem);
         cancelIndex_ = 0;
@@ -95,54 +78,10 @@ AlertView::~AlertView() {
     pruneStack();
 }
 
-void AlertView::setTitle(const QString& title) {
-    title_ = title;
-    if (titleLabel_) titleLabel_->setText(title);
-    setNeedsLayout();
-}
-
 void AlertView::setMessage(const QString& message) {
     message_ = message;
     if (messageLabel_) messageLabel_->setText(message);
     setNeedsLayout();
-}
-
-int AlertView::addButtonWithTitle(const QString& title) {
-    return addButton({title, {}});
-}
-
-int AlertView::addButton(const AlertButtonItem& item) {
-    items_.append(item);
-    if (panel_) {
-        // Shown already: rebuild the buttons.
-        qDeleteAll(buttons_);
-        buttons_.clear();
-        build();
-        layoutSubviews();
-    }
-    return int(items_.size()) - 1;
-}
-
-QString AlertView::buttonTitleAtIndex(int index) const {
-    if (index < 0 || index >= items_.size()) return {};
-    return items_.at(index).title;
-}
-
-void AlertView::setCancelButtonIndex(int index) {
-    cancelIndex_ = (index >= 0 && index < items_.size()) ? index : -1;
-    if (panel_) layoutSubviews();
-}
-
-int AlertView::firstOtherButtonIndex() const {
-    for (int i = 0; i < items_.size(); ++i) {
-        if (i != cancelIndex_) return i;
-    }
-    return -1;
-}
-
-Button* AlertView::buttonAtIndex(int index) const {
-    if (!visible_ || index < 0 || index >= buttons_.size()) return nullptr;
-    return buttons_.at(index);
 }
 
 QList<AlertView*> AlertView::visibleAlerts() {
@@ -152,48 +91,36 @@ QList<AlertView*> AlertView::visibleAlerts() {
     return out;
 }
 
-void AlertView::build() {
-    if (!panel_) {
-        panel_ = new AlertPanel;
-        addSubview(panel_);
-        titleLabel_ = makeLabel(platform::text::boldSystemFont(18));
-        messageLabel_ = makeLabel(platform::text::systemFont(16));
-        panel_->addSubview(titleLabel_);
-        panel_->addSubview(messageLabel_);
-    }
-    titleLabel_->setText(title_);
+View* AlertView::makePanel() {
+    auto* panel = new AlertPanel;
+    messageLabel_ = makeLabel(platform::text::systemFont(16));
     messageLabel_->setText(message_);
-    if (buttons_.isEmpty()) {
-        for (int i = 0; i < items_.size(); ++i) {
-            auto* b = new Button;
-            const bool cancel = i == cancelIndex_;
-            const auto kind = cancel ? popuplook::Plate::AlertCancel : popuplook::Plate::AlertButton;
-            b->setBackgroundImage(popuplook::plate(kind, false));
-            b->setBackgroundImage(popuplook::plate(kind, true), ControlStateHighlighted);
-            b->setTitle(items_.at(i).title);
-            b->setTitleColor(Qt::white);
-            b->setTitleShadowColor(QColor(0, 0, 0, 128));
-            b->titleLabel()->setShadowOffset(QSizeF(0, -1));
-            b->titleLabel()->setFont(platform::text::boldSystemFont(18));
-            b->addTarget(this, ControlEventTouchUpInside, [this, i](Control*) { tapped(i); });
-            panel_->addSubview(b);
-            buttons_.append(b);
-        }
-    }
+    panel->addSubview(messageLabel_);
+    return panel;
+}
+
+void AlertView::styleButton(Button* b, int index) {
+    const auto kind = index == cancelIndex_ ? popuplook::Plate::AlertCancel : popuplook::Plate::AlertButton;
+    b->setBackgroundImage(popuplook::plate(kind, false));
+    b->setBackgroundImage(popuplook::plate(kind, true), ControlStateHighlighted);
+    b->setTitleColor(Qt::white);
+    b->setTitleShadowColor(QColor(0, 0, 0, 128));
+    b->titleLabel()->setShadowOffset(QSizeF(0, -1));
+    b->titleLabel()->setFont(platform::text::boldSystemFont(18));
 }
 
 void AlertView::layoutSubviews() {
-    if (!panel_) return;
+    if (!panel()) return;
     const QRectF b = bounds();
     const qreal inner = kPanelWidth - 2 * kMargin;
     qreal y = 18;
-    const QSizeF titleSize = title_.isEmpty() ? QSizeF(0, 0) : titleLabel_->sizeThatFits(QSizeF(inner, 0));
-    titleLabel_->setHidden(title_.isEmpty());
-    titleLabel_->setFrame(QRectF(kMargin, y, inner, titleSize.height()));
-    if (!title_.isEmpty()) y += titleSize.height() + 8;
+    const QSizeF titleSize = title().isEmpty() ? QSizeF(0, 0) : titleLabel()->sizeThatFits(QSizeF(inner, 0));
+    titleLabel()->setHidden(title().isEmpty());
+    titleLabel()->setFrame(QRectF(kMargin, y, inner, titleSize.height()));
+    if (!title().isEmpty()) y += titleSize.height() + 8;
 
     // The message gives way when everything would not fit on the screen.
-    const int count = int(buttons_.size());
+    const int count = int(buttons().size());
     const bool sideBySide = count == 2;
     const qreal buttonsHeight = count == 0   ? 0
                                 : sideBySide ? kButtonHeight
@@ -210,8 +137,8 @@ void AlertView::layoutSubviews() {
         // Cancel on the left.
         const qreal w = (inner - kButtonGap) / 2;
         const int left = cancelIndex_ == 1 ? 1 : 0;
-        buttons_.at(left)->setFrame(QRectF(kMargin, y, w, kButtonHeight));
-        buttons_.at(1 - left)->setFrame(QRectF(kMargin + w + kButtonGap, y, w, kButtonHeight));
+        buttons().at(left)->setFrame(QRectF(kMargin, y, w, kButtonHeight));
+        buttons().at(1 - left)->setFrame(QRectF(kMargin + w + kButtonGap, y, w, kButtonHeight));
         y += kButtonHeight;
     } else {
         QList<int> order;
@@ -220,12 +147,12 @@ void AlertView::layoutSubviews() {
         }
         if (cancelIndex_ >= 0 && cancelIndex_ < count) order.append(cancelIndex_);
         for (int k = 0; k < order.size(); ++k) {
-            buttons_.at(order.at(k))->setFrame(QRectF(kMargin, y, inner, kButtonHeight));
+            buttons().at(order.at(k))->setFrame(QRectF(kMargin, y, inner, kButtonHeight));
             y += kButtonHeight + (k + 1 < order.size() ? 8 : 0);
         }
     }
     y += 16;
-    panel_->setFrame(
+    panel()->setFrame(
         QRectF(std::round((b.width() - kPanelWidth) / 2), std::round((b.height() - y) / 2), kPanelWidth, y));
 }
 
@@ -238,74 +165,20 @@ void AlertView::drawRect(QPainter* painter, const QRectF&) {
 }
 
 void AlertView::show() {
-    if (visible_) return;
-    Window* window = Application::shared().keyWindow();
-    if (!window || !window->overlayLevel()) {
-        qWarning("AlertView::show: no key window; the alert is not shown");
-        return;
-    }
-    QPointer<AlertView> self(this);
-    build();
-    if (AlertViewDelegate* d = delegate_.get()) {
-        d->willPresent(this);
-        if (!self) return;
-    }
+    present(Application::shared().keyWindow(), "AlertView::show: no key window; the alert is not shown");
+}
+
+void AlertView::presenting() {
     pruneStack();
     if (!alertStack().isEmpty()) alertStack().last()->setHidden(true);
-    View* overlay = window->overlayLevel();
-    overlay->addSubview(this);
-    setFrame(overlay->bounds());
-    setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    setHidden(false);
-    visible_ = true;
-    alertStack().append(self);
-    layoutSubviews();
-    if (AlertViewDelegate* d = delegate_.get()) d->didPresent(this);
+    alertStack().append(QPointer<AlertView>(this));
 }
 
-void AlertView::tapped(int index) {
-    if (!visible_ || dismissing_) return;
-    QPointer<AlertView> self(this);
-    if (AlertViewDelegate* d = delegate_.get()) {
-        d->clickedButtonAtIndex(this, index);
-        if (!self) return;
-    }
-    if (const std::function<void()> action = items_.value(index).action) {
-        action();
-        if (!self) return;
-    }
-    if (const ClickedHandler handler = clicked_) {
-        handler(this, index);
-        if (!self) return;
-    }
-    dismiss(index);
-}
-
-void AlertView::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
-    Q_UNUSED(animated);
-    dismiss(buttonIndex);
-}
-
-void AlertView::dismiss(int index) {
-    if (!visible_ || dismissing_) return;
-    dismissing_ = true;
-    QPointer<AlertView> self(this);
-    if (AlertViewDelegate* d = delegate_.get()) {
-        d->willDismissWithButtonIndex(this, index);
-        if (!self) return;
-    }
-    alertStack().removeAll(self);
+void AlertView::withdrawing() {
+    alertStack().removeAll(QPointer<AlertView>(this));
     pruneStack();
     // The alert underneath comes back.
     if (!alertStack().isEmpty()) alertStack().last()->setHidden(false);
-    setHidden(true);
-    removeFromSuperview();
-    visible_ = false;
-    if (AlertViewDelegate* d = delegate_.get()) {
-        d->didDismissWithButtonIndex(this, index);
-        if (!self) return;
-    }
-    deleteLater();
 }
 
 }  // namespace ui

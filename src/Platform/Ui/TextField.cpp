@@ -1,6 +1,5 @@
 #include "Platform/Ui/TextField.h"
 
-#include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,17 +11,6 @@ namespace ui {
 namespace {
 
 constexpr qreal kClearButtonSide = 19;
-
-// The editor in the proxy: tells the input method which return key to show.
-class LineEditor : public QLineEdit {
-public:
-    Qt::EnterKeyType enterKey = Qt::EnterKeyDefault;
-
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
-        if (query == Qt::ImEnterKeyType) return int(enterKey);
-        return QLineEdit::inputMethodQuery(query);
-    }
-};
 
 Image clearButtonImage() {
     static const Image image = [] {
@@ -56,52 +44,31 @@ Qt::Alignment editorAlignment(TextAlignment h, ContentVerticalAlignment v) {
 
 }  // namespace
 
-TextField::TextField(const QRectF& frame) : Control(frame), font_(platform::text::systemFont(17)) {
+TextField::TextField(const QRectF& frame)
+    : Control(frame), core_(this, this, TextEditingCore::Lines::One), font_(platform::text::systemFont(17)) {
     // The phone's text fields put their text at the top unless told otherwise.
     setContentVerticalAlignment(ContentVerticalAlignment::Top);
 
-    auto* editor = new LineEditor;
+    QLineEdit* editor = this->editor();
     editor->setFrame(false);
-    editor->setAttribute(Qt::WA_TranslucentBackground);
     editor->setAutoFillBackground(false);
-    editor->setContextMenuPolicy(Qt::NoContextMenu);
-    editor->setMinimumSize(1, 1);
     editor->setTextMargins(0, 0, 0, 0);
     editor->setContentsMargins(0, 0, 0, 0);
-    editor_ = editor;
-
-    proxy_ = new QGraphicsProxyWidget(this);
-    proxy_->setWidget(editor);
-    proxy_->setAutoFillBackground(false);
-    proxy_->setMinimumSize(1, 1);
-    proxy_->setFlag(QGraphicsItem::ItemIsFocusable, false);
-
-    connect(editor, &QLineEdit::textEdited, this, [this] { userEdited(); });
     connect(editor, &QLineEdit::returnPressed, this, [this] { returnPressed(); });
 
     applyLook();
-    applyTraits();
+    traitsChanged();
     refreshOverlays();
 }
 
-TextField::~TextField() {
-    if (editor_) QObject::disconnect(editor_, nullptr, this, nullptr);
-    delete proxy_;  // and the editor with it
-    proxy_ = nullptr;
-}
+TextField::~TextField() = default;
 
 QLineEdit* TextField::editor() const {
-    return editor_.data();
+    return static_cast<QLineEdit*>(core_.editor());
 }
 
 void TextField::setText(const QString& text) {
-    text_ = text.isNull() ? QLatin1String("") : text;
-    if (editor_ && editor_->text() != text_) {
-        const bool wasReverting = reverting_;
-        reverting_ = true;
-        editor_->setText(text_);
-        reverting_ = wasReverting;
-    }
+    core_.setText(text);
     refreshOverlays();
     update();
 }
@@ -180,58 +147,30 @@ void TextField::setRightViewMode(TextFieldViewMode mode) {
     refreshOverlays();
 }
 
-void TextField::setKeyboardType(KeyboardType type) {
-    keyboardType_ = type;
-    applyTraits();
-}
-
-void TextField::setReturnKeyType(ReturnKeyType type) {
-    returnKeyType_ = type;
-    applyTraits();
-}
-
-void TextField::setAutocorrectionType(AutocorrectionType type) {
-    autocorrection_ = type;
-    applyTraits();
-}
-
 void TextField::setAutocapitalizationType(AutocapitalizationType type) {
     autocapitalization_ = type;
-    applyTraits();
+    traitsChanged();
 }
 
 void TextField::setSecureTextEntry(bool secure) {
     secure_ = secure;
-    applyTraits();
+    traitsChanged();
+}
+
+void TextField::traitsChanged() {
+    core_.applyTraits(*this);
 }
 
 void TextField::setEnabled(bool enabled) {
     Control::setEnabled(enabled);
-    if (editor_) editor_->setReadOnly(!enabled);
+    if (QLineEdit* editor = this->editor()) editor->setReadOnly(!enabled);
     update();
 }
 
-void TextField::applyTraits() {
-    auto* editor = static_cast<LineEditor*>(editor_.data());
-    if (!editor) return;
-    editor->setEchoMode(secure_ ? QLineEdit::Password : QLineEdit::Normal);
-    editor->setInputMethodHints(
-        inputMethodHintsFor(keyboardType_, autocorrection_, autocapitalization_, secure_));
-    editor->enterKey = enterKeyTypeFor(returnKeyType_);
-}
-
 void TextField::applyLook() {
-    if (!editor_) return;
-    editor_->setFont(textlayout::unitFont(font_));
-    QPalette palette = editor_->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::transparent);
-        palette.setColor(group, QPalette::Window, Qt::transparent);
-        palette.setColor(group, QPalette::Text, textColor_);
-        palette.setColor(group, QPalette::PlaceholderText, Qt::transparent);
-    }
-    editor_->setPalette(palette);
-    editor_->setAlignment(editorAlignment(alignment_, contentVerticalAlignment()));
+    core_.applyLook(font_, textColor_);
+    if (QLineEdit* editor = this->editor())
+        editor->setAlignment(editorAlignment(alignment_, contentVerticalAlignment()));
 }
 
 bool TextField::shows(TextFieldViewMode mode, bool hasContent) const {
@@ -239,9 +178,9 @@ bool TextField::shows(TextFieldViewMode mode, bool hasContent) const {
         case TextFieldViewMode::Never:
             return false;
         case TextFieldViewMode::WhileEditing:
-            return editing_ && hasContent;
+            return isEditing() && hasContent;
         case TextFieldViewMode::UnlessEditing:
-            return !editing_ && hasContent;
+            return !isEditing() && hasContent;
         case TextFieldViewMode::Always:
             return hasContent;
     }
@@ -249,7 +188,7 @@ bool TextField::shows(TextFieldViewMode mode, bool hasContent) const {
 }
 
 bool TextField::isClearButtonShown() const {
-    return shows(clearButtonMode_, !text_.isEmpty());
+    return shows(clearButtonMode_, !text().isEmpty());
 }
 
 QRectF TextField::borderRectForBounds(const QRectF& bounds) const {
@@ -319,11 +258,9 @@ void TextField::refreshOverlays() {
         clearButton_->setHidden(!isClearButtonShown());
         clearButton_->setFrame(clearButtonRectForBounds(b));
     }
-    if (proxy_ && editor_) {
-        const QRectF r = editingRectForBounds(b);
-        proxy_->setPos(r.topLeft());
-        proxy_->resize(r.size());
-        editor_->setAlignment(editorAlignment(alignment_, contentVerticalAlignment()));
+    if (QLineEdit* editor = this->editor()) {
+        core_.placeEditor(editingRectForBounds(b));
+        editor->setAlignment(editorAlignment(alignment_, contentVerticalAlignment()));
     }
 }
 
@@ -340,91 +277,59 @@ bool TextField::canBecomeFirstResponder() const {
 }
 
 bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (inBegin_ || !canBecomeFirstResponder()) return false;
-    QPointer<TextField> self(this);
-    bool allowed = true;
-    if (TextFieldDelegate* d = delegate_.get()) {
-        inBegin_ = true;
-        allowed = d->shouldBeginEditing(this);
-        if (!self) return false;
-        inBegin_ = false;
-    }
-    if (!allowed || !Responder::becomeFirstResponder()) return false;
-    editing_ = true;
-    if (clearsOnBeginEditing_ && !text_.isEmpty()) setText(QLatin1String(""));
-    proxy_->setFlag(QGraphicsItem::ItemIsFocusable, true);
-    proxy_->setFocus(Qt::OtherFocusReason);
-    editor_->setFocus(Qt::OtherFocusReason);
-    editor_->end(false);
-    refreshOverlays();
-    update();
-    sendActionsForControlEvents(ControlEventEditingDidBegin);
-    if (!self) return true;
-    if (TextFieldDelegate* d = delegate_.get()) d->didBeginEditing(this);
-    return true;
+    return core_.begin();
 }
 
 bool TextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    // A delegate may resign the field from shouldEndEditing; the outer call finishes the job.
-    if (inEnd_) return true;
-    QPointer<TextField> self(this);
-    bool allowed = true;
-    if (TextFieldDelegate* d = delegate_.get()) {
-        inEnd_ = true;
-        allowed = d->shouldEndEditing(this);
-        if (!self) return true;
-        inEnd_ = false;
-    }
-    if (!allowed) return false;
-    if (!isFirstResponder()) return true;
-    Responder::resignFirstResponder();
-    editing_ = false;
-    if (editor_) {
-        editor_->deselect();
-        editor_->clearFocus();
-    }
-    proxy_->clearFocus();
-    proxy_->setFlag(QGraphicsItem::ItemIsFocusable, false);
-    refreshOverlays();
-    update();
-    sendActionsForControlEvents(ControlEventEditingDidEnd);
-    if (!self) return true;
-    if (TextFieldDelegate* d = delegate_.get()) d->didEndEditing(this);
-    return true;
+    return core_.end();
 }
 
-void TextField::userEdited() {
-    if (reverting_ || !editor_) return;
-    const QString now = editor_->text();
-    const std::optional<TextEdit> edit = textEditBetween(text_, now, editor_->cursorPosition());
-    if (!edit) return;
-    QPointer<TextField> self(this);
-    if (TextFieldDelegate* d = delegate_.get()) {
-        const bool allowed = d->shouldChangeCharactersInRange(this, edit->range, edit->replacement);
-        if (!self) return;
-        if (!allowed) {
-            // Put back the text as it stands (the delegate may have set it) with the cursor where the
-            // edit began.
-            reverting_ = true;
-            editor_->setText(text_);
-            editor_->setCursorPosition(
-                std::min<int>(edit->range.location + edit->range.length, int(text_.size())));
-            reverting_ = false;
-            return;
-        }
-    }
-    text_ = now.isNull() ? QLatin1String("") : now;
+bool TextField::editingShouldBegin() {
+    TextFieldDelegate* d = delegate_.get();
+    return !d || d->shouldBeginEditing(this);
+}
+
+void TextField::editingDidBegin() {
+    if (clearsOnBeginEditing_ && !text().isEmpty()) setText(QLatin1String(""));
+    editor()->end(false);
     refreshOverlays();
     update();
+    QPointer<TextField> self(this);
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
+    if (!self) return;
+    if (TextFieldDelegate* d = delegate_.get()) d->didBeginEditing(this);
+}
+
+bool TextField::editingShouldEnd() {
+    TextFieldDelegate* d = delegate_.get();
+    return !d || d->shouldEndEditing(this);
+}
+
+void TextField::editingDidEnd() {
+    refreshOverlays();
+    update();
+    QPointer<TextField> self(this);
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
+    if (!self) return;
+    if (TextFieldDelegate* d = delegate_.get()) d->didEndEditing(this);
+}
+
+bool TextField::editShouldChange(const TextEdit& edit) {
+    TextFieldDelegate* d = delegate_.get();
+    return !d || d->shouldChangeCharactersInRange(this, edit.range, edit.replacement);
+}
+
+void TextField::editDidChange() {
+    refreshOverlays();
+    update();
+    QPointer<TextField> self(this);
     sendActionsForControlEvents(ControlEventEditingChanged);
     if (!self) return;
     if (TextFieldDelegate* d = delegate_.get()) d->textDidChange(this);
 }
 
 void TextField::returnPressed() {
-    if (!editing_) return;
+    if (!isEditing()) return;
     QPointer<TextField> self(this);
     bool allowed = true;
     if (TextFieldDelegate* d = delegate_.get()) {
@@ -444,8 +349,8 @@ void TextField::clearTapped() {
         const bool allowed = d->shouldClear(this);
         if (!self || !allowed) return;
     }
-    if (!editing_ && !becomeFirstResponder()) return;
-    if (!self || text_.isEmpty()) return;
+    if (!isEditing() && !becomeFirstResponder()) return;
+    if (!self || text().isEmpty()) return;
     setText(QLatin1String(""));
     sendActionsForControlEvents(ControlEventEditingChanged);
     if (!self) return;
@@ -460,13 +365,7 @@ void TextField::touchesEnded(const TouchSet& touches, Event* event) {
     QPointer<TextField> self(this);
     if (!touches.isEmpty() && isEnabled() && bounds().contains(touches.first()->locationInView(this))) {
         const QPointF p = touches.first()->locationInView(this);
-        if (!editing_) {
-            becomeFirstResponder();
-        } else if (editor_ && !editor_->hasSelectedText()) {
-            // A real mouse also reaches the editor itself (caret and selection); keep what it chose.
-            const QPointF local = p - editingRectForBounds(bounds()).topLeft();
-            editor_->setCursorPosition(editor_->cursorPositionAt(local.toPoint()));
-        }
+        core_.tapAt(p - editingRectForBounds(bounds()).topLeft());
     }
     if (!self) return;
     Control::touchesEnded(touches, event);
@@ -502,7 +401,7 @@ void TextField::drawRect(QPainter* painter, const QRectF&) {
         }
         painter->restore();
     }
-    if (text_.isEmpty() && !placeholder_.isEmpty())
+    if (text().isEmpty() && !placeholder_.isEmpty())
         drawPlaceholderInRect(painter, placeholderRectForBounds(b));
 }
 

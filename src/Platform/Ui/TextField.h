@@ -2,12 +2,9 @@
 
 #include "Platform/Ui/Control.h"
 #include "Platform/Ui/Label.h"
-#include "Platform/Ui/TextInput.h"
+#include "Platform/Ui/TextEditing.h"
 #include "Platform/Ui/WeakDelegate.h"
 
-#include <QPointer>
-
-class QGraphicsProxyWidget;
 class QLineEdit;
 
 namespace ui {
@@ -15,19 +12,10 @@ namespace ui {
 class Button;
 class TextField;
 
-// What a text field asks and tells while it is edited. All optional; the defaults allow everything.
-class TextFieldDelegate : public DelegateTarget {
+// What a text field asks and tells while it is edited, besides what every text input asks and tells
+// (textDidChange also follows a clear). All optional; the defaults allow everything.
+class TextFieldDelegate : public TextInputDelegate<TextField> {
 public:
-    virtual bool shouldBeginEditing(TextField* textField) {
-        Q_UNUSED(textField);
-        return true;
-    }
-    virtual void didBeginEditing(TextField* textField) { Q_UNUSED(textField); }
-    virtual bool shouldEndEditing(TextField* textField) {
-        Q_UNUSED(textField);
-        return true;
-    }
-    virtual void didEndEditing(TextField* textField) { Q_UNUSED(textField); }
     // An edit by the user (typing, deleting, pasting, an input method committing text): range in UTF-16
     // code units of the text before the edit. Refusing undoes the edit.
     virtual bool shouldChangeCharactersInRange(TextField* textField, TextRange range,
@@ -47,8 +35,6 @@ public:
         Q_UNUSED(textField);
         return true;
     }
-    // After each accepted edit by the user (also after a clear).
-    virtual void textDidChange(TextField* textField) { Q_UNUSED(textField); }
 };
 
 // A one-line text input: a QLineEdit in a QGraphicsProxyWidget, so desktop input methods (Chinese
@@ -59,7 +45,7 @@ public:
 // editing-did-begin and didBeginEditing; resignFirstResponder() asks shouldEndEditing and ends the same
 // way. Each user edit goes through shouldChangeCharactersInRange, then editing-changed and textDidChange.
 // Setting the text in code calls nothing.
-class TextField : public Control {
+class TextField : public Control, public TextInputTraits, private TextEditingHost {
     Q_OBJECT
 
 public:
@@ -70,7 +56,7 @@ public:
     void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
 
     // Never null: an empty field has the empty text.
-    QString text() const { return text_; }
+    QString text() const { return core_.text(); }
     void setText(const QString& text);
     QString placeholder() const { return placeholder_; }
     void setPlaceholder(const QString& placeholder);
@@ -109,19 +95,13 @@ public:
     TextFieldViewMode rightViewMode() const { return rightViewMode_; }
     void setRightViewMode(TextFieldViewMode mode);
 
-    // Input traits, handed to the input method as hints.
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType type);
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType type);
-    AutocorrectionType autocorrectionType() const { return autocorrection_; }
-    void setAutocorrectionType(AutocorrectionType type);
+    // Input traits, handed to the input method as hints (with those of TextInputTraits).
     AutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(AutocapitalizationType type);
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure);
 
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return core_.isEditing(); }
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
@@ -157,19 +137,24 @@ protected:
     // Leaving the window ends editing.
     void didMoveToWindow() override;
 
+    void traitsChanged() override;
+
 private:
+    bool editingShouldBegin() override;
+    void editingDidBegin() override;
+    bool editingShouldEnd() override;
+    void editingDidEnd() override;
+    bool editShouldChange(const TextEdit& edit) override;
+    void editDidChange() override;
+
     bool shows(TextFieldViewMode mode, bool hasContent) const;
-    void userEdited();
     void returnPressed();
     void clearTapped();
-    void applyTraits();
     void applyLook();
     void refreshOverlays();
 
     WeakDelegate<TextFieldDelegate> delegate_;
-    QGraphicsProxyWidget* proxy_ = nullptr;
-    QPointer<QLineEdit> editor_;
-    QString text_ = QLatin1String("");
+    TextEditingCore core_;
     QString placeholder_;
     QFont font_;
     QColor textColor_ = Qt::black;
@@ -185,15 +170,6 @@ private:
     TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     Button* clearButton_ = nullptr;
-    KeyboardType keyboardType_ = KeyboardType::Default;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
-    AutocorrectionType autocorrection_ = AutocorrectionType::Default;
-    AutocapitalizationType autocapitalization_ = AutocapitalizationType::Sentences;
-    bool secure_ = false;
-    bool editing_ = false;
-    bool inBegin_ = false;
-    bool inEnd_ = false;
-    bool reverting_ = false;
 };
 
 }  // namespace ui

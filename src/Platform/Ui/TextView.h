@@ -1,32 +1,20 @@
 #pragma once
 
 #include "Platform/Ui/Label.h"
-#include "Platform/Ui/TextInput.h"
+#include "Platform/Ui/TextEditing.h"
 #include "Platform/Ui/View.h"
 #include "Platform/Ui/WeakDelegate.h"
 
-#include <QPointer>
-
-class QGraphicsProxyWidget;
 class QPlainTextEdit;
 
 namespace ui {
 
 class TextView;
 
-// What a text view asks and tells while it is edited. All optional; the defaults allow everything.
-class TextViewDelegate : public DelegateTarget {
+// What a text view asks and tells while it is edited, besides what every text input asks and tells.
+// All optional; the defaults allow everything.
+class TextViewDelegate : public TextInputDelegate<TextView> {
 public:
-    virtual bool shouldBeginEditing(TextView* textView) {
-        Q_UNUSED(textView);
-        return true;
-    }
-    virtual void didBeginEditing(TextView* textView) { Q_UNUSED(textView); }
-    virtual bool shouldEndEditing(TextView* textView) {
-        Q_UNUSED(textView);
-        return true;
-    }
-    virtual void didEndEditing(TextView* textView) { Q_UNUSED(textView); }
     // An edit by the user, range in UTF-16 code units of the text before it (the return key replaces
     // with "\n"). Refusing undoes the edit.
     virtual bool shouldChangeTextInRange(TextView* textView, TextRange range, const QString& replacement) {
@@ -35,14 +23,12 @@ public:
         Q_UNUSED(replacement);
         return true;
     }
-    // After each accepted edit by the user.
-    virtual void textDidChange(TextView* textView) { Q_UNUSED(textView); }
 };
 
 // A multi-line text input: a QPlainTextEdit in a QGraphicsProxyWidget (input methods compose into it),
 // scrolling its own text. First responder and delegate calls as TextField's; setting the text in code
 // calls nothing. White background, like the phone's.
-class TextView : public View {
+class TextView : public View, public TextInputTraits, private TextEditingHost {
     Q_OBJECT
 
 public:
@@ -53,9 +39,9 @@ public:
     void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
 
     // Never null.
-    QString text() const { return text_; }
+    QString text() const { return core_.text(); }
     void setText(const QString& text);
-    bool hasText() const { return !text_.isEmpty(); }
+    bool hasText() const { return !text().isEmpty(); }
     // Default: the system font at 17 pt.
     QFont font() const { return font_; }
     void setFont(const QFont& font);
@@ -70,14 +56,7 @@ public:
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
 
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType type);
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType type);
-    AutocorrectionType autocorrectionType() const { return autocorrection_; }
-    void setAutocorrectionType(AutocorrectionType type);
-
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return core_.isEditing(); }
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -93,28 +72,24 @@ protected:
     void boundsSizeChanged(const QSizeF& oldSize) override;
     // Leaving the window ends editing.
     void didMoveToWindow() override;
+    void traitsChanged() override;
 
 private:
-    void userEdited();
+    bool editingShouldBegin() override;
+    void editingDidBegin() override;
+    bool editingShouldEnd() override;
+    void editingDidEnd() override;
+    bool editShouldChange(const TextEdit& edit) override;
+    void editDidChange() override;
+
     void applyLook();
-    void applyTraits();
-    void placeEditor();
 
     WeakDelegate<TextViewDelegate> delegate_;
-    QGraphicsProxyWidget* proxy_ = nullptr;
-    QPointer<QPlainTextEdit> editor_;
-    QString text_ = QLatin1String("");
+    TextEditingCore core_;
     QFont font_;
     QColor textColor_ = Qt::black;
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
-    KeyboardType keyboardType_ = KeyboardType::Default;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
-    AutocorrectionType autocorrection_ = AutocorrectionType::Default;
-    bool editing_ = false;
-    bool inBegin_ = false;
-    bool inEnd_ = false;
-    bool reverting_ = false;
 };
 
 }  // namespace ui

@@ -20,6 +20,12 @@ using ui::AlertView;
 
 struct Recorder : ui::AlertViewDelegate, ui::ActionSheetDelegate {
     QStringList calls;
+    // Presentation, kept apart from the taps: each call and whether the popup stood in a window then.
+    QStringList presents;
+    void willPresent(AlertView* a) override { presents << QStringLiteral("will %1").arg(a->window() != nullptr); }
+    void didPresent(AlertView* a) override { presents << QStringLiteral("did %1").arg(a->window() != nullptr); }
+    void willPresent(ActionSheet* s) override { presents << QStringLiteral("will %1").arg(s->window() != nullptr); }
+    void didPresent(ActionSheet* s) override { presents << QStringLiteral("did %1").arg(s->window() != nullptr); }
     void clickedButtonAtIndex(AlertView*, int i) override { calls << QStringLiteral("clicked %1").arg(i); }
     void willDismissWithButtonIndex(AlertView*, int i) override {
         calls << QStringLiteral("willDismiss %1").arg(i);
@@ -286,6 +292,95 @@ TEST_F(PopupTest, SheetBlockFormAndButtonsAddedLaterFollowCancel) {
     sheet->showInView(window_.get());
     tap(sheet->buttonAtIndex(0));
     EXPECT_EQ(log, QStringList({QStringLiteral("uninstall"), QStringLiteral("handler 0")}));
+}
+
+TEST_F(PopupTest, BothPresentIntoTheWindowBetweenWillAndDid) {
+    Recorder delegate;
+    auto* alert = new AlertView(QStringLiteral("t"), QStringLiteral("m"), &delegate, QStringLiteral("取消"));
+    alert->show();
+    alert->show();
+    EXPECT_EQ(delegate.presents, QStringList({QStringLiteral("will 0"), QStringLiteral("did 1")}))
+        << "showing a shown alert does nothing";
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    delegate.presents.clear();
+    auto* sheet = new ActionSheet(QString(), &delegate, QStringLiteral("取消"), QString());
+    sheet->showInView(nullptr);  // no view: the key window
+    EXPECT_EQ(sheet->superview(), window_->overlayLevel());
+    sheet->showInView(window_.get());
+    EXPECT_EQ(delegate.presents, QStringList({QStringLiteral("will 0"), QStringLiteral("did 1")}));
+    sheet->dismissWithClickedButtonIndex(0, false);
+}
+
+TEST_F(PopupTest, SheetDismissedInCodeSkipsTheClickCallsAndDeletesItself) {
+    Recorder delegate;
+    bool handled = false;
+    auto* sheet = new ActionSheet(QStringLiteral("分享到"), &delegate, QStringLiteral("取消"), QString(),
+                                  {QStringLiteral("新浪微博"), QStringLiteral("腾讯微博")});
+    QPointer<ActionSheet> guard(sheet);
+    sheet->setClickedHandler([&](ActionSheet*, int) { handled = true; });
+    sheet->showInView(window_.get());
+    sheet->dismissWithClickedButtonIndex(2, true);
+    sheet->dismissWithClickedButtonIndex(1, true);
+    EXPECT_EQ(delegate.calls, QStringList({QStringLiteral("willDismiss 2"), QStringLiteral("didDismiss 2")}))
+        << "a sheet dismisses once";
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->superview(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(PopupTest, AButtonAddedWhileShownGetsTheNextIndexAndATap) {
+    Recorder delegate;
+    auto* alert = new AlertView(QStringLiteral("t"), QString(), &delegate, QStringLiteral("取消"),
+                                {QStringLiteral("确定")});
+    alert->show();
+    const qreal pairTop = alert->buttonAtIndex(0)->frame().top();
+    EXPECT_EQ(alert->addButtonWithTitle(QStringLiteral("稍后")), 2);
+    ASSERT_NE(alert->buttonAtIndex(2), nullptr);
+    EXPECT_EQ(alert->buttonAtIndex(2)->currentTitle(), QStringLiteral("稍后"));
+    EXPECT_GT(alert->buttonAtIndex(0)->frame().top(), pairTop) << "three buttons stack, cancel last";
+    tap(alert->buttonAtIndex(2));
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("clicked 2"));
+
+    delegate.calls.clear();
+    auto* sheet = new ActionSheet(QString(), &delegate, QStringLiteral("取消"), QStringLiteral("卸载"));
+    sheet->showInView(window_.get());
+    EXPECT_EQ(sheet->addButtonWithTitle(QStringLiteral("更多")), 2);
+    EXPECT_DOUBLE_EQ(sheet->panel()->frame().bottom(), window_->bounds().bottom());
+    tap(sheet->buttonAtIndex(2));
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("clicked 2"));
+}
+
+TEST_F(PopupTest, TheCancelButtonStandsApartWhereverItsIndexIsSet) {
+    // Alert: of two buttons the cancel one stands left, also when it is made the second.
+    auto* alert = new AlertView(QStringLiteral("t"), QString(), static_cast<ui::AlertViewDelegate*>(nullptr),
+                                QString(), {QStringLiteral("确定"), QStringLiteral("取消")});
+    EXPECT_EQ(alert->cancelButtonIndex(), -1);
+    alert->show();
+    alert->setCancelButtonIndex(1);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), 0);
+    EXPECT_LT(alert->buttonAtIndex(1)->frame().left(), alert->buttonAtIndex(0)->frame().left());
+    alert->setCancelButtonIndex(5);
+    EXPECT_EQ(alert->cancelButtonIndex(), -1) << "an index without a button is none";
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    // Sheet: a wider gap before the cancel button than between the choices.
+    auto* sheet = new ActionSheet(QString(), static_cast<ui::ActionSheetDelegate*>(nullptr), QString(), QString(),
+                                  {QStringLiteral("分享"), QStringLiteral("复制"), QStringLiteral("关闭")});
+    sheet->setCancelButtonIndex(2);
+    sheet->setDestructiveButtonIndex(0);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+    sheet->showInView(window_.get());
+    const auto gapAbove = [&](int i) {
+        return sheet->buttonAtIndex(i)->frame().top() - sheet->buttonAtIndex(i - 1)->frame().bottom();
+    };
+    EXPECT_GT(gapAbove(2), gapAbove(1));
+    // Moved while shown, the gap follows at once, as the alert's buttons do.
+    sheet->setCancelButtonIndex(1);
+    EXPECT_GT(gapAbove(1), gapAbove(2));
+    sheet->dismissWithClickedButtonIndex(1, false);
 }
 
 TEST_F(PopupTest, NothingShowsWithoutAWindow) {

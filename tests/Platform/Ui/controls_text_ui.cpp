@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 #include <memory>
@@ -31,13 +32,17 @@ struct FieldRecorder : ui::TextFieldDelegate {
     std::function<bool(TextRange, const QString&)> allowChange;
     std::function<bool()> allowEnd;
     std::function<void(ui::TextField*)> onShouldEnd;
+    std::function<void(ui::TextField*)> onDidBegin;
     bool returnAnswer = true;
 
     bool shouldBeginEditing(ui::TextField*) override {
         calls << QStringLiteral("shouldBegin");
         return true;
     }
-    void didBeginEditing(ui::TextField*) override { calls << QStringLiteral("didBegin"); }
+    void didBeginEditing(ui::TextField* f) override {
+        calls << QStringLiteral("didBegin");
+        if (onDidBegin) onDidBegin(f);
+    }
     bool shouldEndEditing(ui::TextField* f) override {
         calls << QStringLiteral("shouldEnd");
         if (onShouldEnd) onShouldEnd(f);
@@ -58,13 +63,15 @@ struct FieldRecorder : ui::TextFieldDelegate {
 struct ViewRecorder : ui::TextViewDelegate {
     QStringList calls;
     std::function<bool(TextRange, const QString&)> allowChange;
+    std::function<void(ui::TextView*)> onShouldEnd;
     bool shouldBeginEditing(ui::TextView*) override {
         calls << QStringLiteral("shouldBegin");
         return true;
     }
     void didBeginEditing(ui::TextView*) override { calls << QStringLiteral("didBegin"); }
-    bool shouldEndEditing(ui::TextView*) override {
+    bool shouldEndEditing(ui::TextView* v) override {
         calls << QStringLiteral("shouldEnd");
+        if (onShouldEnd) onShouldEnd(v);
         return true;
     }
     void didEndEditing(ui::TextView*) override { calls << QStringLiteral("didEnd"); }
@@ -255,6 +262,103 @@ TEST_F(TextInputTest, TextViewReportsNewlinesAndUndoesRefusals) {
                            rangeText({3, 0}, QStringLiteral("广告"))}));
     view.removeFromSuperview();
     EXPECT_FALSE(view.isFirstResponder()) << "leaving the window ends editing";
+}
+
+TEST_F(TextInputTest, EditingEventsComeBetweenTheDelegatesQuestionsAndItsDidCalls) {
+    for (auto [event, name] : {std::pair{ui::ControlEventEditingDidBegin, "event begin"},
+                               std::pair{ui::ControlEventEditingDidEnd, "event end"}}) {
+        const QString label = QString::fromLatin1(name);
+        field_->addTarget(event, [this, label](ui::Control*) { fieldDelegate_.calls << label; });
+    }
+    field_->setText(QStringLiteral("旧的关键字"));
+    field_->setClearsOnBeginEditing(true);
+    ASSERT_TRUE(field_->becomeFirstResponder());
+    EXPECT_TRUE(field_->isEditing());
+    EXPECT_TRUE(field_->text().isEmpty()) << "a field that clears on begin starts empty";
+    EXPECT_TRUE(field_->editor()->text().isEmpty());
+    ASSERT_TRUE(field_->resignFirstResponder());
+    EXPECT_FALSE(field_->isEditing());
+    EXPECT_EQ(fieldDelegate_.calls,
+              QStringList({QStringLiteral("shouldBegin"), QStringLiteral("event begin"), QStringLiteral("didBegin"),
+                           QStringLiteral("shouldEnd"), QStringLiteral("event end"), QStringLiteral("didEnd")}));
+}
+
+TEST_F(TextInputTest, TraitsReachTheInputMethodSetBeforeOrAfterEditingBegins) {
+    field_->setReturnKeyType(ui::ReturnKeyType::Search);
+    field_->setKeyboardType(ui::KeyboardType::EmailAddress);
+    field_->setAutocapitalizationType(ui::AutocapitalizationType::None);
+    ASSERT_TRUE(field_->becomeFirstResponder());
+    field_->setSecureTextEntry(true);
+    QLineEdit* line = field_->editor();
+    EXPECT_EQ(line->inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeySearch));
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(line->inputMethodHints(),
+              Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                  Qt::ImhNoPredictiveText);
+    field_->setSecureTextEntry(false);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Normal);
+
+    ui::TextView view(QRectF(10, 100, 300, 120));
+    window_->addSubview(&view);
+    view.setReturnKeyType(ui::ReturnKeyType::Send);
+    view.setKeyboardType(ui::KeyboardType::NumberPad);
+    view.setAutocorrectionType(ui::AutocorrectionType::No);
+    QPlainTextEdit* plain = view.editor();
+    EXPECT_EQ(plain->inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeySend));
+    EXPECT_EQ(plain->inputMethodHints(), Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+    EXPECT_EQ(view.returnKeyType(), ui::ReturnKeyType::Send);
+    view.removeFromSuperview();
+}
+
+TEST_F(TextInputTest, ATapWhileEditingMovesTheCaretAndKeepsASelection) {
+    field_->setText(QStringLiteral("关键字"));
+    ASSERT_TRUE(field_->becomeFirstResponder());
+    ASSERT_EQ(field_->editor()->cursorPosition(), 3) << "editing begins with the caret at the end";
+    const QRectF text = field_->editingRectForBounds(field_->bounds());
+    window_->tap(field_->convertPointToView(QPointF(text.left() + 1, text.center().y()), nullptr));
+    EXPECT_EQ(field_->editor()->cursorPosition(), 0);
+    field_->editor()->selectAll();
+    window_->tap(field_->convertPointToView(QPointF(text.right() - 1, text.center().y()), nullptr));
+    EXPECT_EQ(field_->editor()->selectedText(), QStringLiteral("关键字"));
+
+    ui::TextView view(QRectF(10, 100, 300, 120));
+    window_->addSubview(&view);
+    ViewRecorder delegate;
+    view.setDelegate(&delegate);
+    view.setText(QStringLiteral("第一行\n第二行"));
+    window_->tap(view.convertPointToView(QPointF(150, 110), nullptr));
+    ASSERT_TRUE(view.isFirstResponder());
+    // Where the fifth character stands, in the view.
+    QPlainTextEdit* editor = view.editor();
+    QTextCursor fifth(editor->document());
+    fifth.setPosition(5);
+    const QPoint inEditor = editor->viewport()->mapTo(editor, editor->cursorRect(fifth).center());
+    window_->tap(view.convertPointToView(QPointF(inEditor) + QPointF(1, 0), nullptr));
+    EXPECT_EQ(view.selectedRange(), (TextRange{5, 0}));
+    EXPECT_EQ(delegate.calls, QStringList({QStringLiteral("shouldBegin"), QStringLiteral("didBegin")}))
+        << "placing the caret is no edit";
+    view.removeFromSuperview();
+}
+
+TEST_F(TextInputTest, AnInputClosedByItsDelegateIsLeftAlone) {
+    // A screen that closes from the delegate's calls takes its inputs with it.
+    QPointer<ui::TextField> field(field_);
+    fieldDelegate_.onDidBegin = [](ui::TextField* f) { delete f; };
+    EXPECT_TRUE(field_->becomeFirstResponder());
+    EXPECT_TRUE(field.isNull());
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), nullptr);
+
+    auto* view = new ui::TextView(QRectF(10, 100, 300, 120));
+    window_->addSubview(view);
+    QPointer<ui::TextView> guard(view);
+    ViewRecorder delegate;
+    view->setDelegate(&delegate);
+    delegate.onShouldEnd = [](ui::TextView* v) { delete v; };
+    ASSERT_TRUE(view->becomeFirstResponder());
+    EXPECT_TRUE(view->resignFirstResponder());
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(delegate.calls, QStringList({QStringLiteral("shouldBegin"), QStringLiteral("didBegin"),
+                                           QStringLiteral("shouldEnd")}));
 }
 
 struct DiffCase {

@@ -123,6 +123,10 @@ private:
     void selectTab(int index);
     void placeHeader();
     void queue(const QVariantMap& entry, int tag);
+    // Closes the presented stack this detail stands on.
+    void dismissStack();
+    // Closes every detail of this stack, however deep this one was pushed.
+    void closeAllDetails();
     QRectF menuRect(qreal width) const;
 
     qint64 appID_ = 0;

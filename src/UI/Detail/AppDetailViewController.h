@@ -125,7 +125,8 @@ private:
     void queue(const QVariantMap& entry, int tag);
     // Closes the presented stack this detail stands on.
     void dismissStack();
-    // Closes every detail of this stack, however deep this one was pushed.
+    // Closes the presented stack whole, however deep this detail was pushed on it; elsewhere as the back
+    // button does.
     void closeAllDetails();
     QRectF menuRect(qreal width) const;
 

@@ -22,6 +22,28 @@ protected:
     LocalAppList listed() { return apps().installedApps().value_or(LocalAppList()); }
 };
 
+// The stand-in's answer order for one test; "" leaves the service's own (by identifier).
+class LookupOrder {
+public:
+    explicit LookupOrder(const char* order) {
+        if (*order) qputenv("YOQUEL_INSTALLATION_LOOKUP_ORDER", order);
+    }
+    ~LookupOrder() { qunsetenv("YOQUEL_INSTALLATION_LOOKUP_ORDER"); }
+    LookupOrder(const LookupOrder&) = delete;
+    LookupOrder& operator=(const LookupOrder&) = delete;
+};
+
+// The identifiers of the service's answer to a lookup of every app, in the order it gave them.
+QStringList answerOrder() {
+    QStringList ids;
+    platform::services::installation::lookupEach(
+        {{QStringLiteral("ApplicationType"), QStringLiteral("User")}},
+        [&](const QVariantMap& info) { ids << info.value(QStringLiteral("CFBundleIdentifier")).toString(); });
+    return ids;
+}
+
+class ScanOrderTest : public ScanTest, public ::testing::WithParamInterface<const char*> {};
+
 TEST_F(ScanTest, FollowsAppsAddedAndRemovedOutsideTheClient) {
     installOutside({QStringLiteral("com.example.b"), QStringLiteral("1.0"), QStringLiteral("乙")});
     const QString gone =
@@ -125,5 +147,49 @@ TEST_F(ScanTest, RefreshMergesOneAppWithItsCatalogueIdentity) {
     record->version = QStringLiteral("1.1");
     EXPECT_FALSE(apps().isAppInstalled(record));
 }
+
+// A service may answer in any order, and name an app twice: the list is the one an answer by identifier
+// makes, each app once with its first answer, and rescans merge into it as they do from an ordered answer.
+TEST_P(ScanOrderTest, AnyAnswerOrderMakesTheListOfTheOrderedAnswer) {
+    const LookupOrder order(GetParam());
+    const QStringList ids{"com.example.d", "com.example.a", "com.example.e", "com.example.c", "com.example.b"};
+    for (const QString& id : ids) installOutside({id, QStringLiteral("1.0"), id.right(1).toUpper()});
+    installOutside({platform::build::bundleIdentifier(), QStringLiteral("1.0"), QStringLiteral("Self")});
+    const QStringList answered = answerOrder();
+    QStringList sorted = answered;
+    sorted.sort();
+    EXPECT_EQ(answered == sorted, !*GetParam()) << answered.join(' ').toStdString();
+
+    ASSERT_TRUE(waitForScan(apps(), false));
+    const QStringList byId{"com.example.a", "com.example.b", "com.example.c", "com.example.d", "com.example.e"};
+    ASSERT_EQ(bundlesOf(listed()), byId);
+    for (const auto& app : listed()) {
+        EXPECT_EQ(app->version, QStringLiteral("1.0")) << app->bundleID.toStdString();
+        EXPECT_EQ(app->name, app->bundleID.right(1).toUpper());
+    }
+    const auto looked = TApplicationManager::IPAInstalled(std::nullopt);
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(bundlesOf(*looked), byId);
+
+    // The catalogue knows c; outside the client b goes, d is upgraded and 0f arrives.
+    apps().updateInstalledApp(QStringLiteral("com.example.c"), 31, QStringLiteral("http://h/c.ipa"), QString());
+    ASSERT_EQ(platform::services::installation::uninstall(QStringLiteral("com.example.b"), {}),
+              platform::services::installation::Result::Ok);
+    installOutside({QStringLiteral("com.example.d"), QStringLiteral("2.0"), QStringLiteral("D")});
+    installOutside({QStringLiteral("com.example.0f"), QStringLiteral("1.0"), QStringLiteral("F")});
+    ASSERT_TRUE(waitForScan(apps(), true));
+    ASSERT_EQ(bundlesOf(listed()),
+              (QStringList{"com.example.a", "com.example.c", "com.example.d", "com.example.e", "com.example.0f"}));
+    EXPECT_EQ(listed().at(1)->ID, 31);
+    EXPECT_EQ(listed().at(1)->ipaUrl, QStringLiteral("http://h/c.ipa"));
+    EXPECT_EQ(listed().at(2)->version, QStringLiteral("2.0"));
+    EXPECT_EQ(listed().at(4)->version, QStringLiteral("1.0"));
+    EXPECT_EQ(listed().at(4)->name, QStringLiteral("F"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ScanOrderTest, ::testing::Values("", "reversed", "rotated", "repeated"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "byIdentifier");
+                         });
 
 }  // namespace

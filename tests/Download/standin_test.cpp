@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+
+#include <atomic>
 
 #include "Download/inst_InstallFixture.h"
 #include "support/HostileCorpus.h"
@@ -292,6 +295,77 @@ TEST_F(StandinTest, FailuresCanBeAskedFor) {
     EXPECT_TRUE(homescreen::copyLocalizedApplicationName(QStringLiteral("com.example.f")).isNull());
     qunsetenv("YOQUEL_INSTALLATION_FAIL");
     EXPECT_EQ(installation::uninstall(QStringLiteral("com.example.f"), kUser), Result::Ok);
+}
+
+// The switches that give the orders a slower or another service brings: a held or slowed scan, and
+// answers out of identifier order.
+TEST_F(StandinTest, TheScanCanBeHeldOrSlowedAndItsAnswerReordered) {
+    for (const char* id : {"com.example.c", "com.example.a", "com.example.d", "com.example.b"}) {
+        installOutside({QString::fromLatin1(id), QStringLiteral("1.0"), QStringLiteral("N")});
+    }
+    const auto answered = [] {
+        QStringList out;
+        installation::lookupEach(kUser, [&](const QVariantMap& info) {
+            out << info.value(QStringLiteral("CFBundleIdentifier")).toString() + QLatin1Char('@') +
+                       info.value(QStringLiteral("CFBundleShortVersionString")).toString();
+        });
+        return out;
+    };
+    struct Case {
+        const char* order;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"", {"com.example.a@1.0", "com.example.b@1.0", "com.example.c@1.0", "com.example.d@1.0"}},
+        {"reversed", {"com.example.d@1.0", "com.example.c@1.0", "com.example.b@1.0", "com.example.a@1.0"}},
+        {"rotated", {"com.example.c@1.0", "com.example.d@1.0", "com.example.a@1.0", "com.example.b@1.0"}},
+        {"repeated",
+         {"com.example.d@1.0", "com.example.c@1.0", "com.example.b@1.0", "com.example.a@1.0",
+          "com.example.d@0.0.0.0", "com.example.c@0.0.0.0", "com.example.b@0.0.0.0", "com.example.a@0.0.0.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        qputenv("YOQUEL_INSTALLATION_LOOKUP_ORDER", c.order);
+        EXPECT_EQ(answered(), c.expected);
+        // The client's dictionary reads each app once, its first answer standing.
+        const auto all = installation::lookup(kUser);
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->keys(), (QStringList{"com.example.a", "com.example.b", "com.example.c", "com.example.d"}));
+        EXPECT_EQ(all->value(QStringLiteral("com.example.d")).toMap().value(QStringLiteral("CFBundleShortVersionString")),
+                  QStringLiteral("1.0"));
+    }
+    qunsetenv("YOQUEL_INSTALLATION_LOOKUP_ORDER");
+
+    // A held scan waits; the one-app lookups of an installation go on meanwhile.
+    control::reset();
+    control::hold("scan", true);
+    std::atomic<bool> scanned{false};
+    platform::SerialQueue queue(QStringLiteral("held-scan"));
+    // Released before the queue goes, however the test ends.
+    struct Release {
+        ~Release() { control::hold("scan", false); }
+    } release;
+    queue.async([&] {
+        installation::lookup(kUser);
+        scanned = true;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([] { return control::callCount("scan") == 1; }));
+    QVariantMap one = kUser;
+    one.insert(QStringLiteral("BundleIDs"), QVariantList{QStringLiteral("com.example.b")});
+    EXPECT_EQ(installation::lookup(one)->keys(), QStringList{QStringLiteral("com.example.b")});
+    EXPECT_EQ(control::callCount("scan"), 1) << "a limited lookup is no scan";
+    EXPECT_EQ(control::callCount("lookup"), 2);
+    EXPECT_FALSE(scanned.load());
+    control::hold("scan", false);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return scanned.load(); }));
+
+    // Slowed: the scan answers no sooner than asked.
+    qputenv("YOQUEL_INSTALLATION_DELAY_MS", "install=0,scan=150");
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(installation::lookup(kUser));
+    EXPECT_GE(timer.elapsed(), 150);
+    qunsetenv("YOQUEL_INSTALLATION_DELAY_MS");
 }
 
 TEST_F(StandinTest, AMissingLibraryAnswersNothing) {

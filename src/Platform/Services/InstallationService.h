@@ -60,7 +60,7 @@ QByteArray copyIconImagePNGData(const QString& bundleId);
 }  // namespace homescreen
 
 // Test controls of the stand-in services (no effect, 0 or false with another service). Function keys:
-// "install", "uninstall", "lookup", "archive", "name", "icon".
+// "install", "uninstall", "lookup", "scan" (a lookup of every app), "archive", "name", "icon".
 namespace standin_control {
 
 bool available();

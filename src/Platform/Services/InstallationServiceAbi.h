@@ -68,7 +68,7 @@ typedef YqServiceBytes (*YqSBSCopyIconImagePNGDataFn)(const char* bundleIdentifi
 typedef void (*YqDeviceSetRootFn)(const char* path);
 
 // Controls of the stand-in for tests and benchmarks. Function keys: "install", "uninstall", "lookup",
-// "archive", "name", "icon".
+// "scan" (a lookup of every app, also entered as "lookup"), "archive", "name", "icon".
 // "YqStandinSetFailure": with a non-zero code, later calls of that function fail (install, uninstall
 // and archive answer the code, the others answer nothing); 0 clears it.
 typedef void (*YqStandinSetFailureFn)(const char* function, int code);

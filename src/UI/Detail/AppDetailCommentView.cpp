@@ -296,7 +296,7 @@ void AppDetailCommentCell::setComment(const CommentPtr& comment) {
     commentContent->setFrame(QRectF(c.x(), c.y(), c.width(), comment->ContentHeight));
     commentTime->setText(shownTime(comment->CreateTime));
     rate->setText(QString::asprintf("%d", comment->RateCount));
-    replyCount->setText(QStringLiteral("回复 %1").arg(comment->ReplyCount));
+    replyCount->setText(QString::asprintf("%d", comment->ReplyCount));
     userName->setText(comment->NickName);
     const int stars = platform::values::toIntegral<int>(comment->Star, 0);
     rateImg->setHidden(stars < 1);

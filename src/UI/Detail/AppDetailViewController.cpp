@@ -415,7 +415,8 @@ void AppDetailViewController::moreMenuItemTapped(int tag) {
         case 1:
             if (widgetHooks().setTabBarVisibility) widgetHooks().setTabBarVisibility(true, true);
             if (widgetHooks().showDownloadManagement) widgetHooks().showDownloadManagement();
-            removeFromWindow();
+            // Going back one detail would show the previous app's page, not the downloads.
+            closeAllDetails();
             break;
         case 0:
             if (!bindApp_) {
@@ -554,15 +555,21 @@ void AppDetailViewController::appDetailHeaderViewShouldPlayVideo(AppDetailHeader
 // ---- closing
 
 void AppDetailViewController::removeFromWindow() {
+    ui::NavigationController* nav = navigationController();
+    // Pushed on a stack of its own caller: going back is a pop, the stack stays.
+    if (nav && nav->viewControllers().size() > 1 && nav->topViewController() == this) {
+        if (menu_) ui::PopupMenu::dismissMenu();
+        nav->popViewController(true);
+        return;
+    }
+    dismissStack();
+}
+
+void AppDetailViewController::dismissStack() {
     if (menu_) ui::PopupMenu::dismissMenu();
     ui::NavigationController* nav = navigationController();
     if (!nav) {
         dismissViewController(true);
-        return;
-    }
-    // Pushed on a stack of its own caller: going back is a pop, the stack stays.
-    if (nav->viewControllers().size() > 1 && nav->topViewController() == this) {
-        nav->popViewController(true);
         return;
     }
     nav->dismissViewController(true);
@@ -570,4 +577,15 @@ void AppDetailViewController::removeFromWindow() {
     ui::animate(0.3, [navView] {
         if (navView) navView->setAlpha(0);
     });
+}
+
+void AppDetailViewController::closeAllDetails() {
+    ui::NavigationController* nav = navigationController();
+    // Only a presented stack holds details pushed on each other; on a caller's own stack going back
+    // stays a pop.
+    if (nav && !nav->presentingViewController()) {
+        removeFromWindow();
+        return;
+    }
+    dismissStack();
 }

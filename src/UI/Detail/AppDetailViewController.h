@@ -123,6 +123,11 @@ private:
     void selectTab(int index);
     void placeHeader();
     void queue(const QVariantMap& entry, int tag);
+    // Closes the presented stack this detail stands on.
+    void dismissStack();
+    // Closes the presented stack whole, however deep this detail was pushed on it; elsewhere as the back
+    // button does.
+    void closeAllDetails();
     QRectF menuRect(qreal width) const;
 
     qint64 appID_ = 0;

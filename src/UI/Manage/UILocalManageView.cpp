@@ -68,7 +68,12 @@ void UILocalManageView::startUpgradeCheck() {
     TApplicationManager::sharedManager().checkAppUpgrade(std::nullopt);
 }
 
-void UILocalManageView::firstLoad() { readInstalledApps(true); }
+void UILocalManageView::firstLoad() {
+    // The first fill checks for upgrades, but only from a list a scan has made: an installation's news
+    // may fill the page before its scan ends, and must not take that check's place.
+    upgradeCheckDue_ = true;
+    readInstalledApps(true);
+}
 
 void UILocalManageView::readInstalledApps(bool rescan) {
     TApplicationManager& manager = TApplicationManager::sharedManager();
@@ -83,7 +88,8 @@ void UILocalManageView::readInstalledApps(bool rescan) {
         installedApp_ = manager.installedApps().value_or(LocalAppList());
         setInstalledHeaderTitle();
     }
-    if (wasEmpty) {
+    if (wasEmpty || upgradeCheckDue_) {
+        upgradeCheckDue_ = false;
         appUpgradeCheckState_ = kCheckRunning;
         manager.checkAppUpgrade(std::nullopt);
     }

@@ -32,10 +32,11 @@ public:
     explicit UILocalManageView(const QRectF& frame = QRectF());
     ~UILocalManageView() override;
 
-    // The first fill: a rescan of the installed apps.
+    // The first fill: a rescan of the installed apps, then the upgrade check.
     void firstLoad();
-    // Copies the engine's lists (after the scan, when rescan starts one) and reloads; the first fill, or
-    // one from an empty list, also starts the upgrade check.
+    // Copies the engine's lists (after the scan, when rescan starts one) and reloads. The first such copy
+    // after firstLoad, or one from an empty list, also starts the upgrade check, whatever filled the page
+    // meanwhile.
     void readInstalledApps(bool rescan);
 
     int appUpgradeCheckState() const { return appUpgradeCheckState_; }
@@ -72,6 +73,8 @@ private:
     void refreshVisibleRows(const QString& bundleId);
 
     int appUpgradeCheckState_ = kCheckNone;
+    // firstLoad asked for the upgrade check and no read from the engine's list has sent it yet.
+    bool upgradeCheckDue_ = false;
     QList<std::shared_ptr<LocalAppInfo>> needUpgradeApps_;
     QList<std::shared_ptr<LocalAppInfo>> installedApp_;
     // Held by the table while it shows; made again if the table discarded it.

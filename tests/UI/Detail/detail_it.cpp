@@ -10,6 +10,8 @@
 #include "Model/AppInfoLite.h"
 #include "Model/AppSubjects.h"
 #include "Platform/Media/MoviePlayer.h"
+#include "UI/Manage/ManageViewController.h"
+#include "UI/Widgets/UISegmentedBar.h"
 
 namespace {
 
@@ -220,6 +222,106 @@ TEST_F(DetailIt, MoreTogglesItsMenuAndItsItemsDoWhatTheySay) {
     settle(1000);
     EXPECT_EQ(master->presentedViewController(), nullptr);
     EXPECT_EQ(master->selectedIndex(), MasterViewController::kManagementTab);
+}
+
+// "下载管理" from a detail however it was reached: the user lands on the downloads page, with no detail
+// left on the way back.
+class DetailDownloadsIt : public DetailTest {
+protected:
+    // A slow upward drag on a view, as a finger scrolls a list.
+    static void dragUp(const ui::View* view, qreal distance) {
+        QPointF at = centreOf(view);
+        window()->touchDown(at);
+        for (qreal moved = 0; moved < distance; moved += 8) {
+            advance(ui::detail::kFrameMs);
+            at -= QPointF(0, 8);
+            window()->touchMove(at);
+        }
+        advance(300);
+        window()->touchUp(at);
+        settle(1500);
+    }
+
+    // The first related app's button of the related tab when a finger can reach it: below the header,
+    // above the bottom bar.
+    static ui::View* relatedAppButtonInSight(AppDetailViewController* d) {
+        const qreal top = d->header()->convertPointToView(QPointF(0, d->header()->bounds().height()), nullptr).y();
+        const qreal bottom = d->view()->convertPointToView(QPointF(0, d->view()->bounds().height() - 44), nullptr).y();
+        for (ui::TableViewCell* cell : d->relateView()->visibleCells()) {
+            auto* row = qobject_cast<AppReviewListCell*>(cell);
+            if (!row || row->arrayApps.isEmpty()) continue;
+            ui::View* button = row->contentView()->viewWithTag(1);
+            if (!button || button->isHidden()) continue;
+            const qreal y = centreOf(button).y();
+            if (y > top + 10 && y < bottom - 10) return button;
+        }
+        return nullptr;
+    }
+
+    // Opens the related tab by its button, scrolls to the related apps and taps the first: the detail it
+    // pushes, once its record arrived; null when any step fails.
+    AppDetailViewController* pushRelatedApp(AppDetailViewController* d) {
+        tap(d->header()->tabButtons().at(1));
+        if (!waitUntil([&] { return d->relateView()->requestEnded(); }, 8000)) return nullptr;
+        settle();
+        ui::View* button = relatedAppButtonInSight(d);
+        for (int drags = 0; !button && drags < 12; ++drags) {
+            dragUp(d->relateView(), 120);
+            button = relatedAppButtonInSight(d);
+        }
+        if (!button) return nullptr;
+        ui::NavigationController* nav = d->navigationController();
+        tap(button);
+        settle(800);
+        auto* pushed = qobject_cast<AppDetailViewController*>(nav->topViewController());
+        if (!pushed || pushed == d) return nullptr;
+        if (!waitUntil([&] { return pushed->bindApp() != nullptr; }, 8000)) return nullptr;
+        settle();
+        return pushed;
+    }
+
+    ManageViewController* management() const {
+        return dynamic_cast<ManageViewController*>(master->viewControllers().value(MasterViewController::kManagementTab));
+    }
+};
+
+TEST_F(DetailDownloadsIt, DownloadManagementFromAPushedDetailLeavesEveryDetail) {
+    const int id = findApp([](const QJsonObject& o) { return o.value("CompanyAppCount").toInt() >= 2; });
+    ASSERT_NE(id, 0);
+    for (int pushes : {1, 2}) {
+        SCOPED_TRACE(pushes);
+        // The management tab last showed its app list.
+        master->setSelectedIndex(MasterViewController::kManagementTab);
+        settle();
+        ManageViewController* manage = management();
+        ASSERT_TRUE(manage);
+        tap(manage->tableSelector()->segmentButton(1));
+        ASSERT_EQ(manage->tableSelector()->selectedSegmentIndex(), 1);
+        master->setSelectedIndex(MasterViewController::kHomeTab);
+        settle();
+
+        AppDetailViewController* d = openDetail(id);
+        ASSERT_TRUE(d && d->bindApp());
+        ui::NavigationController* nav = d->navigationController();
+        for (int i = 0; i < pushes; ++i) {
+            d = pushRelatedApp(d);
+            ASSERT_TRUE(d) << "push " << i + 1;
+        }
+        ASSERT_EQ(nav->viewControllers().size(), 1 + pushes);
+
+        ui::View* more = nav->navigationBar()->rightButtonView();
+        ASSERT_TRUE(more);
+        tap(more);
+        ASSERT_EQ(menuTitles(), (QStringList{"评分", "下载管理", "分享"}));
+        tap(ui::PopupMenu::currentMenu()->itemButton(1));
+        settle(1000);
+
+        EXPECT_EQ(master->presentedViewController(), nullptr) << "no detail stays presented";
+        EXPECT_EQ(master->selectedIndex(), MasterViewController::kManagementTab);
+        EXPECT_EQ(manage->tableSelector()->selectedSegmentIndex(), 0);
+        EXPECT_DOUBLE_EQ(manage->tableContainer()->contentOffset().x(), 0);
+        EXPECT_TRUE(master->tabBarShow());
+    }
 }
 
 TEST_F(DetailIt, SharingAnAppAuthorisesFirstThenPostsTextPictureAndLink) {

@@ -244,6 +244,7 @@ TEST_F(DetailViews, CommentRowsShowTheirCommentWhateverTheRowShowedBefore) {
     EXPECT_DOUBLE_EQ(cell->frame().height(), comment->ContentHeight + 84);
     EXPECT_EQ(cell->commentTime->text(), QStringLiteral("2012-05-06 12:30"));
     EXPECT_EQ(cell->rate->text(), QStringLiteral("12"));
+    EXPECT_EQ(cell->replyCount->text(), QStringLiteral("2")) << "the bare count";
     EXPECT_FALSE(cell->rateImg->isHidden());
     EXPECT_EQ(cell->rateImg->image(), ui::Image::named(QStringLiteral("star3.png")));
     EXPECT_EQ(cell->userHead->image(), ui::Image::named(QStringLiteral("commentIcon.png")));

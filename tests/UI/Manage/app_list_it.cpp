@@ -179,4 +179,80 @@ TEST_F(AppListIt, UninstallingAnUpgradableAppLowersTheBadge) {
     EXPECT_EQ(headerTitle(apps(), 1), QStringLiteral("已安装 ( 2 ) "));
 }
 
+// The order in which the page, the scans and an installation's news meet.
+enum class Step { StartUpRescan, OpenPage, InstallNews, ScanEnds };
+struct OrderCase {
+    const char* name;
+    QList<Step> steps;
+};
+
+class AppListOrderIt : public AppListIt, public ::testing::WithParamInterface<OrderCase> {};
+
+// The upgrade check runs once the installed list is known, whatever reached the page first; the scans are
+// held in the stand-in service until the step that ends them.
+TEST_P(AppListOrderIt, TheFirstFillChecksForUpgradesWhateverCameFirst) {
+    const CatalogueApp fresh = catalogueApp(1003);
+    ASSERT_FALSE(fresh.bundleId.isEmpty());
+    sim.clearLog();
+    platform::services::standin_control::hold("scan", true);
+    bool installed = false;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TLocalAppManager::kInstallCompleteNotification),
+        [&](const platform::Notification&) { installed = true; });
+    const auto checks = [&] { return sim.requestsTo(QStringLiteral("UpgradeAppList.aspx")); };
+    bool scanned = false;
+    for (Step step : GetParam().steps) {
+        switch (step) {
+            case Step::StartUpRescan:
+                TApplicationManager::sharedManager().installedApplications(true, nullptr);
+                break;
+            case Step::OpenPage:
+                openManagement();
+                tap(manage()->tableSelector()->segmentButton(1));
+                break;
+            case Step::InstallNews: {
+                auto record = app(1003, sim.url(QStringLiteral("/packages/1003.ipa?size=200000")).toString(),
+                                  fresh.bundleId);
+                record->version = fresh.version;
+                enqueue(record);
+                ASSERT_TRUE(waitUntil([&] { return installed; }, 30000));
+                flushPosted();
+                if (apps() && !scanned) {
+                    // The news filled the page from a list no scan has made yet.
+                    EXPECT_EQ(apps()->installedApp().size(), 1);
+                    EXPECT_TRUE(checks().isEmpty());
+                }
+                break;
+            }
+            case Step::ScanEnds:
+                platform::services::standin_control::hold("scan", false);
+                scanned = true;
+                break;
+        }
+    }
+    const qsizetype count = GetParam().steps.contains(Step::InstallNews) ? 4 : 3;
+    ASSERT_TRUE(waitUntil([&] {
+        return apps()->installedApp().size() == count && apps()->appUpgradeCheckState() == UILocalManageView::kCheckNone &&
+               apps()->needUpgradeApps().size() == 1;
+    }, 20000)) << "installed " << apps()->installedApp().size() << ", checks " << checks().size();
+    flushPosted();
+    settle();
+
+    ASSERT_EQ(checks().size(), 1);
+    const QStringList asked = PortalSim::fieldValue(checks().first().toObject(), "BundleId").split(QLatin1Char(';'));
+    for (const QString& id : {older.bundleId, current.bundleId, QStringLiteral("aaa.local.only")})
+        EXPECT_TRUE(asked.contains(id)) << "checked before the scan listed " << id.toStdString();
+    EXPECT_EQ(headerTitle(apps(), 0), QStringLiteral("可更新 ( 1 ) "));
+    EXPECT_EQ(headerTitle(apps(), 1), QStringLiteral("已安装 ( %1 ) ").arg(count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, AppListOrderIt,
+    ::testing::Values(OrderCase{"InstallNewsBeforeThePageScanEnds", {Step::OpenPage, Step::InstallNews, Step::ScanEnds}},
+                      OrderCase{"ThePageScanFirst", {Step::OpenPage, Step::ScanEnds, Step::InstallNews}},
+                      OrderCase{"PageOpenedDuringASlowStartUpRescan", {Step::StartUpRescan, Step::OpenPage, Step::ScanEnds}},
+                      OrderCase{"InstallDuringTheStartUpRescanThenThePage",
+                                {Step::StartUpRescan, Step::InstallNews, Step::OpenPage, Step::ScanEnds}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -2,18 +2,30 @@
 //
 // Tests make a function fail with YqStandinSetFailure or, for a whole process, with the environment
 // variable YOQUEL_INSTALLATION_FAIL (a comma-separated list of function keys: install, uninstall, lookup,
-// archive, name, icon).
+// scan, archive, name, icon). The key "scan" is the lookup of every app (no "BundleIDs"): such a call is
+// counted, held and failed both as "lookup" and as "scan", so a test can hold the installed-app scan while
+// the one-app lookups of an installation go on.
+//
+// Two more switches, read at each call, for the orders a slower or another service brings:
+// - YOQUEL_INSTALLATION_DELAY_MS, comma-separated "key=milliseconds" (e.g. "scan=4000"): calls of that
+//   function wait so long on entry, as on a loaded phone.
+// - YOQUEL_INSTALLATION_LOOKUP_ORDER: "reversed" answers lookups in descending identifier order,
+//   "rotated" the second half of the apps first, "repeated" reversed and then every app once more with
+//   the version "0.0.0.0" (the first answer for an identifier is the one that stands).
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 #include "Platform/Core/PropertyList.h"
@@ -37,17 +49,52 @@ Controls& controls() {
     return c;
 }
 
-// Counts the call, waits while the function is held, and answers the failure code asked for (0: none).
+// The delay YOQUEL_INSTALLATION_DELAY_MS asks for a function key; 0 for none.
+int delayMsFor(const QString& key) {
+    for (const QString& entry : qEnvironmentVariable("YOQUEL_INSTALLATION_DELAY_MS").split(QLatin1Char(','))) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0 || entry.left(eq).trimmed() != key) continue;
+        bool ok = false;
+        const int ms = entry.mid(eq + 1).trimmed().toInt(&ok);
+        return ok && ms > 0 ? ms : 0;
+    }
+    return 0;
+}
+
+// Counts the call, waits while the function is held and for its delay, and answers the failure code
+// asked for (0: none).
 int enter(const char* function) {
     const QString key = QString::fromLatin1(function);
     Controls& c = controls();
-    std::unique_lock lock(c.mutex);
-    ++c.counts[key];
-    c.released.wait(lock, [&] { return !c.holds.value(key); });
-    const int code = c.failures.value(key);
-    if (code != 0) return code;
+    {
+        std::unique_lock lock(c.mutex);
+        ++c.counts[key];
+        c.released.wait(lock, [&] { return !c.holds.value(key); });
+        const int code = c.failures.value(key);
+        if (code != 0) return code;
+    }
+    if (const int ms = delayMsFor(key)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const QStringList env = qEnvironmentVariable("YOQUEL_INSTALLATION_FAIL").split(QLatin1Char(','));
     return env.contains(key) ? YqInstallationErrorInjected : 0;
+}
+
+// The answer in the order YOQUEL_INSTALLATION_LOOKUP_ORDER asks for; as it is without the switch.
+QVariantList inAskedOrder(QVariantList apps) {
+    const QString order = qEnvironmentVariable("YOQUEL_INSTALLATION_LOOKUP_ORDER");
+    if (order == QLatin1String("reversed") || order == QLatin1String("repeated")) {
+        std::reverse(apps.begin(), apps.end());
+        if (order == QLatin1String("repeated")) {
+            const qsizetype count = apps.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                QVariantMap again = apps.at(i).toMap();
+                again.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("0.0.0.0"));
+                apps.append(again);
+            }
+        }
+    } else if (order == QLatin1String("rotated")) {
+        std::rotate(apps.begin(), apps.begin() + apps.size() / 2, apps.end());
+    }
+    return apps;
 }
 
 YqServiceBytes copyOut(const QByteArray& data) {
@@ -117,11 +164,12 @@ YQ_EXPORT YqServiceBytes MobileInstallationLookup(const unsigned char* options, 
             if (id.typeId() == QMetaType::QString) filter->append(id.toString());
         }
     }
+    if (!filter && enter("scan")) return {nullptr, 0};
     const QString type = opts->value(QStringLiteral("ApplicationType"), QStringLiteral("Any")).toString();
     const std::optional<QVariantList> answer = standin::Device::shared().lookup(type, filter);
     if (!answer) return {nullptr, 0};
     // Binary: for a device of thousands of apps it is a fraction of the XML's size and of its parsing.
-    return copyOut(platform::plist::toBinary(*answer));
+    return copyOut(platform::plist::toBinary(inAskedOrder(*answer)));
 }
 
 YQ_EXPORT int MobileInstallationArchive(const char* bundleIdentifier, const unsigned char* options,

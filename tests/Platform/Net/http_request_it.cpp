@@ -281,6 +281,8 @@ struct ReplyLimitCase {
     bool fits;
 };
 
+void PrintTo(const ReplyLimitCase& c, std::ostream* os) { *os << c.what; }
+
 class HttpRequestLimitIt : public testsupport::SandboxTest, public ::testing::WithParamInterface<ReplyLimitCase> {};
 
 TEST_P(HttpRequestLimitIt, AReplyPastTheLimitFailsWithoutBeingRead) {

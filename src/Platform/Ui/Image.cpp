@@ -56,8 +56,8 @@ private:
 
 // A progressive JPEG holds the coefficients of the whole picture while it decodes, at whatever size it
 // is decoded; a baseline one streams. Anything unreadable before the frame header counts as progressive.
-bool isProgressiveJpeg(QIODevice* device) {
-    const QByteArray head = device->peek(512 * 1024);
+// `head` is the file's beginning.
+bool isProgressiveJpeg(const QByteArray& head) {
     qsizetype i = 2;   // after the start-of-image marker
     while (i + 4 <= head.size()) {
         if (uchar(head[i]) != 0xff)
@@ -241,6 +241,8 @@ Image Image::fromFile(const QString& path) {
 QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared) {
     if (!device || !device->isOpen())
         return {};
+    // Looked at before the reader moves on in the device.
+    const QByteArray head = device->peek(512 * 1024);
     QImageReader reader(device);
     const QByteArray format = reader.format();
     if (format != "png" && format != "jpeg" && format != "gif" && format != "bmp")
@@ -260,7 +262,7 @@ QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared
     const QSize scaled(std::max(1, int(std::floor(full.width() * factor))),
                        std::max(1, int(std::floor(full.height() * factor))));
 
-    const bool progressive = format == "jpeg" && isProgressiveJpeg(device);
+    const bool progressive = format == "jpeg" && isProgressiveJpeg(head);
     if (decoderWork(format, progressive, full, scaled) > kMaxSourcePixels)
         return {};
     if (scaled != full)

@@ -10,6 +10,7 @@
 
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
+#include "Platform/Net/HttpRequest.h"
 #include "Service/KVNetworkActivityIndicator.h"
 
 namespace {
@@ -32,6 +33,16 @@ QByteArray quoted(const QString& text) {
     QByteArray bytes = text.toUtf8();
     bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
     return bytes;
+}
+
+// Stops an upload's reply for good: nothing of it is delivered afterwards.
+void abortUpload(QPointer<QNetworkReply>& held) {
+    if (!held) return;
+    QNetworkReply* reply = held;
+    held = nullptr;
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void post(const char* name) {
@@ -159,6 +170,7 @@ void KVWebDataDownloader::openUpload() {
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) expectedLength_ = length.toLongLong();
+        if (expectedLength_ > maxReplyBytes()) refuseTooLarge();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] { received(reply->readAll()); });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
@@ -175,6 +187,7 @@ void KVWebDataDownloader::openUpload() {
 
 void KVWebDataDownloader::connectionDidReceiveResponse(platform::UrlConnection& c) {
     expectedLength_ = c.expectedContentLength();
+    if (expectedLength_ > maxReplyBytes()) refuseTooLarge();
 }
 
 void KVWebDataDownloader::connectionDidReceiveData(platform::UrlConnection&, const QByteArray& data) {
@@ -189,9 +202,24 @@ void KVWebDataDownloader::connectionDidFail(platform::UrlConnection&, const QStr
     failed(error.isNull() ? QStringLiteral("") : error);
 }
 
+qint64 KVWebDataDownloader::maxReplyBytes() const {
+    // A picture has its own limit; what answers an upload is a reply of the portal's like any other.
+    return platform::maxReplyBytes(isPost_ ? platform::ReplyKind::Catalogue : platform::ReplyKind::Picture);
+}
+
+void KVWebDataDownloader::refuseTooLarge() {
+    // The rest is not read: the transfer stops here, then the failure is told.
+    abortUpload(reply_);
+    failed(QStringLiteral("The reply is larger than %1 bytes").arg(maxReplyBytes()));
+}
+
 void KVWebDataDownloader::received(const QByteArray& data) {
-    if (data.isEmpty()) return;
+    if (data.isEmpty() || !isActivate_) return;
     auto keep = shared_from_this();
+    if (theData_.size() + data.size() > maxReplyBytes()) {
+        refuseTooLarge();
+        return;
+    }
     theData_.append(data);
     if (expectedLength_ > 0 && delegate_) {
         delegate_->dataDownloader(*this, static_cast<float>(static_cast<double>(theData_.size()) /
@@ -228,13 +256,7 @@ void KVWebDataDownloader::cancel() {
         deferredStart_ = 0;
     }
     if (connection_) connection_->cancel();
-    if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    abortUpload(reply_);
     dropTransport();
     postStop();
 }

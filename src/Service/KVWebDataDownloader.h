@@ -35,7 +35,8 @@ public:
 
 // One HTTP exchange for the picture manager: a GET of a URL (15 s without data fails it, no local cache)
 // or a multipart form upload. Posts "KVWebDataDownloadStartNotification" when it starts and, once,
-// "KVWebDataDownloadStopNotification" when it ends however it ends. Main thread only.
+// "KVWebDataDownloadStopNotification" when it ends however it ends. A reply past the limit of its kind
+// (platform::maxReplyBytes) fails as soon as its Content-Length or the bytes read say so. Main thread only.
 class KVWebDataDownloader : public platform::UrlConnectionDelegate,
                             public std::enable_shared_from_this<KVWebDataDownloader> {
 public:
@@ -92,6 +93,8 @@ private:
     KVWebDataDownloader(const QUrl& url, KVWebDataDownloaderDelegate* delegate);
     void openConnection();
     void openUpload();
+    qint64 maxReplyBytes() const;
+    void refuseTooLarge();
     void received(const QByteArray& data);
     void finished(int statusCode);
     void failed(const QString& error);

@@ -27,6 +27,10 @@ KVWebDataManagerDelegate::~KVWebDataManagerDelegate() {
     for (KVWebDataManager* manager : live) manager->cancelForDelegate(this);
 }
 
+QString KVWebDataManager::cacheKeyForURL(const QUrl& url) {
+    return keyOf(url);
+}
+
 const std::vector<KVWebDataManager*>& KVWebDataManager::liveManagers() {
     return managers();
 }

@@ -65,6 +65,8 @@ public:
     // Forgets every request of the requester, cache lookups under way included; a download nobody waits
     // for any more is cancelled.
     void cancelForDelegate(KVWebDataManagerDelegate* delegate);
+    // The data cache's key for what was fetched from the URL.
+    static QString cacheKeyForURL(const QUrl& url);
     // Starts waiting downloads, up to the concurrency limit.
     void startDownloaderQueue();
 

@@ -11,6 +11,7 @@
 #include "Service/AppResource.h"
 #include "Service/RequestTestSupport.h"
 #include "support/PortalSim.h"
+#include "support/StreamingReplyServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -286,6 +287,24 @@ TEST(AppResourceReplyForms, BareArrayIsReadLikeAppItems) {
     ASSERT_EQ(resource.appList().size(), 2);
     EXPECT_EQ(resource.appList().first()->name, "甲");
     EXPECT_EQ(resource.jsonData().toArray().size(), 2);
+}
+
+// A list reply of 200 MB is not read, let alone parsed: the list is told of an error and keeps its rows.
+TEST(AppResourceReplyForms, AnEndlessListReplyIsAnErrorAndNotParsed) {
+    testsupport::StreamingReplyServer server({200 << 20, false});
+    ASSERT_TRUE(server.isListening());
+    ScopedEnv host("YOQUEL_API_HOST", server.hostAndPort().toLatin1());
+
+    RecordingDelegate delegate;
+    AppResource resource;
+    resource.setDelegate(&delegate);
+    resource.asyncGetDataForAppList(1);
+    ASSERT_TRUE(waitUntil([&] { return delegate.completions + delegate.errors > 0; }, 60000));
+    EXPECT_EQ(delegate.errors, 1);
+    EXPECT_EQ(delegate.completions, 0);
+    EXPECT_FALSE(resource.isRequesting());
+    EXPECT_TRUE(resource.appList().isEmpty());
+    EXPECT_LT(server.bodyBytesSent(), 32 << 20);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "Service/KVDataCacheManager.h"
 #include "Service/KVNetworkActivityIndicator.h"
 #include "Service/KVWebDataManager.h"
+#include "Platform/Net/HttpRequest.h"
+#include "support/StreamingReplyServer.h"
 #include "support/PortalSim.h"
 #include "support/TestSupport.h"
 
@@ -191,5 +193,29 @@ TEST_F(WebDataIt, AnUploadPostsItsFormWithTheBoundaryItAnnounces) {
     }
     EXPECT_EQ(contentLength, QString::number(form.size()));
 }
+
+// A picture reply past the picture limit, announced or not: the requester is told of a failure, nothing
+// is cached, and the rest of the reply is not read.
+class WebDataLimitIt : public testsupport::SandboxTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebDataLimitIt, APictureReplyPastItsLimitFailsEarly) {
+    testsupport::StreamingReplyServer server({200 << 20, GetParam(), "image/png", {}});
+    ASSERT_TRUE(server.isListening());
+    const QUrl url = server.url("/img/icon/endless.png");
+    Requester requester;
+    requester.ask(url);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requester.answered(); }, 60000));
+    EXPECT_TRUE(requester.answers.isEmpty());
+    EXPECT_EQ(requester.failures, QStringList{url.path()});
+    EXPECT_FALSE(KVWebDataManager::sharedManager().isDownloading(url));
+    EXPECT_TRUE(KVDataCacheManager::sharedManager().dataFromKey(KVWebDataManager::cacheKeyForURL(url)).isNull());
+    testsupport::spinFor(200);
+    EXPECT_LT(server.bodyBytesSent(), platform::maxReplyBytes(platform::ReplyKind::Picture) + (24 << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Length, WebDataLimitIt, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "announced" : "unannounced");
+                         });
 
 }  // namespace

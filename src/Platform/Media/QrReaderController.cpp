@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QGraphicsView>
 
@@ -193,7 +194,10 @@ bool QrReaderController::scanPicture(const QImage& image) {
 }
 
 bool QrReaderController::scanPictureFile(const QString& path) {
-    QImage image(path);
+    // A photo is read scaled down to the decode budget (a code in it stays many pixels per module),
+    // rather than in full, which Qt refuses past its allocation limit.
+    QFile file(path);
+    const QImage image = file.open(QIODevice::ReadOnly) ? ui::Image::readBounded(&file) : QImage();
     if (image.isNull()) {
         if (readerView_) readerView_->showPrompt(true, kNothingFound);
         return false;

@@ -13,7 +13,19 @@ namespace platform {
 
 namespace {
 constexpr QByteArrayView kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+// How far Qt reads ahead of us: the limit is checked as the bytes come, not after all of them are in.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
 }  // namespace
+
+qint64 maxReplyBytes(ReplyKind kind) {
+    switch (kind) {
+        case ReplyKind::Catalogue:
+            return 4 * 1024 * 1024;
+        case ReplyKind::Picture:
+            return 8 * 1024 * 1024;
+    }
+    return 0;
+}
 
 struct HttpRequest::Impl {
     enum class State { Ready, Executing, Ended, Cancelled };
@@ -28,6 +40,7 @@ struct HttpRequest::Impl {
     double timeOutSeconds = kDefaultTimeOutSeconds;
     int retriesAllowed = 0;
     int retryCount = 0;
+    qint64 maxResponseBytes = maxReplyBytes(ReplyKind::Catalogue);
     int tag = 0;
     QVariant userInfo;
 
@@ -52,6 +65,10 @@ struct HttpRequest::Impl {
 
     void startAttempt();
     void onReplyFinished(quint64 forAttempt);
+    bool withinLimit(qint64 bytes) const { return maxResponseBytes <= 0 || bytes <= maxResponseBytes; }
+    void checkAnnouncedLength(quint64 forAttempt);
+    void readAvailable(quint64 forAttempt);
+    void failTooLarge();
     void onTimeOut(quint64 forAttempt);
     void stopTimer();
     void dropReply(bool abort);
@@ -81,6 +98,15 @@ void HttpRequest::Impl::startAttempt() {
     connections << QObject::connect(reply, &QNetworkReply::finished, reply, [weak, current] {
         if (auto strong = weak.lock()) strong->d->onReplyFinished(current);
     });
+    if (maxResponseBytes > 0) {
+        reply->setReadBufferSize(kReadAheadBytes);
+        connections << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, current] {
+            if (auto strong = weak.lock()) strong->d->checkAnnouncedLength(current);
+        });
+        connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak, current] {
+            if (auto strong = weak.lock()) strong->d->readAvailable(current);
+        });
+    }
 
     if (const qint64 ms = net::secondsToMs(timeOutSeconds); ms > 0) {
         timer = Scheduler::shared().schedule(
@@ -107,14 +133,48 @@ void HttpRequest::Impl::dropReply(bool abort) {
     }
 }
 
+void HttpRequest::Impl::checkAnnouncedLength(quint64 forAttempt) {
+    if (forAttempt != attempt || state != State::Executing || !reply) return;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    // The announced length is of the bytes on the wire; a compressed reply is also counted as it is read.
+    if (length.isValid() && !withinLimit(length.toLongLong())) failTooLarge();
+}
+
+void HttpRequest::Impl::readAvailable(quint64 forAttempt) {
+    if (forAttempt != attempt || state != State::Executing || !reply) return;
+    const qint64 available = reply->bytesAvailable();
+    if (!withinLimit(data.size() + available)) {
+        failTooLarge();
+        return;
+    }
+    data += reply->read(available);
+}
+
+void HttpRequest::Impl::failTooLarge() {
+    stopTimer();
+    if (reply) {
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        responseHeaders = reply->rawHeaderPairs();
+    }
+    dropReply(true);
+    data = QByteArray();
+    error = HttpError::TooLarge;
+    errorString = QStringLiteral("The reply is larger than %1 bytes").arg(maxResponseBytes);
+    end(false);
+}
+
 void HttpRequest::Impl::onReplyFinished(quint64 forAttempt) {
     if (forAttempt != attempt || state != State::Executing || !reply) return;
-    stopTimer();
     QNetworkReply* r = reply.data();
+    if (!withinLimit(data.size() + r->bytesAvailable())) {
+        failTooLarge();
+        return;
+    }
+    stopTimer();
     const QNetworkReply::NetworkError replyError = r->error();
     status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     responseHeaders = r->rawHeaderPairs();
-    data = r->readAll();
+    data += r->readAll();
     const QString replyErrorString = r->errorString();
     dropReply(false);
 
@@ -210,6 +270,12 @@ int HttpRequest::numberOfTimesToRetryOnTimeout() const {
 }
 int HttpRequest::retryCount() const {
     return d->retryCount;
+}
+void HttpRequest::setMaxResponseBytes(qint64 bytes) {
+    d->maxResponseBytes = bytes;
+}
+qint64 HttpRequest::maxResponseBytes() const {
+    return d->maxResponseBytes;
 }
 
 void HttpRequest::setTag(int tag) {

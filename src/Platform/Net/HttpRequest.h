@@ -28,7 +28,16 @@ enum class HttpError {
     Connection,   // refused, reset, host not found ...
     Cancelled,
     HttpStatus,   // the server answered with a status outside 2xx
+    TooLarge,     // the reply announced or sent more than the request's limit
 };
+
+// What a reply may weigh, by what it is. A reply past its limit is not read on: the request stops and
+// fails with TooLarge. Packages go through the streaming URL connection, which has no such limit.
+enum class ReplyKind {
+    Catalogue,   // the portal's JSON, XML and text replies (lists, details, manifests): 4 MiB
+    Picture,     // icons, screenshots, banners: 8 MiB
+};
+qint64 maxReplyBytes(ReplyKind kind);
 
 // The platform HTTP client: a form POST (fields form-encoded in UTF-8, in the order added) or a plain GET,
 // started asynchronously, answered on the main thread through a delegate or blocks. A running request
@@ -37,7 +46,8 @@ enum class HttpError {
 //
 // Time-outs run from the start of each attempt to the end of its reply; only a time-out is retried. A
 // connection error fails at once; an answer with a status outside 2xx fails with HttpStatus and its body
-// stays readable. A request runs once: starting it again after it ended or was cancelled does nothing.
+// stays readable. A reply larger than the limit (by default the catalogue's) fails with TooLarge as soon
+// as its Content-Length or the bytes read say so; what was read is dropped. A request runs once: starting it again after it ended or was cancelled does nothing.
 // The blocks are released when the request ends, so a block may hold the request itself.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
@@ -64,6 +74,10 @@ public:
     void setNumberOfTimesToRetryOnTimeout(int times);
     int numberOfTimesToRetryOnTimeout() const;
     int retryCount() const;   // repetitions made so far
+
+    // The most reply bytes kept (0 or less: no limit); maxReplyBytes(ReplyKind::Catalogue) unless set.
+    void setMaxResponseBytes(qint64 bytes);
+    qint64 maxResponseBytes() const;
 
     void setTag(int tag);
     int tag() const;

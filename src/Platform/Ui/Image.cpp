@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <list>
 #include <optional>
 
@@ -37,42 +37,58 @@ void prepareForDrawing(QImage& pixels) {
     pixels.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
-// The pixels of a picture. One made from compressed bytes keeps only those until its pixels are first
-// needed (drawn, or asked for): a downloaded picture that never shows (a row out of view, a screen under a
-// full-screen one) does not hold its decoded pixels. Shared by the stretchable forms of one picture.
+// The pixels of a picture and the size in pixels it stands for. A picture from outside may be decoded at
+// fewer pixels than its header declares; it keeps the declared size, so it lays out as the full picture
+// would and is drawn stretched from the pixels it has. Shared by the stretchable forms of one picture.
 class Pixels {
 public:
-    explicit Pixels(QImage image) : image_(std::move(image)), size_(image_.size()), bytes_(image_.sizeInBytes()) {}
-    Pixels(QByteArray encoded, const QSize& size)
-        : encoded_(std::move(encoded)), size_(size), bytes_(qsizetype(size.width()) * size.height() * 4) {}
+    explicit Pixels(QImage image) : image_(std::move(image)), size_(image_.size()) {}
+    Pixels(QImage image, const QSize& fullSize) : image_(std::move(image)), size_(fullSize) {}
 
     QSize size() const { return size_; }
-    qsizetype bytes() const { return bytes_; }
-
-    QImage image() const {
-        QMutexLocker lock(&mutex_);
-        if (!encoded_.isNull()) {
-            QImage decoded;
-            if (decoded.loadFromData(encoded_)) {
-                prepareForDrawing(decoded);
-            } else {
-                // The header read, the rest did not: drawn as nothing, at the size already given out.
-                decoded = QImage(size_, QImage::Format_ARGB32_Premultiplied);
-                decoded.fill(Qt::transparent);
-            }
-            image_ = std::move(decoded);
-            encoded_ = QByteArray();
-        }
-        return image_;
-    }
+    qsizetype bytes() const { return image_.sizeInBytes(); }
+    const QImage& image() const { return image_; }
 
 private:
-    mutable QMutex mutex_;
-    mutable QImage image_;
-    mutable QByteArray encoded_;
+    QImage image_;
     QSize size_;
-    qsizetype bytes_;
 };
+
+// A progressive JPEG holds the coefficients of the whole picture while it decodes, at whatever size it
+// is decoded; a baseline one streams. Anything unreadable before the frame header counts as progressive.
+// `head` is the file's beginning.
+bool isProgressiveJpeg(const QByteArray& head) {
+    qsizetype i = 2;   // after the start-of-image marker
+    while (i + 4 <= head.size()) {
+        if (uchar(head[i]) != 0xff)
+            return true;
+        const uchar marker = uchar(head[i + 1]);
+        if (marker == 0xff) {
+            ++i;   // fill byte
+            continue;
+        }
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame)
+            return marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+        const int length = (uchar(head[i + 2]) << 8) | uchar(head[i + 3]);
+        if (length < 2)
+            return true;
+        i += 2 + length;
+    }
+    return true;
+}
+
+// The pixels the decoder works through to give `scaled` from `declared`: libjpeg reduces by 2, 4 or 8
+// while it decodes a baseline JPEG; every other reader decodes the whole picture.
+qint64 decoderWork(const QByteArray& format, bool progressive, const QSize& declared, const QSize& scaled) {
+    const qint64 whole = qint64(declared.width()) * declared.height();
+    if (format != "jpeg" || progressive)
+        return whole;
+    const int fit = std::min(declared.width() / std::max(1, scaled.width()),
+                             declared.height() / std::max(1, scaled.height()));
+    const int reduce = fit >= 8 ? 8 : fit >= 4 ? 4 : fit >= 2 ? 2 : 1;
+    return qint64((declared.width() + reduce - 1) / reduce) * ((declared.height() + reduce - 1) / reduce);
+}
 
 }  // namespace
 
@@ -222,24 +238,54 @@ Image Image::fromFile(const QString& path) {
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
-Image Image::fromData(const QByteArray& data, qreal scale) {
+QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared) {
+    if (!device || !device->isOpen())
+        return {};
+    // Looked at before the reader moves on in the device.
+    const QByteArray head = device->peek(512 * 1024);
+    QImageReader reader(device);
+    const QByteArray format = reader.format();
+    if (format != "png" && format != "jpeg" && format != "gif" && format != "bmp")
+        return {};
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty())
+        return {};
+    if (declared)
+        *declared = full;
+
+    const qreal area = qreal(full.width()) * full.height();
+    qreal factor = 1.0;
+    if (cover.isValid() && !cover.isEmpty())
+        factor = std::min<qreal>(1.0, std::max(qreal(cover.width()) / full.width(), qreal(cover.height()) / full.height()));
+    if (area * factor * factor > qreal(kMaxDecodedPixels))
+        factor = std::sqrt(qreal(kMaxDecodedPixels) / area);
+    const QSize scaled(std::max(1, int(std::floor(full.width() * factor))),
+                       std::max(1, int(std::floor(full.height() * factor))));
+
+    const bool progressive = format == "jpeg" && isProgressiveJpeg(head);
+    if (decoderWork(format, progressive, full, scaled) > kMaxSourcePixels)
+        return {};
+    if (scaled != full)
+        reader.setScaledSize(scaled);
+    QImage pixels;
+    if (!reader.read(&pixels) || pixels.isNull())
+        return {};
+    prepareForDrawing(pixels);
+    return pixels;
+}
+
+Image Image::fromData(const QByteArray& data, qreal scale, const QSize& maxPixelSize) {
     if (data.isEmpty())
         return {};
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!reader.canRead() || size.isEmpty()) {
-        // No size in the header: decoded now, as it must be to be measured.
-        QImage pixels;
-        if (!pixels.loadFromData(data))
-            return {};
-        prepareForDrawing(pixels);
-        return Image(pixels, scale);
-    }
+    QSize declared;
+    QImage pixels = readBounded(&buffer, maxPixelSize, &declared);
+    if (pixels.isNull())
+        return {};
     auto d = std::make_shared<Data>();
-    d->pixels = std::make_shared<const Pixels>(data, size);
+    d->pixels = std::make_shared<const Pixels>(std::move(pixels), declared);
     d->scale = scale > 0 ? scale : 1.0;
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
@@ -298,7 +344,11 @@ Image Image::rotatedBy90(bool clockwise) const {
         return {};
     QTransform turn;
     turn.rotate(clockwise ? 90 : -90);
-    return Image(d_->pixels->image().transformed(turn), d_->scale);
+    const QSize full = d_->pixels->size();
+    auto d = std::make_shared<Data>();
+    d->pixels = std::make_shared<const Pixels>(d_->pixels->image().transformed(turn), full.transposed());
+    d->scale = d_->scale;
+    return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
 EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
@@ -325,7 +375,10 @@ void Image::drawInRect(QPainter* painter, const QRectF& rect, qreal opacity) con
     if (!d_->stretchable || c.isZero()) {
         paint::drawPixmap(painter, rect, pm, QRectF(pm.rect()));
     } else {
-        const qreal s = d_->scale;
+        // Pixels per point of the pixels held (fewer than the scale says for a picture decoded scaled).
+        const QSizeF points = size();
+        const qreal sxk = points.width() > 0 ? pm.width() / points.width() : d_->scale;
+        const qreal syk = points.height() > 0 ? pm.height() / points.height() : d_->scale;
         // Caps never exceed the target; when they would, they shrink in proportion.
         qreal l = c.left, r = c.right, t = c.top, b = c.bottom;
         if (l + r > rect.width() && l + r > 0) {
@@ -339,8 +392,8 @@ void Image::drawInRect(QPainter* painter, const QRectF& rect, qreal opacity) con
             b *= k;
         }
         const qreal pw = pm.width(), ph = pm.height();
-        const qreal sx[4] = {0, c.left * s, pw - c.right * s, pw};
-        const qreal sy[4] = {0, c.top * s, ph - c.bottom * s, ph};
+        const qreal sx[4] = {0, c.left * sxk, pw - c.right * sxk, pw};
+        const qreal sy[4] = {0, c.top * syk, ph - c.bottom * syk, ph};
         const qreal dx[4] = {rect.left(), rect.left() + l, rect.right() - r, rect.right()};
         const qreal dy[4] = {rect.top(), rect.top() + t, rect.bottom() - b, rect.bottom()};
         for (int row = 0; row < 3; ++row) {

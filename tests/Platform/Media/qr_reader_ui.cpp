@@ -5,11 +5,14 @@
 
 #include <QPointer>
 
+#include <cstring>
+
 #include "Platform/Media/QrImageScanner.h"
 #include "Platform/Media/QrReaderController.h"
 #include "Platform/Media/QrTestPictures.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Image.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Window.h"
 #include "support/TestSupport.h"
@@ -150,6 +153,28 @@ TEST_F(QrReaderTest, ItsOwnControlsCancelAndCanBeHidden) {
     reader->setShowsReaderControls(false);
     window->tap(reader->view()->convertPointToView(cancel, nullptr));
     EXPECT_EQ(delegate.cancels, 1);
+}
+
+// A photo too large to decode whole (past Qt's allocation limit) is read scaled down, and its code found.
+TEST_F(QrReaderTest, ACodeInALargePhotoIsFound) {
+    media::QrReaderController* reader = present();
+    const QString text = QStringLiteral("http://web.example/apps-1001-ok");
+    const QString path = home() + QStringLiteral("/photo.jpg");
+    {
+        QImage photo(12000, 11000, QImage::Format_Grayscale8);
+        for (int y = 0; y < photo.height(); ++y)
+            std::memset(photo.scanLine(y), 150 + (y / 97) % 60, photo.width());   // bands, not a flat page
+        const QImage code = qrtest::qrPicture(text, 48).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(code.isNull());
+        for (int y = 0; y < code.height(); ++y)
+            std::memcpy(photo.scanLine(4000 + y) + 5000, code.constScanLine(y), code.width());
+        ASSERT_TRUE(photo.save(path, "JPG", 85));
+    }
+    EXPECT_TRUE(reader->scanPictureFile(path));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().symbols.first().data, text);
+    EXPECT_LE(qint64(delegate.results.first().image.width()) * delegate.results.first().image.height(),
+              ui::Image::kMaxDecodedPixels);
 }
 
 }  // namespace

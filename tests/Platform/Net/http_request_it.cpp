@@ -6,6 +6,7 @@
 #include "NetSimFixture.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Net/HttpRequest.h"
+#include "support/StreamingReplyServer.h"
 
 using platform::HttpError;
 using platform::HttpRequest;
@@ -268,5 +269,58 @@ TEST_F(HttpRequestIt, FireAndForgetReachesTheServerAndReleasesItself) {
     EXPECT_TRUE(waitUntil([&] { return weak.expired(); }, 2000));
     EXPECT_TRUE(log.calls.isEmpty());
 }
+
+// A reply past the request's limit: the request fails with TooLarge as soon as the announced length or the
+// bytes read pass it, keeps nothing of the reply, and stops reading (the server gets to send only what the
+// sockets hold, not the 200 MB). A reply within the limit is read whole.
+struct ReplyLimitCase {
+    const char* what;
+    qint64 bodyBytes;
+    bool announceLength;
+    qint64 limit;   // 0: the request's default
+    bool fits;
+};
+
+void PrintTo(const ReplyLimitCase& c, std::ostream* os) { *os << c.what; }
+
+class HttpRequestLimitIt : public testsupport::SandboxTest, public ::testing::WithParamInterface<ReplyLimitCase> {};
+
+TEST_P(HttpRequestLimitIt, AReplyPastTheLimitFailsWithoutBeingRead) {
+    const ReplyLimitCase& c = GetParam();
+    testsupport::StreamingReplyServer server({c.bodyBytes, c.announceLength});
+    ASSERT_TRUE(server.isListening());
+    auto request = HttpRequest::formPost(server.url("/api/applistbyjson.ashx"));
+    request->addPostValue("currentpage", "1");
+    if (c.limit > 0) request->setMaxResponseBytes(c.limit);
+    const qint64 limit = request->maxResponseBytes();
+    EXPECT_EQ(limit, c.limit > 0 ? c.limit : platform::maxReplyBytes(platform::ReplyKind::Catalogue));
+    CallLog log;
+    log.attachAll(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }, 60000));
+
+    if (c.fits) {
+        EXPECT_EQ(log.calls, (QStringList{"delegate finished", "block finished"}));
+        EXPECT_EQ(request->responseData().size(), c.bodyBytes);
+        return;
+    }
+    EXPECT_EQ(log.calls, (QStringList{"delegate failed", "block failed"}));
+    EXPECT_EQ(request->error(), HttpError::TooLarge);
+    EXPECT_FALSE(request->errorString().isEmpty());
+    EXPECT_TRUE(request->responseData().isEmpty());
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    spinFor(200);
+    EXPECT_LT(server.bodyBytesSent(), limit + 24 * 1024 * 1024) << "read on past the limit";
+    EXPECT_EQ(server.requests(), 1) << "not retried";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRequestLimitIt,
+    ::testing::Values(ReplyLimitCase{"announced200MB", 200 << 20, true, 0, false},
+                      ReplyLimitCase{"unannounced200MB", 200 << 20, false, 0, false},
+                      ReplyLimitCase{"oneByteOverASetLimit", (1 << 20) + 1, false, 1 << 20, false},
+                      ReplyLimitCase{"exactlyTheLimit", 1 << 20, false, 1 << 20, true},
+                      ReplyLimitCase{"aLargeListWithinTheDefault", 3 << 20, true, 0, true}),
+    [](const ::testing::TestParamInfo<ReplyLimitCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "UI/Widgets/ToastView.h"
 #include "UI/Widgets/ViewExtensions.h"
 #include "WidgetsFixture.h"
+#include "support/HostileCorpus.h"
 #include "support/ScreenCheck.h"
 
 namespace {
@@ -188,6 +189,56 @@ TEST_F(PictureTest, AMemoryHitShowsAtOnceAndDataThatIsNoPictureClearsTheView) {
     EXPECT_EQ(colorOf(view), QColor(Qt::yellow));
     UIImageViewKVWebCache::setImageWithURL(view, bad);
     EXPECT_TRUE(view->image().isNull());
+}
+
+// A picture bomb from the portal (a PNG of 389 KB declaring 20000 x 20000) leaves the placeholder, is not
+// kept in the data cache as if it were a picture, and is neither fetched nor decoded again for the next view.
+TEST_F(PictureTest, APictureBombKeepsThePlaceholderAndIsNotKept) {
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/img/icon/bomb.png"));
+    const QByteArray bomb = testsupport::hostile::read(QStringLiteral("picture-png-20000x20000.png"));
+    ASSERT_FALSE(bomb.isEmpty());
+    KVDataCacheManager& cache = KVDataCacheManager::sharedManager();
+    const QString key = KVWebDataManager::cacheKeyForURL(url);
+    cache.storeData(bomb, key);
+    cache.flushPendingWrites();
+    QImage grey(8, 8, QImage::Format_ARGB32);
+    grey.fill(Qt::gray);
+    const ui::Image placeholder(grey);
+
+    auto* view = new ui::ImageView(QRectF(0, 0, 57, 57));
+    window->addSubview(view);
+    UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);   // a memory hit answers at once
+    EXPECT_EQ(view->image(), placeholder);
+    EXPECT_TRUE(cache.dataFromKey(key).isNull()) << "the bomb stays cached as a picture";
+
+    auto* next = new ui::ImageView(QRectF(0, 60, 57, 57));
+    window->addSubview(next);
+    UIImageViewKVWebCache::setImageWithURL(next, url, placeholder);
+    EXPECT_EQ(next->image(), placeholder);
+    EXPECT_EQ(KVWebDataManager::sharedManager().requestCount(), 0) << "fetched again";
+    EXPECT_EQ(UIImageViewKVWebCache::currentImageURL(next), url);
+}
+
+// A picture is held at the pixels its view draws it at (scale 2), keeps its size in points, and a view that
+// draws it larger gets it decoded again to cover that.
+TEST_F(PictureTest, APictureIsHeldAtTheSizeItsViewDrawsIt) {
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/img/shot/1.png"));
+    KVDataCacheManager::sharedManager().storeData(png(Qt::darkGreen, 1000, 1500), url.toString(), false);
+    auto* icon = new ui::ImageView(QRectF(0, 0, 57, 57));
+    auto* page = new ui::ImageView(QRectF(0, 60, 200, 300));
+    auto* again = new ui::ImageView(QRectF(0, 60, 50, 75));
+    window->addSubview(icon);
+    window->addSubview(page);
+    window->addSubview(again);
+
+    UIImageViewKVWebCache::setImageWithURL(icon, url);
+    EXPECT_EQ(icon->image().size(), QSizeF(1000, 1500));
+    EXPECT_EQ(icon->image().toImage().size(), QSize(114, 171));
+    UIImageViewKVWebCache::setImageWithURL(page, url);
+    EXPECT_EQ(page->image().toImage().size(), QSize(400, 600));
+    UIImageViewKVWebCache::setImageWithURL(again, url);
+    EXPECT_EQ(again->image(), page->image()) << "a decode that covers the view is shared";
+    EXPECT_EQ(colorOf(page), QColor(Qt::darkGreen));
 }
 
 TEST_F(WidgetsTest, TheBackBarButtonTapsItsTargetWhileItLives) {

@@ -1,6 +1,7 @@
 // Every list of the category tab against the same hostile replies, paged by a real drag at its end, and
 // the album cards once their list got shorter or empty. The portal is canned so each reply is exact.
 #include <QFile>
+#include <type_traits>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -90,18 +91,33 @@ public:
         return screen;
     }
     template <class Screen>
-    OpenList pushed(Screen* screen, std::function<int(Screen*)> rows, std::function<UIExtendedTableView*(Screen*)> table,
-                    std::function<UITLoadingMaskView*(Screen*)> mask, std::function<bool(Screen*)> requesting) {
-        QPointer<Screen> s(push(screen));
+    using Read = std::function<int(Screen*)>;
+    template <class Screen, class Table, class Mask, class Busy>
+    static OpenList handles(QPointer<Screen> s, Read<Screen> rows, Table table, Mask mask, Busy requesting,
+                            std::function<void()> close) {
         return {[=] { return s ? rows(s) : -1; },
-                [=] { return s ? table(s) : nullptr; },
-                [=] { return s ? mask(s) : nullptr; },
-                [=] { return s && requesting(s); },
-                [] {
-                    tabNavigation()->popViewController(false);
-                    settle();
-                },
+                [=]() -> UIExtendedTableView* { return s ? table(s.data()) : nullptr; },
+                [=]() -> UITLoadingMaskView* { return s ? mask(s.data()) : nullptr; },
+                [=] { return s && requesting(s.data()); },
+                std::move(close),
                 [s] { return s.isNull(); }};
+    }
+    template <class Screen, class Table, class Mask, class Busy>
+    OpenList pushed(Screen* screen, Read<Screen> rows, Table table, Mask mask, Busy requesting) {
+        return handles<Screen>(push(screen), rows, table, mask, requesting, [] {
+            tabNavigation()->popViewController(false);
+            settle();
+        });
+    }
+    // A tab page or a view goes away with its owner: here it is deleted.
+    template <class Screen, class Table, class Mask, class Busy>
+    OpenList standalone(Screen* screen, Read<Screen> rows, Table table, Mask mask, Busy requesting) {
+        if constexpr (std::is_base_of_v<ui::ViewController, Screen>)
+            placeInWindow(screen->view());
+        else
+            placeInWindow(screen);
+        QPointer<Screen> s(screen);
+        return handles<Screen>(s, rows, table, mask, requesting, [s] { delete s.data(); });
     }
     void placeInWindow(ui::View* view) {
         window()->makeKeyAndVisible();
@@ -184,12 +200,9 @@ const ListKind kKinds[] = {
     {"AllApps", "ClientCategoryByJson.ashx", "Category_Cache_Key_iPhone", nullptr, nullptr,
      [](int first) { return QJsonValue(groups(first)); },
      [](CategoryListsIt& t) {
-         auto* page = new CategoryAppVC();
-         t.placeInWindow(page->view());
-         QPointer<CategoryAppVC> s(page);
-         return OpenList{[s] { return s ? int(s->appsData().size()) : -1; }, [s] { return s ? s->tableView() : nullptr; },
-                         [s] { return s ? s->loadingMask() : nullptr; }, [s] { return s && !s->arrRequest().isEmpty(); },
-                         [s] { delete s.data(); }, [s] { return s.isNull(); }};
+         return t.standalone<CategoryAppVC>(
+             new CategoryAppVC(), [](auto* s) { return int(s->appsData().size()); }, [](auto* s) { return s->tableView(); },
+             [](auto* s) { return s->loadingMask(); }, [](auto* s) { return !s->arrRequest().isEmpty(); });
      }},
     {"Topics", "TagGroupByJson.ashx", "category_app_list_attention", nullptr, nullptr,
      [](int first) { return QJsonValue(topics(first)); },
@@ -218,23 +231,19 @@ const ListKind kKinds[] = {
     {"TopicView", "ResultByTagGroupRule.ashx", "category_app_list_attention_detail_6", "pageindex", "2",
      [](int first) { return QJsonValue(appPage(first)); },
      [](CategoryListsIt& t) {
-         auto* view = new AttentionView(QRectF(0, 20, 320, 410), topicRecord(QStringLiteral("6"), QStringLiteral("跑酷")));
-         t.placeInWindow(view);
-         QPointer<AttentionView> s(view);
-         return OpenList{[s] { return s ? int(s->listData().size()) : -1; }, [s] { return s ? s->tableView() : nullptr; },
-                         [] { return static_cast<UITLoadingMaskView*>(nullptr); },
-                         [s] { return s && s->extendedTableDataSourceIsRequesting(s->tableView()); },
-                         [s] { delete s.data(); }, [s] { return s.isNull(); }};
+         return t.standalone<AttentionView>(
+             new AttentionView(QRectF(0, 20, 320, 410), topicRecord(QStringLiteral("6"), QStringLiteral("跑酷"))),
+             [](auto* s) { return int(s->listData().size()); }, [](auto* s) { return s->tableView(); },
+             [](auto*) { return static_cast<UITLoadingMaskView*>(nullptr); },
+             [](auto* s) { return s->extendedTableDataSourceIsRequesting(s->tableView()); });
      }},
     {"Albums", "Subjectbyjson.ashx", "category_Album", "currentPage", "2",
      [](int first) { return QJsonValue(albumList(first)); },
      [](CategoryListsIt& t) {
-         auto* view = new CategoryAlbum(QRectF(0, 20, 320, 410));
-         t.placeInWindow(view);
-         QPointer<CategoryAlbum> s(view);
-         return OpenList{[s] { return s ? int(s->listData().size()) : -1; }, [s] { return s ? s->tableView() : nullptr; },
-                         [s] { return s ? s->loadingMask() : nullptr; }, [s] { return s && s->isRequesting(); },
-                         [s] { delete s.data(); }, [s] { return s.isNull(); }};
+         return t.standalone<CategoryAlbum>(
+             new CategoryAlbum(QRectF(0, 20, 320, 410)), [](auto* s) { return int(s->listData().size()); },
+             [](auto* s) { return s->tableView(); }, [](auto* s) { return s->loadingMask(); },
+             [](auto* s) { return s->isRequesting(); });
      }},
     {"AlbumApps", "SubjectDetailbyjson.ashx", "category_Album_Detail_201", "pageindex", "2",
      [](int first) { return QJsonValue(appPage(first)); },

@@ -1,9 +1,12 @@
 #include "UI/Category/CategoryCommon.h"
 
+#include "Model/AppSubjects.h"
+#include "Model/Attention.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Core/Values.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TabBarController.h"
+#include "Service/AppGlobal.h"
 #include "Service/HintBubble.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Widgets/UIExtendedTableView.h"
@@ -35,6 +38,69 @@ ui::Button* barTextButton(const QRectF& frame, const QString& background, const 
 ui::BarButtonItem* barTextItem(const QRectF& frame, const QString& background, const QString& title,
                                const QObject* target, std::function<void()> action) {
     return new ui::BarButtonItem(barTextButton(frame, background, title, target, std::move(action)));
+}
+
+ui::BarButtonItem* keepBarItem(const QObject* target, std::function<void()> action) {
+    return barTextItem(QRectF(0, 0, 50, 30), QString(), QString(), target, std::move(action));
+}
+
+void setBarItemTitle(ui::BarButtonItem* item, const QString& title) {
+    if (auto* button = item ? qobject_cast<ui::Button*>(item->customView()) : nullptr)
+        button->setTitle(title);
+}
+
+namespace {
+
+// The favourites' add or remove by the record's flag. The record is held here: the change notification
+// may refill the caller's rows, and with them drop the caller's own reference.
+template <class Record>
+void toggle(const std::shared_ptr<Record>& held, bool Record::*flag, void (*add)(const std::shared_ptr<Record>&),
+            void (*remove)(const std::shared_ptr<Record>&)) {
+    const std::shared_ptr<Record> record = held;
+    if (!record)
+        return;
+    if (!(record.get()->*flag)) {
+        add(record);
+        record.get()->*flag = true;
+    } else {
+        remove(record);
+        record.get()->*flag = false;
+    }
+}
+
+template <class Record>
+void mark(const QList<std::shared_ptr<Record>>& records, const QList<std::shared_ptr<Record>>& chosen,
+          bool Record::*flag) {
+    for (const auto& r : records) {
+        if (r)
+            r.get()->*flag = false;
+    }
+    for (const auto& c : chosen) {
+        for (const auto& r : records) {
+            if (r && c && r->ID == c->ID) {
+                r.get()->*flag = true;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void toggleFollowed(const std::shared_ptr<Attention>& topic) {
+    toggle(topic, &Attention::isAttention, &AppGlobal::addAttention, &AppGlobal::removeAttention);
+}
+
+void toggleKept(const std::shared_ptr<AppSubjects>& album) {
+    toggle(album, &AppSubjects::isKeeped, &AppGlobal::addAlbum, &AppGlobal::removeAlbum);
+}
+
+void markFollowed(const QList<std::shared_ptr<Attention>>& topics) {
+    mark(topics, AppGlobal::getCurrentAttentions(), &Attention::isAttention);
+}
+
+void markKept(const QList<std::shared_ptr<AppSubjects>>& albums) {
+    mark(albums, AppGlobal::getCurrentAlbums(), &AppSubjects::isKeeped);
 }
 
 ui::View* orangeTitleView(const QString& text, ui::Label** labelOut) {

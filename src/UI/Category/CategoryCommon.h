@@ -5,6 +5,8 @@
 #include "Platform/Ui/ScrollView.h"
 #include "UI/List/TabBarRule.h"
 
+class AppSubjects;
+class Attention;
 class UIExtendedTableView;
 class UITLoadingMaskView;
 
@@ -16,6 +18,7 @@ class UITLoadingMaskView;
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Pieces the category tab's screens share: the bar buttons, the title view, the tab-bar rule on
@@ -31,6 +34,18 @@ ui::Button* barTextButton(const QRectF& frame, const QString& background, const 
                           const QObject* target, std::function<void()> action);
 ui::BarButtonItem* barTextItem(const QRectF& frame, const QString& background, const QString& title,
                                const QObject* target, std::function<void()> action);
+// The title-only bar item a screen's keep or follow button is (50 x 30, no background), and its title.
+ui::BarButtonItem* keepBarItem(const QObject* target, std::function<void()> action);
+void setBarItemTitle(ui::BarButtonItem* item, const QString& title);
+
+// Following a topic and keeping an album, from any screen: the favourites are saved and post their
+// change first, then the record shows its new state.
+void toggleFollowed(const std::shared_ptr<Attention>& topic);
+void toggleKept(const std::shared_ptr<AppSubjects>& album);
+// Marks, among the records of a list, the first of each followed topic's or kept album's ID.
+void markFollowed(const QList<std::shared_ptr<Attention>>& topics);
+void markKept(const QList<std::shared_ptr<AppSubjects>>& albums);
+
 // The clipping 195 x 44 title view holding one orange bold label of its size.
 ui::View* orangeTitleView(const QString& text, ui::Label** label = nullptr);
 

@@ -187,12 +187,14 @@ void UIExtendedTableView::exScrollViewDidScroll(ui::ScrollView* scrollView) {
                 pagerView_->setHidden(false);
             }
             if (y > 0 && y > contentHeight - scrollView->bounds().height() - 200 && supportPager_) {
+                // The loading look first: an owner may end its request inside the trigger (a list that
+                // has all its rows), and that end must find the look it ends.
+                setPagerState(2);
+                requestType_ = RequestNextPage;
                 if (UIExtendedTableViewDelegate* d = extendedDelegate_.get())
                     d->extendedTableDidTriggerLoadNextPage(this);
                 if (!self || !sv)
                     return;
-                setPagerState(2);
-                requestType_ = RequestNextPage;
             } else {
                 setPagerState(1);
             }

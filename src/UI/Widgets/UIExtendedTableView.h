@@ -19,8 +19,8 @@ public:
     ~UIExtendedTableViewDelegate() override = default;
     // The list was pulled far enough (the slime tore): load page 1. requestType is 1 before the call.
     virtual void extendedTableDidTriggerRefresh(UIExtendedTableView* table) = 0;
-    // The list was dragged past its end: load the next page. The table then sets requestType 2 and shows
-    // the pager.
+    // The list was dragged past its end: load the next page. The table has set requestType 2 and shows
+    // the pager before the call, so an owner may end the request (dataSourceDidFinishedRequesting) inside it.
     virtual void extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) = 0;
     // YES while a request of this list runs, from the moment a next-page trigger arrived; otherwise the
     // trigger repeats on every scroll event.

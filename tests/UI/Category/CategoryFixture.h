@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "App/AppDelegate.h"
 #include "App/ApplicationWindow.h"
@@ -71,8 +72,20 @@ public:
 
     // The body answered for an endpoint (the last part of the path).
     std::function<QByteArray(const QString& endpoint, const QByteArray& form)> answer;
+    // The status answered for an endpoint; 200 when not set.
+    std::function<int(const QString& endpoint)> status;
     // Endpoint and form body of each request, in order.
     QList<QPair<QString, QByteArray>> requests;
+    // While held, requests are recorded and answered only by releaseHeld().
+    bool hold = false;
+    void releaseHeld() {
+        const auto held = std::exchange(held_, {});
+        for (const Held& h : held) {
+            if (h.socket)
+                respond(h.socket, h.endpoint, h.form);
+        }
+    }
+    int heldCount() const { return int(held_.size()); }
 
 private:
     void read(QTcpSocket* s) {
@@ -94,12 +107,28 @@ private:
         const QString endpoint = QString::fromLatin1(path.mid(path.lastIndexOf('/') + 1));
         buffers_.remove(s);
         requests.append({endpoint, form});
+        if (hold) {
+            held_.append({s, endpoint, form});
+            return;
+        }
+        respond(s, endpoint, form);
+    }
+
+    void respond(QTcpSocket* s, const QString& endpoint, const QByteArray& form) {
         const QByteArray body = answer ? answer(endpoint, form) : QByteArray("[]");
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        const int code = status ? status(endpoint) : 200;
+        s->write("HTTP/1.1 " + QByteArray::number(code) + (code == 200 ? " OK" : " Error") +
+                 "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + body);
         s->disconnectFromHost();
     }
 
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QString endpoint;
+        QByteArray form;
+    };
+    QList<Held> held_;
     QTcpServer server_;
     QByteArray saved_;
     QHash<QTcpSocket*, QByteArray> buffers_;

@@ -221,6 +221,40 @@ TEST_F(ExtendedTableTest, DraggingPastTheEndTriggersTheNextPageOnceWhileTheOwner
     EXPECT_EQ(table->contentInset(), ui::EdgeInsets());
 }
 
+// A list that holds all its rows ends the request inside the trigger (nothing to send); the pager's dots
+// and its 40-pt gap must end with it, not stay armed for good.
+TEST_F(ExtendedTableTest, ARequestEndedInsideTheTriggerLeavesNoPagerLook) {
+    owner.answersRequestingAfterTrigger = false;
+    struct EndsAtOnce : ListOwner {
+        void extendedTableDidTriggerLoadNextPage(UIExtendedTableView* t) override {
+            ListOwner::extendedTableDidTriggerLoadNextPage(t);
+            finishRequest();
+        }
+    } ending;
+    ending.rows = owner.rows;
+    ending.answersRequestingAfterTrigger = false;
+    ending.table = table;
+    table->setDataSource(&ending);
+    table->setDelegate(&ending);
+    table->setExtendedDelegate(&ending);
+    table->reloadData();
+
+    pushTo(maxOffsetY() + 30);
+    ASSERT_GE(ending.nextPageTriggers, 1);
+    EXPECT_EQ(table->requestType(), UIExtendedTableView::RequestNone);
+    EXPECT_TRUE(table->pagerView()->timer().isPaused());
+    lift();
+    ASSERT_TRUE(runUntil([&] { return !table->isDecelerating(); }));
+    advance(500);
+    EXPECT_EQ(table->requestType(), UIExtendedTableView::RequestNone);
+    EXPECT_TRUE(table->pagerView()->isHidden());
+    EXPECT_TRUE(table->pagerView()->timer().isPaused());
+    EXPECT_EQ(table->contentInset(), ui::EdgeInsets());
+    table->setDataSource(&owner);
+    table->setDelegate(&owner);
+    table->setExtendedDelegate(&owner);
+}
+
 TEST_F(ExtendedTableTest, AnOwnerThatDeniesRequestingGetsTheTriggerOnEveryScrollEvent) {
     owner.answersRequestingAfterTrigger = false;
     pushTo(maxOffsetY() + 12);

@@ -168,7 +168,7 @@ void CategoryAlbumDetailVC::viewDidLoad() {
                 self->backButtonTaped();
         }, back));
     }
-    btnKeep_ = category::barTextItem(QRectF(0, 0, 50, 30), QString(), QString(), this, [self] {
+    btnKeep_ = category::keepBarItem(this, [self] {
         if (self)
             self->keepButtonTaped();
     });
@@ -236,23 +236,11 @@ void CategoryAlbumDetailVC::labelWithPaoMa(ui::Label* label) {
 }
 
 void CategoryAlbumDetailVC::setBtnAlbumStatis() {
-    if (!btnKeep_)
-        return;
-    if (auto* button = qobject_cast<ui::Button*>(btnKeep_->customView()))
-        button->setTitle(album_ && album_->isKeeped ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+    category::setBarItemTitle(btnKeep_, album_ && album_->isKeeped ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
 }
 
 void CategoryAlbumDetailVC::keepButtonTaped() {
-    if (!album_)
-        return;
-    const std::shared_ptr<AppSubjects> album = album_;
-    if (!album->isKeeped) {
-        AppGlobal::addAlbum(album);
-        album->isKeeped = true;
-    } else {
-        AppGlobal::removeAlbum(album);
-        album->isKeeped = false;
-    }
+    category::toggleKept(album_);
     setBtnAlbumStatis();
 }
 

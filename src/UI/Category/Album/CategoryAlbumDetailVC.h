@@ -94,6 +94,7 @@ public:
     ui::Label* titleView() const { return titleView_.data(); }
     ui::BarButtonItem* btnKeep() const { return btnKeep_.data(); }
     bool isRequesting() const { return request_ != nullptr; }
+    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
     QString cacheKey() const;
 
     void keepButtonTaped();

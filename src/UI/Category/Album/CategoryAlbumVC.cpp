@@ -240,26 +240,11 @@ void CategoryAlbum::arrangeData(const QJsonArray& albums) {
             continue;
         listData_.append(AppSubjects::AppSubjectsFromDictionary(o));
     }
-    for (const auto& kept : AppGlobal::getCurrentAlbums()) {
-        for (const auto& a : std::as_const(listData_)) {
-            if (a && kept && a->ID == kept->ID) {
-                a->isKeeped = true;
-                break;
-            }
-        }
-    }
+    category::markKept(listData_);
 }
 
 void CategoryAlbum::localAlbumsHasChanged() {
-    for (const auto& a : std::as_const(listData_)) a->isKeeped = false;
-    for (const auto& kept : AppGlobal::getCurrentAlbums()) {
-        for (const auto& a : std::as_const(listData_)) {
-            if (a && kept && a->ID == kept->ID) {
-                a->isKeeped = true;
-                break;
-            }
-        }
-    }
+    category::markKept(listData_);
     tableView_->updateData(listData_);
     tableView_->updateCellFavoriteStatic();
 }

@@ -7,6 +7,7 @@
 #include "Service/AppGlobal.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Category/Album/CategoryAlbumDetailVC.h"
+#include "UI/Category/CategoryCommon.h"
 #include "UI/Category/CategoryViewController.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
 
@@ -83,14 +84,7 @@ void AlbumCell::viewBeTaped(const QPointF& point) {
 void AlbumCell::keepAlbumTaped() {
     if (!album_)
         return;
-    const std::shared_ptr<AppSubjects> album = album_;
-    if (!album->isKeeped) {
-        AppGlobal::addAlbum(album);
-        album->isKeeped = true;
-    } else {
-        AppGlobal::removeAlbum(album);
-        album->isKeeped = false;
-    }
+    category::toggleKept(album_);
     setBtnAlbumStatis();
 }
 
@@ -112,7 +106,7 @@ void UIAlbumTableView::updateData(const QList<std::shared_ptr<AppSubjects>>& rec
         for (int i = 0; i < kPoolSize; ++i) {
             AlbumCell* card = AlbumCell::loadFromLayout();
             const QRectF f = card->frame();
-            card->setFrame(QRectF(f.x(), -600, f.width(), f.height()));
+            card->setFrame(QRectF(f.x(), kParkedY, f.width(), f.height()));
             card->initViewWithDefault();
             addSubview(card);
             views_.append(card);
@@ -122,7 +116,35 @@ void UIAlbumTableView::updateData(const QList<std::shared_ptr<AppSubjects>>& rec
     }
     clearData();
     cells_.append(records);
+    // A card still holding an album of the previous list (another filter, a shorter page 1) leaves
+    // the screen and forgets it, so it can neither show nor open that album.
+    for (int k = 0; k < views_.size(); ++k) {
+        if (views_[k]->album() && !cells_.contains(views_[k]->album()))
+            park(k);
+    }
+    activityCells_.removeIf([this](const std::shared_ptr<AppSubjects>& a) { return !cells_.contains(a); });
+    oldCells_.removeIf([this](const std::shared_ptr<AppSubjects>& a) { return !cells_.contains(a); });
+    // At rest the first cards are placed again even after a pull-down, which the scrolling skips.
+    if (contentOffset().y() <= 0)
+        layoutAtRest();
     scrollViewScrolling(this);
+}
+
+void UIAlbumTableView::park(int view) {
+    place(view, kParkedY);
+    fill(view, nullptr);
+}
+
+bool UIAlbumTableView::layoutAtRest() {
+    for (int i = 0; i < 3; ++i) {
+        if (i >= cells_.size()) {
+            for (int k = i; k < 3 && k < views_.size(); ++k) park(k);
+            return false;
+        }
+        place(i, i * cellHeight);
+        fill(i, cells_[i]);
+    }
+    return true;
 }
 
 void UIAlbumTableView::updateCellFavoriteStatic() {
@@ -160,14 +182,8 @@ void UIAlbumTableView::scrollViewScrolling(ui::ScrollView* scrollView) {
     const int count = int(cells_.size());
 
     if (y <= 0) {
-        if (lastOffsetY_ >= 0) {
-            for (int i = 0; i < 3; ++i) {
-                if (i >= count)
-                    return;
-                place(i, i * H);
-                fill(i, cells_[i]);
-            }
-        }
+        if (lastOffsetY_ >= 0 && !layoutAtRest())
+            return;
         lastOffsetY_ = y;
         return;
     }

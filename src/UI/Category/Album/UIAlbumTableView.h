@@ -64,6 +64,8 @@ public:
     static constexpr qreal cellHeight = 190;
     static constexpr qreal keyOffset = (cellHeight - headHeight) * (indexCount - 1);
     static constexpr qreal willChangeIndexHeight = cellHeight - headHeight;
+    // Where a card without an album waits, out of sight.
+    static constexpr qreal kParkedY = -600;
 
     explicit UIAlbumTableView(const QRectF& frame);
     ~UIAlbumTableView() override;
@@ -81,6 +83,9 @@ public:
 
 private:
     void place(int view, qreal y);
+    void park(int view);
+    // Cards 0 to 2 at their natural places; false when the records ran out first (the rest parked).
+    bool layoutAtRest();
     void fill(int view, const std::shared_ptr<AppSubjects>& record);
     void rebuildActivity(int m);
 

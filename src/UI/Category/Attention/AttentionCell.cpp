@@ -6,6 +6,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Service/AppGlobal.h"
 #include "Service/SharedFunctions.h"
+#include "UI/Category/CategoryCommon.h"
 
 #include <QPointer>
 
@@ -238,16 +239,7 @@ void AttentionCell::attentionButtonTaped() {
     case TypeAttention:
         if (!attention_)
             return;
-        if (attention_->isAttention) {
-            // Keep the record: the notification may refill the owner's rows under us.
-            const std::shared_ptr<Attention> topic = attention_;
-            AppGlobal::removeAttention(topic);
-            topic->isAttention = false;
-        } else {
-            const std::shared_ptr<Attention> topic = attention_;
-            AppGlobal::addAttention(topic);
-            topic->isAttention = true;
-        }
+        category::toggleFollowed(attention_);
         setBtnAttentionStatis();
         break;
     case TypeFavorite:

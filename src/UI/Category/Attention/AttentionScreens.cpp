@@ -187,26 +187,11 @@ void CategoryAppAttentionVC::arrangeData(const QJsonArray& topics) {
             }
         }
     }
-    for (const auto& followed : AppGlobal::getCurrentAttentions()) {
-        for (const auto& a : std::as_const(arrAttentions_)) {
-            if (a && followed && a->ID == followed->ID) {
-                a->isAttention = true;
-                break;
-            }
-        }
-    }
+    category::markFollowed(arrAttentions_);
 }
 
 void CategoryAppAttentionVC::localAttentionHasChanged() {
-    for (const auto& a : std::as_const(arrAttentions_)) a->isAttention = false;
-    for (const auto& followed : AppGlobal::getCurrentAttentions()) {
-        for (const auto& a : std::as_const(arrAttentions_)) {
-            if (a && followed && a->ID == followed->ID) {
-                a->isAttention = true;
-                break;
-            }
-        }
-    }
+    category::markFollowed(arrAttentions_);
     if (tableView_)
         tableView_->reloadData();
 }
@@ -325,7 +310,7 @@ void AttentionDetailVC::viewDidLoad() {
     } else {
         navigationItem()->setLeftBarButtonItem(category::barTextItem(QRectF(0, 0, 50, 30), QString(), QString(), this, pop));
     }
-    btnKeep_ = category::barTextItem(QRectF(0, 0, 50, 30), QString(), QString(), this, [self] {
+    btnKeep_ = category::keepBarItem(this, [self] {
         if (self)
             self->keepButtonTaped();
     });
@@ -354,23 +339,11 @@ void AttentionDetailVC::viewDidLoad() {
 }
 
 void AttentionDetailVC::setBtnAttentionStatis() {
-    if (!btnKeep_)
-        return;
-    if (auto* button = qobject_cast<ui::Button*>(btnKeep_->customView()))
-        button->setTitle(attention_ && attention_->isAttention ? QStringLiteral("已关注") : QStringLiteral("关注"));
+    category::setBarItemTitle(btnKeep_, attention_ && attention_->isAttention ? QStringLiteral("已关注") : QStringLiteral("关注"));
 }
 
 void AttentionDetailVC::keepButtonTaped() {
-    if (!attention_)
-        return;
-    const std::shared_ptr<Attention> topic = attention_;
-    if (!topic->isAttention) {
-        AppGlobal::addAttention(topic);
-        topic->isAttention = true;
-    } else {
-        AppGlobal::removeAttention(topic);
-        topic->isAttention = false;
-    }
+    category::toggleFollowed(attention_);
     setBtnAttentionStatis();
 }
 

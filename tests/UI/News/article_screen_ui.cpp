@@ -311,7 +311,8 @@ TEST_F(ArticleScreenTest, LinksPicturesAndEmbedsOfAnotherHostNeitherLeadAwayNorA
                           gPortalBase + QStringLiteral("/img/icon/1002.png")));
     serveArticle(kArticle, reply);
     DetailController* screen = open();
-    ASSERT_TRUE(pageShown(screen, QStringLiteral("正文")));
+    // Waited for by its picture: a page whose embed the policy refused may stay loading in this engine.
+    ASSERT_TRUE(waitFor([&] { return !screen->isRequestRunning() && !screen->shownHtml().isEmpty(); }, kWebWaitMs));
     // The portal's own picture loads, so the page has asked for what it would.
     ASSERT_TRUE(waitFor(
         [&] {

@@ -314,7 +314,7 @@ TEST_F(ArticleTemplate, StylesKeepTextAndBoxesButNothingLaidOverThePage) {
         {"gradient", "background:linear-gradient(#fff, rgb(0,0,0))", "background:linear-gradient(#fff, rgb(0,0,0))"},
     };
     for (const Case& c : cases) {
-        const QString body = QStringLiteral("<p style=\"%1\">s</p>").arg(QString::fromUtf8(c.style));
+        const QString body = QStringLiteral("<p style=\"%1\">s</p>").arg(QString::fromUtf8(c.style).toHtmlEscaped());
         const QString expected = *c.kept ? QStringLiteral("<p style=\"%1\">s</p>").arg(QString::fromUtf8(c.kept))
                                          : QStringLiteral("<p>s</p>");
         EXPECT_EQ(cleanHtml(body), expected) << c.what;

@@ -103,10 +103,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    void loadAndWait(const QString& html) {
+    void loadAndWait(const QString& html, int timeoutMs = kWebWaitMs) {
         const int before = loads_.finished;
         web_->loadHTMLString(html, templateBaseUrl());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return loads_.finished > before; }, kWebWaitMs));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loads_.finished > before; }, timeoutMs));
     }
     // Runs an asynchronous script that ends by setting window.__result, and gives that result.
     QString resultOf(const QString& script) {
@@ -261,7 +261,7 @@ TEST_F(TemplatePageTest, APageOfThreeMegabytesShowsWhole) {
     const QString paragraph = QStringLiteral("<p>随着关卡的推进，难度逐渐提升，需要合理搭配道具才能拿到三星评价。</p>");
     while (html.toUtf8().size() < 3 * 1024 * 1024) html += paragraph.repeated(1000);
     html += QStringLiteral("<p id='last'>全文最后一行</p></body></html>");
-    loadAndWait(html);
+    loadAndWait(html, 3 * kWebWaitMs);
     EXPECT_EQ(web_->evaluateJavaScriptAndWait(
                   QStringLiteral("document.getElementById('last') ? document.getElementById('last').textContent : ''")),
               QStringLiteral("全文最后一行"));

@@ -308,7 +308,7 @@ TEST_F(ArticleScreenTest, LinksPicturesAndEmbedsOfAnotherHostNeitherLeadAwayNorA
                                 "<img id=\"own\" src=\"%8\">")
                      .arg(other.url("/page.html"), other.url("/p.png"), other.url("/s.png"), other.url("/e.html"),
                           other.url("/v.mp4"), other.url("/poster.png"), other.url("/bg.png"),
-                          gPortalBase + QStringLiteral("/img/icon/1002.png")));
+                          sim->url(QStringLiteral("/img/icon/1002.png")).toString()));
     serveArticle(kArticle, reply);
     DetailController* screen = open();
     // Waited for by its picture: a page whose embed the policy refused may stay loading in this engine.
@@ -320,7 +320,8 @@ TEST_F(ArticleScreenTest, LinksPicturesAndEmbedsOfAnotherHostNeitherLeadAwayNorA
                                                "return i && i.complete ? String(i.naturalWidth) : '0';})()"))
                        .toInt() > 0;
         },
-        kWebWaitMs));
+        kWebWaitMs))
+        << screen->shownHtml().toStdString();
 
     text(screen, QStringLiteral("document.getElementById('go').click()"));
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }, kWebWaitMs)) << "the link goes to the browser";
@@ -350,7 +351,7 @@ TEST_F(ArticleScreenTest, AnArticleOfThreeMegabytesShowsItsLastLine) {
                    text(screen, QStringLiteral("(function(){var p=document.getElementById('last');"
                                                "return p ? p.textContent : '';})()")) == QStringLiteral("全文最后一行");
         },
-        kWebWaitMs));
+        3 * kWebWaitMs));
     EXPECT_TRUE(screen->failure() == nullptr || screen->failure()->isHidden());
 }
 

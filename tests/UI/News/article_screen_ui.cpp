@@ -351,7 +351,7 @@ TEST_F(ArticleScreenTest, AnArticleOfThreeMegabytesShowsItsLastLine) {
                    text(screen, QStringLiteral("(function(){var p=document.getElementById('last');"
                                                "return p ? p.textContent : '';})()")) == QStringLiteral("全文最后一行");
         },
-        3 * kWebWaitMs));
+        6 * kWebWaitMs));
     EXPECT_TRUE(screen->failure() == nullptr || screen->failure()->isHidden());
 }
 

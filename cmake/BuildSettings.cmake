@@ -2,6 +2,7 @@
 set(YOQUEL_API_HOST "127.0.0.1:18080" CACHE STRING "Host (and port) of the portal's API server")
 set(YOQUEL_WEB_HOST "127.0.0.1:18080" CACHE STRING "Host (and port) of the portal's web site")
 set(YOQUEL_VIDEO_HOST "127.0.0.1:18080" CACHE STRING "Host of the outside video service (playlist addresses)")
+set(YOQUEL_PICTURE_HOST "127.0.0.1:18080" CACHE STRING "Host (and port) of the portal's picture server")
 set(YOQUEL_CHANNEL_CODE "EG_WGZHQH_5351" CACHE STRING "Partner/channel code sent with requests")
 set(YOQUEL_CLIENT_TAG "YQ_IPHONE %@" CACHE STRING "Client tag; %@ is replaced by the bundle version")
 set(YOQUEL_PAYLOAD_KEY "yq8Tk3Py" CACHE STRING "DES key (8 ASCII characters) of enciphered payloads")

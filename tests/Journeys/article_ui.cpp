@@ -1,6 +1,6 @@
 // Journey: a guide. An app found by name opens its detail; the related tab lists its guide, which opens
-// in the article screen (a web page between native bars), turns to its second page and back, and takes a
-// comment posted from the panel that slides up.
+// in the article screen (a web page between native bars) with the portal's picture, turns to its second
+// page and back, and takes a comment posted from the panel that slides up.
 //
 // The stand-in catalogue (its default seed) gives 天天麻将2 (ID 1011) one guide, article 5008, of three
 // pages.
@@ -109,6 +109,12 @@ TEST_F(ArticleJourney, AGuideFromTheRelatedTabTurnsAPageAndTakesAComment) {
     EXPECT_EQ(pageText(screen, QStringLiteral("document.querySelector('.title').textContent")), kGuideTitle);
     EXPECT_TRUE(pageText(screen, QStringLiteral("document.querySelector('.meta').innerText")).contains(QStringLiteral("攻略")));
     EXPECT_TRUE(pageText(screen, QStringLiteral("document.querySelector('.app').innerText")).contains(kApp));
+    // The guide's picture is the portal's own, so it loads.
+    EXPECT_TRUE(waitUntil([&] {
+        return pageText(screen, QStringLiteral("(function(){var i=document.querySelector('.content img');"
+                                               "return i && i.complete ? String(i.naturalWidth) : '0';})()"))
+                   .toInt() > 0;
+    }, 20000)) << screen->shownHtml().toStdString();
     EXPECT_FALSE(screen->shownHtml().contains(QStringLiteral("&nbsp;")));
     EXPECT_TRUE(screen->shownHtml().contains(QStringLiteral("width2=")));
     EXPECT_EQ(screen->totalPage(), 3);

@@ -17,6 +17,12 @@ QString overridable(const char* envName, const char* builtIn) {
 QString apiHost() { return overridable("YOQUEL_API_HOST", yoquel::config::kApiHost); }
 QString webHost() { return overridable("YOQUEL_WEB_HOST", yoquel::config::kWebHost); }
 QString videoHost() { return overridable("YOQUEL_VIDEO_HOST", yoquel::config::kVideoHost); }
+QString pictureHost() { return overridable("YOQUEL_PICTURE_HOST", yoquel::config::kPictureHost); }
+QStringList portalHosts() {
+    QStringList hosts{apiHost(), webHost(), pictureHost(), videoHost()};
+    hosts.removeDuplicates();
+    return hosts;
+}
 QString channelCode() { return QString::fromUtf8(yoquel::config::kChannelCode); }
 QString clientTagFormat() { return QString::fromUtf8(yoquel::config::kClientTag); }
 QByteArray payloadKey() { return QByteArray(yoquel::config::kPayloadKey); }

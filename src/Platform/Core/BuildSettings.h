@@ -2,14 +2,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform::build {
 
-// Values fixed at build time (CMake cache variables). YOQUEL_API_HOST, YOQUEL_WEB_HOST and
-// YOQUEL_VIDEO_HOST override the three hosts at run time. Secrets are returned, never logged.
+// Values fixed at build time (CMake cache variables). YOQUEL_API_HOST, YOQUEL_WEB_HOST,
+// YOQUEL_VIDEO_HOST and YOQUEL_PICTURE_HOST override the four hosts at run time. Secrets are returned,
+// never logged.
 QString apiHost();
 QString webHost();
 QString videoHost();
+QString pictureHost();
+// The portal's own hosts as they stand now (API, web, picture and video; "host" or "host:port"), the only
+// ones pages built from portal text may load anything from.
+QStringList portalHosts();
 QString channelCode();
 QString clientTagFormat();   // "YQ_IPHONE %@"
 QByteArray payloadKey();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -71,6 +72,8 @@ struct Setup {
     // when the address names nothing that may be served).
     QByteArray templateScheme;
     std::function<QString(const QUrl&)> templateFileForUrl;
+    // A page held in memory for a template address (served before any file); absent for none.
+    std::function<std::optional<QByteArray>(const QUrl&)> templatePageForUrl;
 };
 
 class Engine {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 #include "Platform/Core/BuildSettings.h"
 
@@ -12,6 +13,16 @@ namespace {
 QString& folderOverride() {
     static QString folder;
     return folder;
+}
+
+struct TemplatePages {
+    QHash<QUrl, QByteArray> pages;
+    quint64 next = 0;
+};
+
+TemplatePages& templatePages() {
+    static TemplatePages store;
+    return store;
 }
 
 }  // namespace
@@ -46,6 +57,26 @@ QString templateFileForUrl(const QUrl& url) {
     if (real.isEmpty() || !real.startsWith(rootPath + QLatin1Char('/'))) return {};
     if (!QFileInfo(real).isFile()) return {};
     return real;
+}
+
+QUrl addTemplatePage(const QUrl& baseUrl, const QByteArray& html) {
+    TemplatePages& store = templatePages();
+    QUrl page = baseUrl.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    page.setQuery(QStringLiteral("page=%1").arg(++store.next));
+    store.pages.insert(page, html);
+    return page;
+}
+
+void removeTemplatePage(const QUrl& pageUrl) {
+    templatePages().pages.remove(pageUrl);
+}
+
+std::optional<QByteArray> templatePageForUrl(const QUrl& url) {
+    if (url.scheme() != QLatin1String(kTemplateScheme) || url.host() != QLatin1String(kTemplateHost)) return {};
+    const auto& pages = templatePages().pages;
+    const auto it = pages.constFind(url.adjusted(QUrl::RemoveFragment));
+    if (it == pages.constEnd()) return {};
+    return *it;
 }
 
 void prepareWebEngine() {

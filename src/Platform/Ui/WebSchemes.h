@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <optional>
 #include <QString>
 #include <QUrl>
 
@@ -27,6 +28,14 @@ void setTemplateFolder(const QString& folder);
 // The file a template address stands for: absent (null) for an address outside the folder, a folder,
 // a missing file, or any other scheme or host.
 QString templateFileForUrl(const QUrl& url);
+
+// Pages built in memory, served under the template scheme beside the template files: the page's address
+// is its base address with the query "page=<n>", so its relative addresses resolve as against the base.
+// A data: address would do the same but the engine caps those near 2 MB. Main thread only.
+QUrl addTemplatePage(const QUrl& baseUrl, const QByteArray& html);
+void removeTemplatePage(const QUrl& pageUrl);
+// The page held for an address; absent for any other address.
+std::optional<QByteArray> templatePageForUrl(const QUrl& url);
 
 // Sets what the web engine needs of the application object before that exists (shared OpenGL contexts
 // between windows). main() and the test entry call it first thing; the engine itself loads with the first

@@ -1,5 +1,6 @@
 #include "Platform/Ui/WebView.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -9,8 +10,10 @@
 
 #include <typeinfo>
 
+#include "Platform/Ui/Application.h"
 #include "Platform/Ui/ViewKitModule.h"
 #include "Platform/Ui/WebSchemes.h"
+#include "Platform/Ui/WebViewContent.h"
 #include "Platform/Ui/Window.h"
 
 #ifndef YOQUEL_WEB_MODULE_PATH
@@ -31,6 +34,7 @@ webengine::Engine* webEngine() {
         setup.abortingSchemes = customWebSchemes();
         setup.templateScheme = QByteArray(kTemplateScheme);
         setup.templateFileForUrl = [](const QUrl& url) { return templateFileForUrl(url); };
+        setup.templatePageForUrl = [](const QUrl& url) { return templatePageForUrl(url); };
         return entry(&setup);
     }();
     return engine;
@@ -86,19 +90,42 @@ WebView::~WebView() {
     QObject::disconnect(sceneConnection_);
     delete overlay_.data();
     page_.reset();
+    releaseStoredPage();
+}
+
+void WebView::releaseStoredPage() {
+    if (storedPage_.isEmpty()) return;
+    removeTemplatePage(storedPage_);
+    storedPage_.clear();
 }
 
 void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
     if (!page_) return;
-    htmlPending_ = true;
+    releaseStoredPage();
     htmlBase_ = baseUrl;
+    if (baseUrl.scheme() == QLatin1String(kTemplateScheme) && baseUrl.host() == QLatin1String(kTemplateHost)) {
+        htmlPending_ = false;
+        storedPage_ = addTemplatePage(baseUrl, html.toUtf8());
+        ownUrl_ = storedPage_;
+        page_->load(storedPage_);
+        return;
+    }
+    htmlPending_ = true;
+    ownUrl_.clear();
     page_->setHtml(html, baseUrl);
 }
 
 void WebView::loadRequest(const QUrl& url) {
     if (!page_) return;
+    releaseStoredPage();
     htmlPending_ = false;
+    ownUrl_ = url;
     page_->load(url);
+}
+
+void WebView::confineToOwnPages(std::function<QStringList()> frameHosts) {
+    confined_ = true;
+    frameHosts_ = std::move(frameHosts);
 }
 
 void WebView::reload() {
@@ -120,7 +147,10 @@ bool WebView::canGoForward() const {
     return page_ && page_->canGoForward();
 }
 QUrl WebView::url() const {
-    return page_ ? page_->url() : QUrl();
+    if (!page_) return {};
+    const QUrl shown = page_->url();
+    if (!storedPage_.isEmpty() && shown.adjusted(QUrl::RemoveFragment) == storedPage_) return htmlBase_;
+    return shown;
 }
 qreal WebView::pageZoomFactor() const {
     return page_ ? page_->zoomFactor() : 1.0;
@@ -129,16 +159,41 @@ qreal WebView::pageZoomFactor() const {
 bool WebView::acceptNavigation(const QUrl& url, webengine::NavigationKind kind, bool isMainFrame) {
     QUrl reported = url;
     WebViewNavigationType type = navigationTypeFor(kind);
-    // A page loaded from a string arrives as a data: address; the policy sees the base address.
-    if (htmlPending_ && isMainFrame && url.scheme() == QLatin1String("data")) {
-        htmlPending_ = false;
-        reported = htmlBase_.isEmpty() ? QUrl(QStringLiteral("about:blank")) : htmlBase_;
-        type = WebViewNavigationType::Other;
+    bool own = false;
+    if (isMainFrame) {
+        const QUrl document = url.adjusted(QUrl::RemoveFragment);
+        if (htmlPending_ && url.scheme() == QLatin1String("data")) {
+            // A page loaded from a string arrives as a data: address; the policy sees the base address.
+            htmlPending_ = false;
+            reported = htmlBase_.isEmpty() ? QUrl(QStringLiteral("about:blank")) : htmlBase_;
+            type = WebViewNavigationType::Other;
+            own = true;
+        } else if (!storedPage_.isEmpty() && document == storedPage_) {
+            // So does one the template scheme serves.
+            reported = htmlBase_;
+            if (url.hasFragment()) reported.setFragment(url.fragment());
+            own = true;
+        } else {
+            own = !ownUrl_.isEmpty() && document == ownUrl_.adjusted(QUrl::RemoveFragment);
+        }
     }
-    bool allowed = true;
-    if (WebViewDelegate* d = delegate_.get()) allowed = d->shouldStartLoadWithRequest(this, reported, type);
+    bool allowed = !confined_ || confinementAllows(url, kind, isMainFrame, own);
+    if (allowed) {
+        if (WebViewDelegate* d = delegate_.get()) allowed = d->shouldStartLoadWithRequest(this, reported, type);
+    }
     if (!allowed && isMainFrame) refused_.append(url);
     return allowed;
+}
+
+bool WebView::confinementAllows(const QUrl& url, webengine::NavigationKind kind, bool isMainFrame, bool own) {
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!isMainFrame) return web && isAddressOnHosts(url, frameHosts_ ? frameHosts_() : QStringList());
+    if (own) return true;
+    // Outside the policy question: the browser may take a while to answer.
+    if (web && kind == webengine::NavigationKind::LinkClicked)
+        QMetaObject::invokeMethod(qApp, [url] { Application::shared().openURL(url); }, Qt::QueuedConnection);
+    return false;
 }
 
 void WebView::loadingChanged(const webengine::LoadInfo& info) {
@@ -220,24 +275,30 @@ void WebView::stringByEvaluatingJavaScriptFromString(const QString& script,
 QString WebView::textSizeAdjustScript(int percent) {
     // The first statement is what the platform honours; the rest does the same for this engine. Each
     // element's own size is measured once, all before any is changed, and later set from that measure.
+    // The measures live in the script's own state under a symbol, where nothing in the page can reach or
+    // preset them (attributes and element names can).
     return QStringLiteral("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '%1%';\n"
                           "(function (percent) {\n"
                           "  var body = document.getElementsByTagName('body')[0];\n"
                           "  if (!body) return;\n"
-                          "  var shown = parseFloat(body.getAttribute('data-text-size-shown') || '100') / 100;\n"
+                          "  var key = Symbol.for('yoquel.textSize');\n"
+                          "  var state = window[key];\n"
+                          "  if (!state || state.body !== body) {\n"
+                          "    state = { body: body, shown: 100, bases: new WeakMap() };\n"
+                          "    window[key] = state;\n"
+                          "  }\n"
                           "  var all = [body].concat(Array.prototype.slice.call(body.getElementsByTagName('*')));\n"
                           "  var bases = all.map(function (el) {\n"
-                          "    var known = el.getAttribute('data-text-size-base');\n"
-                          "    if (known !== null) return parseFloat(known);\n"
-                          "    var size = parseFloat(window.getComputedStyle(el).fontSize) / shown;\n"
-                          "    el.setAttribute('data-text-size-base', String(size));\n"
+                          "    if (state.bases.has(el)) return state.bases.get(el);\n"
+                          "    var size = parseFloat(window.getComputedStyle(el).fontSize) * 100 / state.shown;\n"
+                          "    state.bases.set(el, size);\n"
                           "    return size;\n"
                           "  });\n"
                           "  all.forEach(function (el, i) {\n"
-                          "    if (isNaN(bases[i])) return;\n"
+                          "    if (!isFinite(bases[i])) return;\n"
                           "    el.style.setProperty('font-size', (bases[i] * percent / 100) + 'px', 'important');\n"
                           "  });\n"
-                          "  body.setAttribute('data-text-size-shown', String(percent));\n"
+                          "  state.shown = percent;\n"
                           "})(%1);")
         .arg(percent);
 }

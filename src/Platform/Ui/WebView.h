@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -71,7 +72,9 @@ public:
     WebViewDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
 
-    // Loads the text as an HTML page whose relative addresses resolve against baseUrl.
+    // Loads the text as an HTML page whose relative addresses resolve against baseUrl. A page on the
+    // template base (templateBaseUrl()) is served by the template scheme, whatever its size; any other
+    // goes in as a data: address, which the engine caps near 2 MB.
     void loadHTMLString(const QString& html, const QUrl& baseUrl);
     void loadRequest(const QUrl& url);
     void reload();
@@ -101,6 +104,15 @@ public:
     // The script setTextSizeAdjust runs.
     static QString textSizeAdjustScript(int percent);
 
+    // Keeps the view to the pages it is given, for pages built from someone else's text: only its own
+    // loads (loadHTMLString, loadRequest, reload) and moves within that page take the main frame; a
+    // followed http(s) link goes to the desktop's browser (Application::openURL) and every other
+    // main-frame navigation is refused; a sub-frame loads only over http(s) from one of the hosts
+    // frameHosts gives ("host" or "host:port", asked at each navigation). The delegate is asked about
+    // what passes. Off by default.
+    void confineToOwnPages(std::function<QStringList()> frameHosts);
+    bool isConfinedToOwnPages() const { return confined_; }
+
     // Zooms a page wider than the view out until it fits, after each load.
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
@@ -118,6 +130,8 @@ protected:
 
 private:
     bool acceptNavigation(const QUrl& url, webengine::NavigationKind kind, bool isMainFrame) override;
+    bool confinementAllows(const QUrl& url, webengine::NavigationKind kind, bool isMainFrame, bool own);
+    void releaseStoredPage();
     void loadingChanged(const webengine::LoadInfo& info) override;
     void fitPage();
     qreal zoomFactor() const;
@@ -137,6 +151,10 @@ private:
     qreal fit_ = 1.0;  // scale-to-fit zoom on top of the window's scale
     bool htmlPending_ = false;
     QUrl htmlBase_;
+    QUrl storedPage_;  // the template scheme's address of the page loaded from a string, while shown
+    QUrl ownUrl_;      // the address of the view's own last load
+    bool confined_ = false;
+    std::function<QStringList()> frameHosts_;
     QList<QUrl> refused_;
     QList<QUrl> swallowing_;
 };

@@ -2,9 +2,11 @@
 
 #include "Model/AdvertActivity.h"
 #include "Model/XmlDocument.h"
+#include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/MainThread.h"
-#include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/WebSchemes.h"
+#include "Platform/Ui/WebViewContent.h"
 #include "Service/ApiRequests.h"
 #include "Service/HintBubble.h"
 #include "UI/Activity/ActivityLook.h"
@@ -66,6 +68,8 @@ void AdvertActivityDetailController::initView() {
     auto* web = new ui::WebView(bounds);
     web->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     web->setDelegate(this);
+    // The page is portal text: it shows itself and nothing else; its link opens in the browser.
+    web->confineToOwnPages([] { return platform::build::portalHosts(); });
     root->addSubview(web);
     webView_ = web;
 
@@ -115,30 +119,40 @@ QString AdvertActivityDetailController::getActivityWebUrlButton(const AdvertActi
 }
 
 QString AdvertActivityDetailController::activityHtml(const AdvertActivity& activity) {
+    const QStringList hosts = platform::build::portalHosts();
     const QString link =
         !activity.url.isEmpty() && isWebAddress(activity.url) ? getActivityWebUrlButton(activity) : QString();
+    // The picture only from the portal's hosts: a thumb elsewhere would tell that host who reads the page.
+    const QString thumb = ui::isAddressOnHosts(QUrl(activity.thumb.trimmed(), QUrl::StrictMode), hosts)
+                              ? activity.thumb.trimmed()
+                              : QString();
     const QString body = QStringLiteral(
         "<body style='background:#f5f5f5'><div><img src='%1' alt='' style='width:305;height:135' /></div>"
         "<div style='text-align:center;font-weight:bold;margin-top:10px;'>%2</div>"
         "<div style='margin-top:10px;font-size:13px'>%3</div>"
         "<div style='margin-top:10px;font-size:13px;text-align:center'>%4</div></body>");
     return QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">") +
-           body.arg(escaped(activity.thumb), escaped(activity.title), escaped(activity.description), link);
+           ui::contentSecurityPolicyMeta(hosts) +
+           body.arg(escaped(thumb), escaped(activity.title), escaped(activity.description), link);
 }
 
 void AdvertActivityDetailController::showActivity(const std::shared_ptr<AdvertActivity>& activity) {
     if (!activity) return;
-    if (webView_) webView_->loadHTMLString(activityHtml(*activity), QUrl());
+    // Served by the template scheme, an origin of its own that reads no local file.
+    if (webView_) webView_->loadHTMLString(activityHtml(*activity), ui::templateBaseUrl());
     if (loadingMask_) loadingMask_->hide();
 }
 
 bool AdvertActivityDetailController::shouldStartLoadWithRequest(ui::WebView*, const QUrl& url,
                                                                 ui::WebViewNavigationType) {
-    if (url.toString().contains(QLatin1String("http://"))) {
-        ui::Application::shared().openURL(url);
-        return false;
-    }
-    return true;
+    // The web view lets through only its own page (links have gone to the browser by then); anything
+    // else that still arrives stays out of the view.
+    return url.scheme() == QLatin1String(ui::kTemplateScheme);
+}
+
+void AdvertActivityDetailController::didFailLoadWithError(ui::WebView*, const ui::WebError& error) {
+    if (error.code == ui::WebError::kCancelled) return;
+    detailFailed();
 }
 
 void AdvertActivityDetailController::backButtonTapped() {

@@ -13,7 +13,8 @@
 #include "UI/Widgets/UITLoadingMaskView.h"
 
 // One activity's page: fetched from the portal when the view loads and shown as a small HTML page whose
-// links open in the system browser. Main thread only.
+// links open in the system browser. The page is portal text: the view shows it and nothing else, and
+// its picture comes only from the portal's hosts. Main thread only.
 class AdvertActivityDetailController : public ui::ViewController, public ui::WebViewDelegate {
     Q_OBJECT
 
@@ -40,8 +41,10 @@ public:
     ui::WebView* webView() const { return webView_.data(); }
     UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
 
-    // WebViewDelegate: absolute addresses with "http://" go to the system, the rest load here.
+    // WebViewDelegate: only the page itself loads here (its http and https links have gone to the system
+    // through the web view); a page that fails to load is told as a failed fetch.
     bool shouldStartLoadWithRequest(ui::WebView* webView, const QUrl& url, ui::WebViewNavigationType type) override;
+    void didFailLoadWithError(ui::WebView* webView, const ui::WebError& error) override;
 
 protected:
     void viewDidLoad() override;

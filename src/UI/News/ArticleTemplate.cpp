@@ -2,9 +2,11 @@
 
 #include <QJsonValue>
 #include <QSet>
+#include <QUrl>
 
 #include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/Values.h"
+#include "Platform/Ui/WebViewContent.h"
 
 namespace article {
 
@@ -23,7 +25,8 @@ const QSet<QString>& droppedWithContent() {
     return names;
 }
 
-// Elements dropped while their text stays.
+// Elements dropped while their text stays (cleaned as markup like the rest: "plaintext" would turn the
+// rest of the page into raw text, "listing" reads its first line break differently).
 const QSet<QString>& droppedTags() {
     static const QSet<QString> names{
         QStringLiteral("html"),   QStringLiteral("head"),   QStringLiteral("body"),
@@ -31,19 +34,77 @@ const QSet<QString>& droppedTags() {
         QStringLiteral("form"),   QStringLiteral("input"),  QStringLiteral("button"),
         QStringLiteral("select"), QStringLiteral("option"), QStringLiteral("textarea"),
         QStringLiteral("dialog"), QStringLiteral("portal"), QStringLiteral("isindex"),
-        QStringLiteral("keygen"),
+        QStringLiteral("keygen"), QStringLiteral("plaintext"), QStringLiteral("listing"),
     };
     return names;
 }
 
-// Attributes that hold an address the page would load or follow.
-const QSet<QString>& addressAttributes() {
+// Attributes that hold an address the page would follow when the reader asks.
+const QSet<QString>& linkAttributes() {
     static const QSet<QString> names{
-        QStringLiteral("href"),       QStringLiteral("src"),        QStringLiteral("data"),
-        QStringLiteral("action"),     QStringLiteral("formaction"), QStringLiteral("poster"),
-        QStringLiteral("background"), QStringLiteral("xlink:href"), QStringLiteral("codebase"),
-        QStringLiteral("cite"),       QStringLiteral("longdesc"),   QStringLiteral("dynsrc"),
-        QStringLiteral("lowsrc"),     QStringLiteral("srcset"),     QStringLiteral("ping"),
+        QStringLiteral("href"), QStringLiteral("action"),   QStringLiteral("xlink:href"),
+        QStringLiteral("cite"), QStringLiteral("longdesc"),
+    };
+    return names;
+}
+
+// Attributes that hold an address the page loads by itself: only the portal's hosts may answer them.
+const QSet<QString>& resourceAttributes() {
+    static const QSet<QString> names{
+        QStringLiteral("src"),    QStringLiteral("data"),   QStringLiteral("poster"),
+        QStringLiteral("background"), QStringLiteral("codebase"), QStringLiteral("dynsrc"),
+        QStringLiteral("lowsrc"), QStringLiteral("srcset"), QStringLiteral("imagesrcset"),
+    };
+    return names;
+}
+
+// Attributes dropped whatever their value: scripts, other documents, windows and layers of their own,
+// tracking pings, and names that would shadow the document's own properties.
+const QSet<QString>& droppedAttributes() {
+    static const QSet<QString> names{
+        QStringLiteral("srcdoc"),  QStringLiteral("formaction"), QStringLiteral("http-equiv"),
+        QStringLiteral("target"),  QStringLiteral("formtarget"), QStringLiteral("ping"),
+        QStringLiteral("popover"), QStringLiteral("popovertarget"), QStringLiteral("is"),
+    };
+    return names;
+}
+
+// Style properties an article keeps: how text, colours and boxes look in the flow of the page. Anything
+// else (position, z-index, offsets, transforms, animations ...) is dropped, so no element leaves the
+// flow to lie over the page or the screen.
+const QSet<QString>& keptStyleProperties() {
+    static const QSet<QString> names{
+        QStringLiteral("color"), QStringLiteral("background"), QStringLiteral("background-color"),
+        QStringLiteral("background-image"), QStringLiteral("background-repeat"),
+        QStringLiteral("background-position"), QStringLiteral("background-size"), QStringLiteral("font"),
+        QStringLiteral("font-family"), QStringLiteral("font-size"), QStringLiteral("font-style"),
+        QStringLiteral("font-weight"), QStringLiteral("font-variant"), QStringLiteral("text-align"),
+        QStringLiteral("text-decoration"), QStringLiteral("text-indent"), QStringLiteral("text-transform"),
+        QStringLiteral("text-shadow"), QStringLiteral("line-height"), QStringLiteral("letter-spacing"),
+        QStringLiteral("word-spacing"), QStringLiteral("white-space"), QStringLiteral("word-wrap"),
+        QStringLiteral("word-break"), QStringLiteral("overflow-wrap"), QStringLiteral("vertical-align"),
+        QStringLiteral("margin"), QStringLiteral("margin-top"), QStringLiteral("margin-right"),
+        QStringLiteral("margin-bottom"), QStringLiteral("margin-left"), QStringLiteral("padding"),
+        QStringLiteral("padding-top"), QStringLiteral("padding-right"), QStringLiteral("padding-bottom"),
+        QStringLiteral("padding-left"), QStringLiteral("border"), QStringLiteral("border-top"),
+        QStringLiteral("border-right"), QStringLiteral("border-bottom"), QStringLiteral("border-left"),
+        QStringLiteral("border-color"), QStringLiteral("border-style"), QStringLiteral("border-width"),
+        QStringLiteral("border-radius"), QStringLiteral("border-collapse"), QStringLiteral("border-spacing"),
+        QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("min-width"),
+        QStringLiteral("max-width"), QStringLiteral("min-height"), QStringLiteral("max-height"),
+        QStringLiteral("display"), QStringLiteral("float"), QStringLiteral("clear"),
+        QStringLiteral("list-style"), QStringLiteral("list-style-type"), QStringLiteral("list-style-position"),
+    };
+    return names;
+}
+
+// CSS functions a kept value may call; url() is judged by its address.
+const QSet<QString>& keptStyleFunctions() {
+    static const QSet<QString> names{
+        QStringLiteral("rgb"), QStringLiteral("rgba"), QStringLiteral("hsl"), QStringLiteral("hsla"),
+        QStringLiteral("calc"), QStringLiteral("url"), QStringLiteral("linear-gradient"),
+        QStringLiteral("-webkit-linear-gradient"), QStringLiteral("radial-gradient"),
+        QStringLiteral("-webkit-radial-gradient"),
     };
     return names;
 }
@@ -124,14 +185,86 @@ bool isSafeAddress(const QString& value) {
     return true;
 }
 
-bool isSafeStyle(const QString& value) {
-    QString plain;
-    for (QChar c : decodeReferences(value)) {
-        if (!isSpace(c) && c.unicode() > 0x20 && c != QLatin1Char('\\')) plain += c.toLower();
+// An absolute http(s) address on one of the portal's hosts, written so that the engine reads it as this
+// check does: no blanks, controls or backslashes inside (the engine would drop or turn them), no user.
+bool isPortalAddress(const QString& value) {
+    const QString address = value.trimmed();
+    if (address.isEmpty()) return false;
+    for (QChar c : address) {
+        if (c.unicode() <= 0x20 || c == QLatin1Char('\\') || c.unicode() == 0x7f) return false;
     }
-    return !plain.contains(QLatin1String("javascript:")) && !plain.contains(QLatin1String("expression(")) &&
-           !plain.contains(QLatin1String("vbscript:")) && !plain.contains(QLatin1String("-moz-binding")) &&
-           !plain.contains(QLatin1String("behavior:"));
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.userInfo().isEmpty() && ui::isAddressOnHosts(url, platform::build::portalHosts());
+}
+
+// Every candidate of a srcset ("address [descriptor], ...") on the portal's hosts.
+bool isPortalSourceSet(const QString& value) {
+    qsizetype i = 0;
+    bool any = false;
+    while (i < value.size()) {
+        while (i < value.size() && (isSpace(value.at(i)) || value.at(i) == QLatin1Char(','))) ++i;
+        if (i >= value.size()) break;
+        const qsizetype start = i;
+        while (i < value.size() && !isSpace(value.at(i))) ++i;
+        QString address = value.mid(start, i - start);
+        const bool ended = address.endsWith(QLatin1Char(','));
+        while (address.endsWith(QLatin1Char(','))) address.chop(1);
+        if (!isPortalAddress(address)) return false;
+        any = true;
+        if (ended) continue;
+        while (i < value.size() && value.at(i) != QLatin1Char(',')) ++i;  // the descriptors
+    }
+    return any;
+}
+
+// One declaration's value: only kept functions, every url() on the portal's hosts.
+bool isKeptStyleValue(const QString& value) {
+    qsizetype i = 0;
+    while (i < value.size()) {
+        const qsizetype open = value.indexOf(QLatin1Char('('), i);
+        if (open < 0) break;
+        qsizetype nameStart = open;
+        while (nameStart > 0 && (value.at(nameStart - 1).isLetterOrNumber() ||
+                                 value.at(nameStart - 1) == QLatin1Char('-') ||
+                                 value.at(nameStart - 1) == QLatin1Char('_')))
+            --nameStart;
+        const QString function = value.mid(nameStart, open - nameStart).toLower();
+        if (!keptStyleFunctions().contains(function)) return false;
+        i = open + 1;
+        if (function != QLatin1String("url")) continue;
+        const qsizetype close = value.indexOf(QLatin1Char(')'), open);
+        if (close < 0) return false;
+        QString address = value.mid(open + 1, close - open - 1).trimmed();
+        if (address.size() >= 2 && (address.front() == QLatin1Char('"') || address.front() == QLatin1Char('\'')) &&
+            address.back() == address.front())
+            address = address.mid(1, address.size() - 2);
+        if (!isPortalAddress(address)) return false;
+        i = close + 1;
+    }
+    return true;
+}
+
+// The style attribute with only its kept declarations, or empty. A declaration that escapes, comments,
+// quotes unevenly or holds braces or markup is dropped whole rather than read.
+QString cleanStyle(const QString& value) {
+    QStringList kept;
+    for (const QString& declaration : value.split(QLatin1Char(';'))) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0) continue;
+        const QString property = declaration.left(colon).trimmed().toLower();
+        const QString v = declaration.mid(colon + 1).trimmed();
+        if (!keptStyleProperties().contains(property) || v.isEmpty()) continue;
+        if (v.contains(QLatin1Char('\\')) || v.contains(QLatin1String("/*")) || v.contains(QLatin1Char('{')) ||
+            v.contains(QLatin1Char('}')) || v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('@')) ||
+            v.count(QLatin1Char('"')) % 2 != 0 || v.count(QLatin1Char('\'')) % 2 != 0)
+            continue;
+        if (!isKeptStyleValue(v)) continue;
+        kept << property + QLatin1Char(':') + v;
+    }
+    return kept.join(QLatin1Char(';'));
 }
 
 QString escapedAttribute(const QString& value) {
@@ -140,6 +273,13 @@ QString escapedAttribute(const QString& value) {
         .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
         .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     return out;
+}
+
+// A value the engine must read exactly as it was checked: every reference already decoded.
+QString escapedCheckedAttribute(const QString& value) {
+    QString out = value;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    return escapedAttribute(out);
 }
 
 struct Tag {
@@ -205,17 +345,31 @@ bool readTag(const QString& text, qsizetype start, Tag& tag) {
     return true;
 }
 
-bool keepAttribute(const QString& name, const QString& value) {
-    if (name.isEmpty()) return false;
+// The attribute as the cleaned page writes it (name="value"), or empty when it is dropped.
+QString keptAttribute(const QString& element, const QString& name, const QString& value) {
+    if (name.isEmpty()) return {};
     for (QChar c : name) {
-        if (!isNameChar(c)) return false;
+        if (!isNameChar(c)) return {};
     }
-    if (name.startsWith(QLatin1String("on")) || name == QLatin1String("srcdoc") ||
-        name == QLatin1String("formaction") || name == QLatin1String("http-equiv"))
-        return false;
-    if (addressAttributes().contains(name) && !isSafeAddress(value)) return false;
-    if (name == QLatin1String("style") && !isSafeStyle(value)) return false;
-    return true;
+    if (name.startsWith(QLatin1String("on")) || droppedAttributes().contains(name)) return {};
+    // A named picture, embed or form shadows the document's own properties of that name.
+    if (name == QLatin1String("name") && element != QLatin1String("a") && element != QLatin1String("map"))
+        return {};
+    const auto written = [&](const QString& text) -> QString {
+        return name + QStringLiteral("=\"") + text + QLatin1Char('"');
+    };
+    if (resourceAttributes().contains(name)) {
+        const QString address = decodeReferences(value);
+        const bool kept = name.endsWith(QLatin1String("srcset")) ? isPortalSourceSet(address)
+                                                                  : isPortalAddress(address);
+        return kept ? written(escapedCheckedAttribute(address.trimmed())) : QString();
+    }
+    if (linkAttributes().contains(name)) return isSafeAddress(value) ? written(escapedAttribute(value)) : QString();
+    if (name == QLatin1String("style")) {
+        const QString style = cleanStyle(decodeReferences(value));
+        return style.isEmpty() ? QString() : written(escapedCheckedAttribute(style));
+    }
+    return written(escapedAttribute(value));
 }
 
 QString escapedText(const QString& text) {
@@ -287,9 +441,8 @@ QString cleanHtml(const QString& html) {
         }
         out += QLatin1Char('<') + tag.name;
         for (const auto& [name, value] : tag.attributes) {
-            if (!keepAttribute(name, value)) continue;
-            out +=
-                QLatin1Char(' ') + name + QStringLiteral("=\"") + escapedAttribute(value) + QLatin1Char('"');
+            const QString attribute = keptAttribute(tag.name, name, value);
+            if (!attribute.isEmpty()) out += QLatin1Char(' ') + attribute;
         }
         out += tag.selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
     }
@@ -347,7 +500,7 @@ QHash<QString, QString> placeholderValues(const PageInput& input) {
     if (templateName == QLatin1String("strategyDetail")) {
         const QJsonObject app = d.value(QStringLiteral("App")).toObject();
         const QString icon = fieldText(app.value(QStringLiteral("IconUrl")));
-        values.insert(QStringLiteral("icon"), isSafeAddress(icon) ? escapedText(icon) : QString());
+        values.insert(QStringLiteral("icon"), isPortalAddress(icon) ? escapedText(icon.trimmed()) : QString());
         values.insert(QStringLiteral("appName"), text(app, "Name"));
         values.insert(QStringLiteral("size"), text(app, "Size"));
         values.insert(QStringLiteral("language"), text(app, "Language"));
@@ -363,6 +516,8 @@ QHash<QString, QString> placeholderValues(const PageInput& input) {
     values.insert(QStringLiteral("author"), text(d, "Author"));
     values.insert(QStringLiteral("summary"), rewriteBody(cleanHtml(input.body)));
     values.insert(QStringLiteral("pageType"), pageTypeWord(input.detailTag, input.isRaider));
+    values.insert(QStringLiteral("contentPolicy"),
+                  escapedText(ui::contentSecurityPolicy(platform::build::portalHosts())));
     return values;
 }
 

@@ -23,12 +23,16 @@ struct PageInput {
 
 // "newsDetail" or "strategyDetail"; empty for a kind that shows nothing.
 QString templateNameFor(const PageInput& input);
-// The placeholder values the kind uses (names without brackets), already escaped or cleaned.
+// The placeholder values the kind uses (names without brackets), already escaped or cleaned, and
+// "contentPolicy": the page's Content-Security-Policy for the portal's hosts as they stand now.
 QHash<QString, QString> placeholderValues(const PageInput& input);
 // Replaces every "[name]" whose name is a key, in one pass over the text.
 QString fillPlaceholders(const QString& text, const QHash<QString, QString>& values);
-// The body HTML made safe to show: no scripts, frames, forms or style-changing elements, no event
-// attributes, no script addresses; everything else kept.
+// The body HTML made safe to show: no scripts, frames, forms, raw-text or style-changing elements, no
+// event attributes, no script addresses; pictures, media and embeds only from the portal's hosts (no
+// other address the page would load by itself, file: included); style attributes keep only what styles
+// text, colours and boxes in the flow (nothing positioned or layered over the page); links stay, for the
+// web view to hand to the browser; everything else kept.
 QString cleanHtml(const QString& html);
 // The body rewrites: "&nbsp;" dropped, pictures, embeds and videos on a line of their own, their own
 // width and height attributes disabled.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/TextMeasure.h"
 #include "Platform/Core/Values.h"
@@ -92,6 +93,8 @@ void DetailController::viewDidLoad() {
     web->setScalesPageToFit(true);
     web->setBackgroundColor(Qt::transparent);
     web->setDelegate(this);
+    // The page is portal text: it shows itself and nothing else; its links open in the browser.
+    web->confineToOwnPages([] { return platform::build::portalHosts(); });
     root->addSubview(web);
     webView_ = web;
 
@@ -330,6 +333,7 @@ void DetailController::loadTemplate(const QString& name, const QString& body) {
     QFile file(ui::templateFolder() + QLatin1Char('/') + name + QStringLiteral(".html"));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("DetailController: template %s not found", qPrintable(name));
+        showFailure();
         return;
     }
     fileContents_ = QString::fromUtf8(file.readAll());
@@ -355,6 +359,13 @@ void DetailController::updateNewsDetail() {
     const QString body =
         shownPage_ <= 1 ? article::fieldText(detailDic_.value(QStringLiteral("Summary"))) : detailPageStr_;
     loadTemplate(QStringLiteral("newsDetail"), body);
+}
+
+void DetailController::didFailLoadWithError(ui::WebView* webView, const ui::WebError& error) {
+    Q_UNUSED(webView);
+    // A load that gave way to a newer one is no failure.
+    if (error.code == ui::WebError::kCancelled) return;
+    showFailure();
 }
 
 void DetailController::didFinishLoad(ui::WebView* webView) {

@@ -101,8 +101,9 @@ public:
     // HttpRequestDelegate
     void requestFinished(platform::HttpRequest& request) override;
     void requestFailed(platform::HttpRequest& request) override;
-    // WebViewDelegate
+    // WebViewDelegate: a failed page shows the failure view, whose reload asks for the article again.
     void didFinishLoad(ui::WebView* webView) override;
+    void didFailLoadWithError(ui::WebView* webView, const ui::WebError& error) override;
     // MenuDelegate
     void enlargeOrNarrow(ui::Button* sender) override;
     // NetworkFailureDelegate

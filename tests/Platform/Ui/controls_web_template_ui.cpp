@@ -1,6 +1,7 @@
-// Pages built from templates: the application's own scheme serves the template folder and nothing else,
-// such a page loads pictures from the web but cannot read local files, and the text size steps change
-// the size the reader sees.
+// Pages built from templates: the application's own scheme serves the template folder and pages of any
+// size and nothing else, such a page loads pictures from the web but cannot read local files, a confined
+// view keeps its page and hands links to the browser, the page's policy keeps every other host from
+// being asked, and the text size steps change the size the reader sees, from sizes they measured.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,8 +14,10 @@
 
 #include <memory>
 
+#include "Platform/Ui/Application.h"
 #include "Platform/Ui/WebSchemes.h"
 #include "Platform/Ui/WebView.h"
+#include "Platform/Ui/WebViewContent.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -38,35 +41,41 @@ QByteArray pngBytes() {
     return bytes;
 }
 
-// Answers every request with a small PNG and counts them.
-class PictureServer {
+// A loopback web server that logs the path of every request: ".html" paths get a small page, anything
+// else a small PNG.
+class LoggingServer {
 public:
-    PictureServer() {
+    LoggingServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    if (!s->readAll().contains("\r\n\r\n")) return;
-                    ++requests_;
-                    const QByteArray body = pngBytes();
-                    s->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: "
-                        "close\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    const QByteArray head = s->peek(s->bytesAvailable());
+                    if (!head.contains("\r\n\r\n")) return;
+                    s->readAll();
+                    const QByteArray path = head.split(' ').value(1);
+                    paths_ << QString::fromLatin1(path);
+                    const bool page = path.endsWith(".html");
+                    const QByteArray body = page ? QByteArray("<html><body><p id='foreign'>foreign</p></body></html>")
+                                                 : pngBytes();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: " +
+                             QByteArray(page ? "text/html" : "image/png") +
+                             "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
+                             "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
     }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    int requests() const { return requests_; }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+    QString url(const QString& path) const { return QStringLiteral("http://") + host() + path; }
+    int requests() const { return int(paths_.size()); }
+    const QStringList& paths() const { return paths_; }
 
 private:
     QTcpServer server_;
-    int requests_ = 0;
+    QStringList paths_;
 };
 
 class TemplatePageTest : public testsupport::SandboxTest {
@@ -85,6 +94,7 @@ protected:
     }
     void TearDown() override {
         web_.reset();
+        Application::shared().reset();
         setTemplateFolder(QString());
         SandboxTest::TearDown();
     }
@@ -93,10 +103,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    void loadAndWait(const QString& html) {
+    void loadAndWait(const QString& html, int timeoutMs = kWebWaitMs) {
         const int before = loads_.finished;
         web_->loadHTMLString(html, templateBaseUrl());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return loads_.finished > before; }, kWebWaitMs));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loads_.finished > before; }, timeoutMs));
     }
     // Runs an asynchronous script that ends by setting window.__result, and gives that result.
     QString resultOf(const QString& script) {
@@ -159,7 +169,7 @@ TEST_F(TemplatePageTest, TheSchemeServesTheTemplateFolderAndNothingOutsideIt) {
 }
 
 TEST_F(TemplatePageTest, APageOnTheTemplateBaseFindsItsStyleSheetAndWebPicturesButNoLocalFile) {
-    PictureServer pictures;
+    LoggingServer pictures;
     loadAndWait(QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head>"
                                "<body><p id='text'>评测</p><img id='web' src='%1'></body></html>")
                     .arg(pictures.url(QStringLiteral("/img/icon/1.png"))));
@@ -228,6 +238,135 @@ TEST_F(TemplatePageTest, TextSizeStepsScaleEveryElementFromItsOwnSize) {
         QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head><body>"
                        "<p id='p'>下一页</p></body></html>"));
     EXPECT_EQ(sizeOf("p"), QStringLiteral("15"));
+}
+
+TEST_F(TemplatePageTest, TextSizeStepsTrustNoMeasureThePageBroughtAlong) {
+    loadAndWait(QStringLiteral("<html><head><link rel='stylesheet' href='css/page.css'></head>"
+                               "<body data-text-size-shown='10'><p id='p' data-text-size-base='500'>正文</p>"
+                               "<h1 id='h' style='font-size:20px' data-text-size-base='0'>标题</h1></body></html>"));
+    bool done = false;
+    web_->setTextSizeAdjust(120, [&] { done = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, kWebWaitMs));
+    for (const auto& [id, px] : {std::pair{"p", "18"}, std::pair{"h", "24"}}) {
+        EXPECT_EQ(web_->evaluateJavaScriptAndWait(
+                      QStringLiteral("parseFloat(getComputedStyle(document.getElementById('%1')).fontSize)")
+                          .arg(QLatin1String(id))),
+                  QLatin1String(px))
+            << id;
+    }
+}
+
+TEST_F(TemplatePageTest, APageOfThreeMegabytesShowsWhole) {
+    QString html = QStringLiteral("<html><body>");
+    const QString paragraph = QStringLiteral("<p>随着关卡的推进，难度逐渐提升，需要合理搭配道具才能拿到三星评价。</p>");
+    while (html.toUtf8().size() < 3 * 1024 * 1024) html += paragraph.repeated(1000);
+    html += QStringLiteral("<p id='last'>全文最后一行</p></body></html>");
+    loadAndWait(html, 6 * kWebWaitMs);
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(
+                  QStringLiteral("document.getElementById('last') ? document.getElementById('last').textContent : ''")),
+              QStringLiteral("全文最后一行"));
+    EXPECT_EQ(web_->url(), templateBaseUrl()) << "the page still reports its base address";
+}
+
+TEST_F(TemplatePageTest, AConfinedViewKeepsItsPageAndHandsLinksToTheBrowser) {
+    LoggingServer portal;
+    LoggingServer foreign;
+    QList<QUrl> opened;
+    Application::shared().setUrlHandler(QStringLiteral("http"), [&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    web_->confineToOwnPages([&] { return QStringList{portal.host()}; });
+    loadAndWait(QStringLiteral("<html><body><p id='own'>文章</p>"
+                               "<a id='foreign' href='%1'>外站</a><a id='portal' href='%2'>门户</a>"
+                               "<a id='anchor' href='#own'>上面</a><a id='local' href='file:///etc/hostname'>本地</a>"
+                               "</body></html>")
+                    .arg(foreign.url(QStringLiteral("/x.html")), portal.url(QStringLiteral("/y.html"))));
+    struct Case {
+        const char* link;
+        QString opened;  // empty: none
+    };
+    // Every web link leaves for the browser, the portal's own too; other schemes go nowhere.
+    const Case cases[] = {{"foreign", foreign.url(QStringLiteral("/x.html"))},
+                          {"portal", portal.url(QStringLiteral("/y.html"))},
+                          {"anchor", QString()},
+                          {"local", QString()}};
+    for (const Case& c : cases) {
+        opened.clear();
+        web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(c.link)));
+        if (!c.opened.isEmpty()) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }, kWebWaitMs)) << c.link;
+        }
+        testsupport::spinFor(400);
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.opened)}) << c.link;
+        EXPECT_EQ(web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('own') ? 'here' : 'gone'")),
+                  QStringLiteral("here"))
+            << c.link;
+        EXPECT_EQ(web_->url().adjusted(QUrl::RemoveFragment), templateBaseUrl()) << c.link;
+    }
+    // A navigation the page starts by itself leaves it in place too. (The engine reports a scripted
+    // navigation as a link clicked, so it may reach the browser; the article pages run no script.)
+    web_->evaluateJavaScriptAndWait(
+        QStringLiteral("location.href = '%1'").arg(foreign.url(QStringLiteral("/script.html"))));
+    testsupport::spinFor(400);
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('own') ? 'here' : 'gone'")),
+              QStringLiteral("here"));
+    EXPECT_TRUE(foreign.paths().isEmpty()) << foreign.paths().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(portal.paths().isEmpty()) << portal.paths().join(QLatin1Char(' ')).toStdString();
+
+    // The view's own page reloads.
+    loadAndWait(QStringLiteral("<p id='second'>第二页</p>"));
+    const int before = loads_.finished;
+    web_->reload();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loads_.finished > before; }, kWebWaitMs));
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('second').textContent")),
+              QStringLiteral("第二页"));
+}
+
+TEST_F(TemplatePageTest, AConfinedViewLoadsFramesOnlyFromItsHosts) {
+    LoggingServer portal;
+    LoggingServer foreign;
+    web_->confineToOwnPages([&] { return QStringList{portal.host()}; });
+    loadAndWait(QStringLiteral("<html><body><iframe src='%1'></iframe><iframe src='%2'></iframe>"
+                               "<embed type='text/html' src='%3'></body></html>")
+                    .arg(portal.url(QStringLiteral("/frame.html")), foreign.url(QStringLiteral("/frame.html")),
+                         foreign.url(QStringLiteral("/embed.html"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return portal.paths().contains(QStringLiteral("/frame.html")); },
+                                       kWebWaitMs));
+    testsupport::spinFor(500);
+    EXPECT_TRUE(foreign.paths().isEmpty()) << foreign.paths().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(TemplatePageTest, ThePagesPolicyLetsOnlyItsHostsAnswer) {
+    LoggingServer portal;
+    LoggingServer foreign;
+    const auto away = [&](const char* path) { return foreign.url(QLatin1String(path)); };
+    // Waits for the portal's picture rather than for the whole load: a refused embed may keep it open.
+    web_->loadHTMLString(
+        QStringLiteral("<html><head>") + contentSecurityPolicyMeta({portal.host()}) +
+        QStringLiteral("<link rel='stylesheet' href='css/page.css'></head><body><p id='text'>评测</p>"
+                       "<img id='own' src='%1'><img src='%2'><img srcset='%3 2x'>"
+                       "<video autoplay poster='%4' src='%5'></video>"
+                       "<div style=\"background-image:url('%6');width:10px;height:10px\"></div>"
+                       "<embed src='%7'><a id='ping' ping='%8' href='#text'>x</a>"
+                       "<script>window.__ran = 1; fetch('%9');</script></body></html>")
+            .arg(portal.url(QStringLiteral("/own.png")), away("/b.png"), away("/c.png"), away("/d.png"),
+                 away("/e.mp4"), away("/f.png"), away("/g.html"), away("/h"), away("/i")),
+        templateBaseUrl());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('own').naturalWidth")) ==
+                   QStringLiteral("8");
+        },
+        kWebWaitMs));
+    web_->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('ping').click()"));
+    testsupport::spinFor(500);
+    EXPECT_TRUE(foreign.paths().isEmpty()) << foreign.paths().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(QStringLiteral("String(window.__ran)")), QStringLiteral("undefined"));
+    // The page's own style sheet still applies.
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(
+                  QStringLiteral("getComputedStyle(document.getElementById('text')).color")),
+              QStringLiteral("rgb(1, 2, 3)"));
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 // Shared pieces of the activity and settings screens' tests: a fresh sandbox with the manual clock and
 // Wi-Fi, a shown key window, frames run until a condition holds, taps through the window, alerts
-// answered by their button, and activity rows written straight into the database.
+// answered by their button, activity rows written straight into the database, and a host on loopback
+// that counts who tries to reach it.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -31,6 +34,31 @@ struct StoredActivity {
     QString shortDesc;
     QString thumb;
     QDateTime endTime;  // invalid: no end time stored
+};
+
+// A host other than the portal's, on loopback: it counts every connection and answers none.
+class OtherHost {
+public:
+    OtherHost() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                ++connections_;
+                s->deleteLater();
+            }
+        });
+    }
+    QString url(const char* path, const char* scheme = "http") const {
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(QLatin1String(scheme))
+            .arg(server_.serverPort())
+            .arg(QLatin1String(path));
+    }
+    int connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    int connections_ = 0;
 };
 
 class ScreenTest : public testsupport::SandboxTest {

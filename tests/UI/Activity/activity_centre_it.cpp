@@ -1,5 +1,6 @@
-// The activity centre against the stand-in portal: the start-up fetch fills the list, and an activity's
-// page is fetched by its id and shown.
+// The activity centre against the stand-in portal: the start-up fetch fills the list, an activity's page
+// is fetched by its id and shown, and the page keeps its place: its link goes to the browser and no other
+// host is asked for anything.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -74,6 +75,47 @@ TEST_F(ActivityPortalTest, OpensTheFetchedActivityPage) {
         return text && text->contains(chosen->title);
     }, 15000));
     EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("activity"), QStringLiteral("activity-detail")));
+}
+
+TEST_F(ActivityPortalTest, ThePageStaysItsLinkGoesToTheBrowserAndNoOtherHostIsAsked) {
+    activitytest::OtherHost other;
+    QList<QUrl> opened;
+    for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
+        ui::Application::shared().setUrlHandler(scheme, [&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    auto* detail = new AdvertActivityDetailController();
+    detail->setActivityID(1);
+    nav = new ui::NavigationController(detail);
+    window->setRootViewController(nav);
+    ASSERT_TRUE(waitFor([&] { return detail->loadingMask()->isHidden(); }));
+    ui::WebView* web = detail->webView();
+    // Plain and secure links alike leave for the browser.
+    for (const char* scheme : {"http", "https"}) {
+        SCOPED_TRACE(scheme);
+        auto activity = std::make_shared<AdvertActivity>();
+        activity->title = QStringLiteral("活动%1").arg(QLatin1String(scheme));
+        activity->thumb = other.url("/thumb.png");
+        activity->url = other.url("/activity", scheme);
+        detail->showActivity(activity);
+        ASSERT_TRUE(waitFor([&] {
+            return web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"), 500)
+                .value_or(QString())
+                .contains(activity->title);
+        }, 15000));
+        opened.clear();
+        web->evaluateJavaScriptAndWait(QStringLiteral("document.querySelector('a').click()"));
+        ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 15000));
+        testsupport::spinFor(300);
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(activity->url)});
+        EXPECT_TRUE(web->evaluateJavaScriptAndWait(QStringLiteral("document.body.innerText"))
+                        .value_or(QString())
+                        .contains(activity->title))
+            << "the page stays";
+    }
+    EXPECT_EQ(other.connections(), 0);
 }
 
 // A fetch that fails, or brings no activity, ends the loading look and says so, instead of a mask that

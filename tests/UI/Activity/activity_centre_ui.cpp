@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ActivityFixture.h"
+#include "Platform/Core/BuildSettings.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TableView.h"
@@ -146,32 +147,26 @@ TEST(ActivityPageTest, LinkBlockOnlyForAWebAddressAndTextsStayText) {
     EXPECT_FALSE(AdvertActivityDetailController::activityHtml(a).contains(QStringLiteral("<a ")));
 }
 
-class ActivityLinkTest : public activitytest::ScreenTest {};
-
-TEST_F(ActivityLinkTest, PlainHttpGoesToTheSystemOthersLoadInPlace) {
-    QList<QUrl> opened;
-    for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
-        ui::Application::shared().setUrlHandler(scheme, [&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-    }
-    AdvertActivityDetailController detail;
-    const struct {
-        const char* url;
-        bool loadsHere;
-    } cases[] = {
-        {"http://portal/a", false},
-        {"https://portal/a", true},
-        {"https://portal/go?to=http://x", false},  // any "http://" inside counts
-        {"about:blank", true},
+TEST(ActivityPageTest, ThePictureComesOnlyFromThePortalAndThePageSaysSo) {
+    AdvertActivity a;
+    a.title = QStringLiteral("活动");
+    const QString portal = QStringLiteral("http://") + platform::build::apiHost() + QStringLiteral("/img/activity/1.png");
+    struct Case {
+        QString thumb;
+        bool shown;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        opened.clear();
-        const QUrl url(QString::fromLatin1(c.url));
-        EXPECT_EQ(detail.shouldStartLoadWithRequest(nullptr, url, ui::WebViewNavigationType::LinkClicked), c.loadsHere);
-        EXPECT_EQ(opened.size(), c.loadsHere ? 0 : 1);
+    const Case cases[] = {{portal, true},
+                          {QStringLiteral("http://tracker.example/t.png"), false},
+                          {QStringLiteral("file:///etc/passwd"), false},
+                          {QStringLiteral("//tracker.example/t.png"), false}};
+    for (const Case& c : cases) {
+        a.thumb = c.thumb;
+        const QString html = AdvertActivityDetailController::activityHtml(a);
+        EXPECT_EQ(html.contains(QStringLiteral("<img src='%1'").arg(c.thumb)), c.shown) << c.thumb.toStdString();
+        EXPECT_EQ(html.contains(QStringLiteral("<img src=''")), !c.shown) << c.thumb.toStdString();
+        const qsizetype policy = html.indexOf(QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"));
+        EXPECT_GE(policy, 0);
+        EXPECT_LT(policy, html.indexOf(QStringLiteral("<body")));
     }
 }
 

@@ -1,7 +1,9 @@
 // The article screen against the stand-in portal: page 1 and later pages with what they send, the page bar
 // for one and several pages, the filled template with hostile values made harmless, a page script kept
-// from local files, text size steps and their limits, failures, the two panels, the copied link, and
-// pictures of a review, a guide and each panel.
+// from local files, links, pictures and embeds of other hosts kept from the reader's view and from the
+// network, an article of three megabytes shown whole, text size steps and their limits, failures of the
+// request and of the page, the two panels, the copied link, and pictures of a review, a guide and each
+// panel.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QPainter>
@@ -287,6 +289,86 @@ TEST_F(ArticleScreenTest, APageScriptCannotReadALocalFile) {
              .arg(QUrl::fromLocalFile(secret).toString()));
     ASSERT_TRUE(waitFor([&] { return !text(screen, QStringLiteral("window.__r")).isEmpty(); }, kWebWaitMs));
     EXPECT_EQ(text(screen, QStringLiteral("window.__r")), QStringLiteral("refused"));
+}
+
+TEST_F(ArticleScreenTest, LinksPicturesAndEmbedsOfAnotherHostNeitherLeadAwayNorAreAsked) {
+    activitytest::OtherHost other;
+    QList<QUrl> opened;
+    ui::Application::shared().setUrlHandler(QStringLiteral("http"), [&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QJsonObject reply = articleReply(1);
+    reply.insert(QStringLiteral("Summary"),
+                 QStringLiteral("<p id=\"body\">正文</p><a id=\"go\" href=\"%1\" target=\"_blank\">外站</a>"
+                                "<img src=\"%2\"><img srcset=\"%3 2x\"><embed src=\"%4\">"
+                                "<video autoplay src=\"%5\" poster=\"%6\"></video>"
+                                "<p id=\"cover\" style=\"position:fixed;top:0;left:0;width:100%;height:100%;"
+                                "z-index:99;background:url(%7)\">假页面</p>"
+                                "<img id=\"own\" src=\"%8\">")
+                     .arg(other.url("/page.html"), other.url("/p.png"), other.url("/s.png"), other.url("/e.html"),
+                          other.url("/v.mp4"), other.url("/poster.png"), other.url("/bg.png"),
+                          sim->url(QStringLiteral("/img/icon/1002.png")).toString()));
+    serveArticle(kArticle, reply);
+    DetailController* screen = open();
+    // Waited for by its picture: a page whose embed the policy refused may stay loading in this engine.
+    ASSERT_TRUE(waitFor([&] { return !screen->isRequestRunning() && !screen->shownHtml().isEmpty(); }, kWebWaitMs));
+    // The portal's own picture loads, so the page has asked for what it would.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return text(screen, QStringLiteral("(function(){var i=document.getElementById('own');"
+                                               "return i && i.complete ? String(i.naturalWidth) : '0';})()"))
+                       .toInt() > 0;
+        },
+        kWebWaitMs))
+        << screen->shownHtml().toStdString();
+
+    text(screen, QStringLiteral("document.getElementById('go').click()"));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }, kWebWaitMs)) << "the link goes to the browser";
+    testsupport::spinFor(500);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(other.url("/page.html"))});
+    EXPECT_EQ(text(screen, QStringLiteral("document.getElementById('body').textContent")), QStringLiteral("正文"))
+        << "the article stays in place";
+    EXPECT_EQ(screen->webView()->url().scheme(), QStringLiteral("yoquel-template"));
+    EXPECT_EQ(other.connections(), 0) << "nothing of the other host is asked for";
+    EXPECT_EQ(text(screen, QStringLiteral("getComputedStyle(document.getElementById('cover')).position")),
+              QStringLiteral("static"))
+        << "nothing lies over the page";
+}
+
+TEST_F(ArticleScreenTest, AnArticleOfThreeMegabytesShowsItsLastLine) {
+    QString body;
+    const QString paragraph = QStringLiteral("<p>操作方面，只需要用手指轻轻滑动即可完成大部分动作，新手也能很快上手。</p>");
+    while (body.toUtf8().size() < 3 * 1024 * 1024) body += paragraph.repeated(1000);
+    body += QStringLiteral("<p id=\"last\">全文最后一行</p>");
+    QJsonObject reply = articleReply(1);
+    reply.insert(QStringLiteral("Summary"), body);
+    serveArticle(kArticle, reply);
+    DetailController* screen = open();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !screen->isRequestRunning() && !screen->webView()->isLoading() &&
+                   text(screen, QStringLiteral("(function(){var p=document.getElementById('last');"
+                                               "return p ? p.textContent : '';})()")) == QStringLiteral("全文最后一行");
+        },
+        6 * kWebWaitMs));
+    EXPECT_TRUE(screen->failure() == nullptr || screen->failure()->isHidden());
+}
+
+TEST_F(ArticleScreenTest, APageThatFailsToLoadShowsTheFailureViewAndReloadBringsItBack) {
+    serveArticle(kArticle, articleReply(1));
+    DetailController* screen = open();
+    ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
+    EXPECT_EQ(screen->failure(), nullptr);
+    // An address the template scheme does not serve: the engine fails the load.
+    screen->webView()->loadRequest(QUrl(QStringLiteral("yoquel-template://templates/missing.html")));
+    ASSERT_TRUE(waitFor([&] { return screen->failure() && !screen->failure()->isHidden(); }, kWebWaitMs));
+    EXPECT_EQ(screen->failure()->superview(), screen->webView());
+    const int asked = int(sim->requestsTo(QStringLiteral("NewsInfoByJson.ashx")).size());
+    tapView(screen->failure()->reloadButton());
+    ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
+    EXPECT_EQ(sim->requestsTo(QStringLiteral("NewsInfoByJson.ashx")).size(), asked + 1);
+    EXPECT_TRUE(screen->failure()->isHidden());
 }
 
 TEST_F(ArticleScreenTest, TextSizeStepsByFiveWithinItsLimitsAndHoldsForLaterPages) {

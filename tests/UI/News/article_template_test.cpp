@@ -1,5 +1,7 @@
 // Filling the article templates: which template a kind takes, how portal values appear (dates, sizes,
-// language, kind word), hostile values made harmless, one-pass filling, and the article's web address.
+// language, kind word), hostile values made harmless, what the cleaner lets the page load (only the
+// portal's hosts, as they stand at run time) and which styles it keeps, one-pass filling, the page's
+// policy, and the article's web address.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
@@ -12,8 +14,35 @@ namespace {
 
 using namespace article;
 
+const char* const kHostVariables[] = {"YOQUEL_API_HOST", "YOQUEL_WEB_HOST", "YOQUEL_PICTURE_HOST",
+                                      "YOQUEL_VIDEO_HOST"};
+
+// The portal's four hosts set at run time, as a deployment overrides them; restored afterwards.
+class ArticleTemplate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : kHostVariables) saved_.append(qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        qputenv("YOQUEL_API_HOST", "api.portal.test");
+        qputenv("YOQUEL_WEB_HOST", "www.portal.test:8080");
+        qputenv("YOQUEL_PICTURE_HOST", "pic.portal.test");
+        qputenv("YOQUEL_VIDEO_HOST", "video.portal.test");
+    }
+    void TearDown() override {
+        for (int i = 0; i < int(std::size(kHostVariables)); ++i) {
+            if (saved_.at(i).isNull())
+                qunsetenv(kHostVariables[i]);
+            else
+                qputenv(kHostVariables[i], saved_.at(i));
+        }
+    }
+    static QString cleaned(const char* body) { return rewriteBody(cleanHtml(QString::fromUtf8(body))); }
+
+private:
+    QList<QByteArray> saved_;
+};
+
 QJsonObject appObject() {
-    return QJsonObject{{QStringLiteral("IconUrl"), QStringLiteral("http://127.0.0.1:9/img/icon/7.png")},
+    return QJsonObject{{QStringLiteral("IconUrl"), QStringLiteral("http://pic.portal.test/img/icon/7.png")},
                        {QStringLiteral("Name"), QStringLiteral("神庙逃亡")},
                        {QStringLiteral("Size"), 12.3},
                        {QStringLiteral("Language"), QStringLiteral("中文, 英文")},
@@ -47,7 +76,7 @@ QString valueIn(const QString& page, const QString& name) {
     return page.mid(start, page.indexOf(QLatin1Char('|'), start) - start);
 }
 
-TEST(ArticleTemplate, KindAndAppChooseTheTemplateAndHowValuesShow) {
+TEST_F(ArticleTemplate, KindAndAppChooseTheTemplateAndHowValuesShow) {
     struct Case {
         const char* what;
         int tag;
@@ -96,7 +125,7 @@ TEST(ArticleTemplate, KindAndAppChooseTheTemplateAndHowValuesShow) {
     EXPECT_TRUE(pageHtml(kProbe, other).isEmpty()) << "any other kind shows nothing";
 }
 
-TEST(ArticleTemplate, PortalValuesAppearAsTheReaderExpects) {
+TEST_F(ArticleTemplate, PortalValuesAppearAsTheReaderExpects) {
     struct Case {
         const char* what;
         const char* key;  // in App
@@ -147,7 +176,7 @@ TEST(ArticleTemplate, PortalValuesAppearAsTheReaderExpects) {
     }
 }
 
-TEST(ArticleTemplate, HostileValuesAreMadeHarmless) {
+TEST_F(ArticleTemplate, HostileValuesAreMadeHarmless) {
     QJsonObject app = appObject();
     app.insert(QStringLiteral("Name"), QStringLiteral("<img src=x onerror=alert(1)>"));
     app.insert(QStringLiteral("IconUrl"), QStringLiteral("javascript:alert(1)"));
@@ -172,7 +201,7 @@ TEST(ArticleTemplate, HostileValuesAreMadeHarmless) {
     EXPECT_EQ(valueIn(page, QStringLiteral("summary")), QStringLiteral("<p>[author]</p>"));
 }
 
-TEST(ArticleTemplate, TheBodyIsCleanedOfScriptsAndKeepsItsContent) {
+TEST_F(ArticleTemplate, TheBodyIsCleanedOfScriptsAndKeepsItsContent) {
     struct Case {
         const char* what;
         const char* body;
@@ -183,15 +212,16 @@ TEST(ArticleTemplate, TheBodyIsCleanedOfScriptsAndKeepsItsContent) {
         {"script with its text", "<p>a</p><script>alert(1)</script><p>b</p>", "<p>a</p><p>b</p>"},
         {"script in capitals", "<SCRIPT type=\"text/javascript\">x()</SCRIPT >c", "c"},
         {"unclosed script", "d<script>never ends", "d"},
-        {"event attribute", "<img src=\"http://h/a.png\" onerror=\"alert(1)\">",
-         "<br><img src=\"http://h/a.png\">"},
+        {"event attribute", "<img src=\"http://pic.portal.test/a.png\" onerror=\"alert(1)\">",
+         "<br><img src=\"http://pic.portal.test/a.png\">"},
         {"event without quotes", "<div onclick=alert(1) class=x>t</div>", "<div class=\"x\">t</div>"},
         {"script link", "<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
         {"disguised script link", "<a href=\" jav&#x61;script&colon;alert(1)\">x</a>", "<a>x</a>"},
         {"script link with tab", "<a href=\"java\tscript:alert(1)\">x</a>", "<a>x</a>"},
         {"data page", "<a href=\"data:text/html,<script>alert(1)</script>\">x</a>", "<a>x</a>"},
-        {"web link kept", "<a href=\"http://h/p.html\" target=\"_blank\">x</a>",
-         "<a href=\"http://h/p.html\" target=\"_blank\">x</a>"},
+        // A link stays for the reader to tap (the web view hands it to the browser), but opens no window.
+        {"web link kept without its window", "<a href=\"http://h/p.html\" target=\"_blank\">x</a>",
+         "<a href=\"http://h/p.html\">x</a>"},
         {"relative link kept", "<a href='/review/view-1.html'>x</a>",
          "<a href=\"/review/view-1.html\">x</a>"},
         {"frame", "<iframe src=\"http://h/\"></iframe>e", "e"},
@@ -203,25 +233,102 @@ TEST(ArticleTemplate, TheBodyIsCleanedOfScriptsAndKeepsItsContent) {
         {"base and meta", "<base href=\"http://evil/\"><meta http-equiv=refresh content=0>k", "k"},
         {"comment", "<!-- <script>x</script> -->l", "l"},
         {"lone angle", "1 < 2 > 0", "1 &lt; 2 > 0"},
-        {"picture sizes disabled", "<img src=\"http://h/a.png\" width=\"300\" height=\"200\"/>",
-         "<br><img src=\"http://h/a.png\" width2=\"300\" height2=\"200\"/>"},
-        {"video and embed on own lines", "<video src=\"http://h/v.mp4\"></video><embed src=\"http://h/e\">",
-         "<br><video src=\"http://h/v.mp4\"></video><br><embed src=\"http://h/e\">"},
+        {"picture sizes disabled", "<img src=\"http://pic.portal.test/a.png\" width=\"300\" height=\"200\"/>",
+         "<br><img src=\"http://pic.portal.test/a.png\" width2=\"300\" height2=\"200\"/>"},
+        {"video and embed of the portal on own lines",
+         "<video src=\"http://video.portal.test/v.mp4\"></video><embed src=\"http://video.portal.test/e.swf\">",
+         "<br><video src=\"http://video.portal.test/v.mp4\"></video><br><embed "
+         "src=\"http://video.portal.test/e.swf\">"},
+        {"raw text to the end", "<plaintext><p>m</p><script>x()</script>", "<p>m</p>"},
+        {"raw text until its end tag", "<xmp><img src=x onerror=alert(1)></xmp>n", "n"},
+        {"listing as plain markup", "<listing><b>o</b></listing>", "<b>o</b>"},
+        {"named picture", "<img name=\"getElementsByTagName\"><a name=\"top\">p</a>",
+         "<br><img><a name=\"top\">p</a>"},
         {"no-break spaces dropped", "甲&nbsp;乙", "甲乙"},
     };
+    for (const Case& c : cases) EXPECT_EQ(cleaned(c.body), QString::fromUtf8(c.shown)) << c.what;
+}
+
+TEST_F(ArticleTemplate, ThePageLoadsNothingButFromThePortalsHosts) {
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"each portal host", "<img src=\"http://api.portal.test/1.png\"><img src=\"https://www.portal.test:8080/2.png\">",
+         "<br><img src=\"http://api.portal.test/1.png\"><br><img src=\"https://www.portal.test:8080/2.png\">"},
+        {"another host", "<img src=\"http://tracker.example/1.png\" alt=\"a\">", "<br><img alt=\"a\">"},
+        {"a portal host on another port", "<img src=\"http://pic.portal.test:81/1.png\">", "<br><img>"},
+        {"a portal name as user", "<img src=\"http://pic.portal.test@tracker.example/1.png\">", "<br><img>"},
+        {"a portal name as sub-domain", "<img src=\"http://pic.portal.test.tracker.example/1.png\">", "<br><img>"},
+        {"backslashes", "<img src=\"http:\\\\tracker.example\\pic.portal.test/1.png\">", "<br><img>"},
+        {"no scheme", "<img src=\"//tracker.example/1.png\">", "<br><img>"},
+        {"relative", "<img src=\"1.png\">", "<br><img>"},
+        {"local file", "<img src=\"file:///etc/passwd\">", "<br><img>"},
+        {"disguised local file", "<img src=\"fi&#x6c;e:///etc/passwd\">", "<br><img>"},
+        {"srcset of the portal", "<img srcset=\"http://pic.portal.test/1.png 1x, http://pic.portal.test/2.png 2x\">",
+         "<br><img srcset=\"http://pic.portal.test/1.png 1x, http://pic.portal.test/2.png 2x\">"},
+        {"srcset with one foreign", "<img srcset=\"http://pic.portal.test/1.png 1x,http://tracker.example/2.png 2x\">",
+         "<br><img>"},
+        {"srcset with a local file", "<img srcset=\"file:///etc/passwd 2x\">", "<br><img>"},
+        {"video from elsewhere", "<video autoplay src=\"http://tracker.example/v.mp4\" poster=\"http://tracker.example/p.png\"></video>",
+         "<br><video autoplay=\"\"></video>"},
+        {"a source of the video host", "<source src=\"http://video.portal.test/v.mp4\">",
+         "<source src=\"http://video.portal.test/v.mp4\">"},
+        {"embed of a page elsewhere", "<embed src=\"http://tracker.example/page.html\">", "<br><embed>"},
+        {"table background", "<table background=\"http://tracker.example/b.png\"></table>", "<table></table>"},
+        {"ping", "<a href=\"http://h/\" ping=\"http://tracker.example/p\">q</a>", "<a href=\"http://h/\">q</a>"},
+        {"local file link", "<a href=\"file:///etc/passwd\">r</a>", "<a>r</a>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cleaned(c.body), QString::fromUtf8(c.shown)) << c.what;
+
+    // The list follows the hosts set at run time.
+    const char* body = "<img src=\"http://cdn.elsewhere.test/1.png\">";
+    EXPECT_EQ(cleaned(body), QStringLiteral("<br><img>"));
+    qputenv("YOQUEL_PICTURE_HOST", "cdn.elsewhere.test");
+    EXPECT_EQ(cleaned(body), QStringLiteral("<br><img src=\"http://cdn.elsewhere.test/1.png\">"));
+}
+
+TEST_F(ArticleTemplate, StylesKeepTextAndBoxesButNothingLaidOverThePage) {
+    struct Case {
+        const char* what;
+        const char* style;
+        const char* kept;  // empty: the attribute goes
+    };
+    const Case cases[] = {
+        {"colour and size", "color:red; font-size:14px", "color:red;font-size:14px"},
+        {"a full-screen cover", "position:fixed;top:0;left:0;width:100%;height:100%;z-index:9999;background:#fff",
+         "width:100%;height:100%;background:#fff"},
+        {"position in capitals", "POSITION : absolute; color:#333", "color:#333"},
+        {"transform and offsets", "transform:translate(0,-500px);margin-top:4px", "margin-top:4px"},
+        {"escaped property", "posit\\69 on:fixed", ""},
+        {"comment in a value", "color:red/**/;display:block", "display:block"},
+        {"portal picture", "background:url(http://pic.portal.test/b.png)", "background:url(http://pic.portal.test/b.png)"},
+        {"picture elsewhere", "background-image:url('http://tracker.example/b.png');color:red", "color:red"},
+        {"local picture", "background-image:url(\"file:///etc/passwd\")", ""},
+        {"escaped url", "background:u\\72l(http://tracker.example/b.png)", ""},
+        {"image set", "background-image:image-set(\"http://tracker.example/b.png\" 1x)", ""},
+        {"script address", "background:url(javascript:alert(1))", ""},
+        {"expression", "width:expression(alert(1))", ""},
+        {"gradient", "background:linear-gradient(#fff, rgb(0,0,0))", "background:linear-gradient(#fff, rgb(0,0,0))"},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(rewriteBody(cleanHtml(QString::fromUtf8(c.body))), QString::fromUtf8(c.shown)) << c.what;
+        const QString body = QStringLiteral("<p style=\"%1\">s</p>").arg(QString::fromUtf8(c.style).toHtmlEscaped());
+        const QString expected = *c.kept ? QStringLiteral("<p style=\"%1\">s</p>").arg(QString::fromUtf8(c.kept))
+                                         : QStringLiteral("<p>s</p>");
+        EXPECT_EQ(cleanHtml(body), expected) << c.what;
     }
 }
 
-TEST(ArticleTemplate, FillingIsOnePassAndLeavesUnknownBrackets) {
+TEST_F(ArticleTemplate, FillingIsOnePassAndLeavesUnknownBrackets) {
     const QHash<QString, QString> values{{QStringLiteral("a"), QStringLiteral("[b]")},
                                          {QStringLiteral("b"), QStringLiteral("B")}};
     EXPECT_EQ(fillPlaceholders(QStringLiteral("[a][b][c] [ [a"), values), QStringLiteral("[b]B[c] [ [a"));
     EXPECT_EQ(fillPlaceholders(QStringLiteral("[[a]]"), values), QStringLiteral("[[b]]"));
 }
 
-TEST(ArticleTemplate, TheTemplatesOfTheClientHoldTheirPlaceholders) {
+TEST_F(ArticleTemplate, TheTemplatesOfTheClientHoldTheirPlaceholders) {
     const QString folder = platform::build::resourcesPath() + QStringLiteral("/html/");
     for (const char* name : {"strategyDetail", "newsDetail"}) {
         QFile file(folder + QLatin1String(name) + QStringLiteral(".html"));
@@ -230,6 +337,11 @@ TEST(ArticleTemplate, TheTemplatesOfTheClientHoldTheirPlaceholders) {
         for (const char* p :
              {"[title]", "[modifyTime]", "[commentCount]", "[author]", "[summary]", "[pageType]"})
             EXPECT_TRUE(text.contains(QLatin1String(p))) << name << " " << p;
+        // The policy comes before anything the page loads.
+        const qsizetype policy =
+            text.indexOf(QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"[contentPolicy]\">"));
+        EXPECT_GE(policy, 0) << name;
+        EXPECT_LT(policy, text.indexOf(QStringLiteral("<link"))) << name;
     }
     QFile strategy(folder + QStringLiteral("strategyDetail.html"));
     ASSERT_TRUE(strategy.open(QIODevice::ReadOnly));
@@ -239,7 +351,27 @@ TEST(ArticleTemplate, TheTemplatesOfTheClientHoldTheirPlaceholders) {
         EXPECT_TRUE(text.contains(QLatin1String(p))) << p;
 }
 
-TEST(ArticleTemplate, WebAddressesJoinWithOneSlash) {
+TEST_F(ArticleTemplate, ThePagesPolicyNamesThePortalsHostsAndNothingElse) {
+    PageInput input;
+    input.detail = detail(appObject());
+    const QString policy = valueIn(pageHtml(QStringLiteral("contentPolicy=[contentPolicy]|"), input),
+                                   QStringLiteral("contentPolicy"));
+    const QString portal = QStringLiteral(
+        "http://api.portal.test https://api.portal.test http://www.portal.test:8080 https://www.portal.test:8080 "
+        "http://pic.portal.test https://pic.portal.test http://video.portal.test https://video.portal.test");
+    EXPECT_EQ(policy, QStringLiteral("default-src &#39;none&#39;; img-src &#39;self&#39; %1; media-src &#39;self&#39; %1; "
+                                     "style-src &#39;self&#39; %1; style-src-attr &#39;unsafe-inline&#39;; "
+                                     "object-src %1; frame-src %1; base-uri &#39;none&#39;; form-action &#39;none&#39;")
+                          .arg(portal));
+    // A host that could break out of the policy is left out of it.
+    qputenv("YOQUEL_VIDEO_HOST", "video.portal.test; script-src *");
+    const QString broken = valueIn(pageHtml(QStringLiteral("contentPolicy=[contentPolicy]|"), input),
+                                   QStringLiteral("contentPolicy"));
+    EXPECT_FALSE(broken.contains(QStringLiteral("script-src"))) << broken.toStdString();
+    EXPECT_FALSE(broken.contains(QStringLiteral("video.portal.test"))) << broken.toStdString();
+}
+
+TEST_F(ArticleTemplate, WebAddressesJoinWithOneSlash) {
     struct Case {
         const char* host;
         const char* path;
@@ -258,7 +390,6 @@ TEST(ArticleTemplate, WebAddressesJoinWithOneSlash) {
             << c.host;
     qputenv("YOQUEL_WEB_HOST", "web.example:81/");
     EXPECT_EQ(articleWebAddress(42), QStringLiteral("http://web.example:81/review/view-42.html"));
-    qunsetenv("YOQUEL_WEB_HOST");
 }
 
 }  // namespace

@@ -32,15 +32,22 @@ public:
     }
 };
 
-// Serves the template folder, read-only, GET only.
+// Serves the pages built in memory and the template folder, read-only, GET only.
 class TemplateSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
-    TemplateSchemeHandler(std::function<QString(const QUrl&)> resolve, QObject* parent)
-        : QWebEngineUrlSchemeHandler(parent), resolve_(std::move(resolve)) {}
+    TemplateSchemeHandler(const Setup& setup, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), resolve_(setup.templateFileForUrl), page_(setup.templatePageForUrl) {}
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         if (job->requestMethod() != QByteArrayLiteral("GET")) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (const std::optional<QByteArray> html = page_ ? page_(job->requestUrl()) : std::nullopt) {
+            auto* buffer = new QBuffer(job);
+            buffer->setData(*html);
+            buffer->open(QIODevice::ReadOnly);
+            job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
             return;
         }
         const QString path = resolve_ ? resolve_(job->requestUrl()) : QString();
@@ -63,6 +70,7 @@ public:
 
 private:
     std::function<QString(const QUrl&)> resolve_;
+    std::function<std::optional<QByteArray>(const QUrl&)> page_;
 };
 
 NavigationKind kindOf(QWebEnginePage::NavigationType type) {
@@ -209,7 +217,7 @@ private:
         }
         if (!setup_.templateScheme.isEmpty() && !profile_->urlSchemeHandler(setup_.templateScheme)) {
             profile_->installUrlSchemeHandler(setup_.templateScheme,
-                                              new TemplateSchemeHandler(setup_.templateFileForUrl, profile_));
+                                              new TemplateSchemeHandler(setup_, profile_));
         }
         return profile_;
     }

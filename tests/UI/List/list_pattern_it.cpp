@@ -377,7 +377,9 @@ TEST_P(HostileReplies, KeepRowsCacheAndEndEveryLoadingLook) {
     const int rows = subject->rows();
     const qint64 first = subject->firstId();
     const QByteArray cached = cacheFile();
-    if (!subject->cacheKey().isEmpty()) ASSERT_FALSE(cached.isEmpty());
+    if (!subject->cacheKey().isEmpty()) {
+        ASSERT_FALSE(cached.isEmpty());
+    }
 
     // As a next page, by a drag at the list's end.
     if (subject->pages()) {

@@ -386,11 +386,21 @@ void AppDetailCommentSubCell::setComment(const CommentPtr& comment) {
 AppDetailCommentView::AppDetailCommentView(const QRectF& frame) : UIExtendedTableView_Hacked(frame) {
     setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     setBackgroundColor(Qt::transparent);
+    list_.setTable(this);
+    // A page without comments ends the paging.
+    list_.setPaging(ListPaging{0, 0});
+    list_.setRequestBuilder([this](const ListAsk& ask) { return makeRequest(ask); });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<CommentPtr>> {
+        const std::optional<QJsonArray> items = list_reply::arrayIn(bytes, QStringLiteral("CommentItems"));
+        if (!items) return std::nullopt;
+        ListPage<CommentPtr> page;
+        page.rows = Comment::commentsFromDictionaryArray(*items);
+        return page;
+    });
+    list_.setOnRowsChanged([this] { reloadData(); });
 }
 
-AppDetailCommentView::~AppDetailCommentView() {
-    if (request_) request_->clearDelegatesAndCancel();
-}
+AppDetailCommentView::~AppDetailCommentView() = default;
 
 void AppDetailCommentView::setAppDetailInfo(const std::shared_ptr<AppDetailInfo>& app) {
     bindApp_ = app;
@@ -421,56 +431,23 @@ void AppDetailCommentView::touchesEnded(const ui::TouchSet& touches, ui::Event* 
     keyboardShouldDismiss();
 }
 
-void AppDetailCommentView::loadCommentData(int page) { load(page, page == 1 ? RequestFirst : RequestNext); }
+void AppDetailCommentView::loadCommentData(int page) { list_.sendPage(page); }
 
-void AppDetailCommentView::load(int page, int kind) {
-    if (request_) request_->clearDelegatesAndCancel();
-    request_.reset();
-    if (!bindApp_) {
-        isRequesting_ = false;
-        return;
-    }
-    pendingKind_ = kind;
-    request_ = platform::HttpRequest::formPost(QUrl(apiUrlStringForName(QStringLiteral("appcommentlistbyjson.ashx"))));
-    request_->addPostValue(QStringLiteral("ID"), QString::number(bindApp_->ID));
-    request_->addPostValue(QStringLiteral("currentpage"), QString::number(page));
-    request_->addPostValue(QStringLiteral("random"),
-                           QString::asprintf("%f", double(QDateTime::currentMSecsSinceEpoch()) / 1000.0));
-    request_->addPostValue(QStringLiteral("version"), QStringLiteral("400"));
-    request_->setDelegate(this);
-    isRequesting_ = true;
-    request_->startAsynchronous();
-}
-
-void AppDetailCommentView::requestFinished(platform::HttpRequest& request) {
-    isRequesting_ = false;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.responseData());
-    request_.reset();
-    if (pendingKind_ == RequestFirst) {
-        page_ = 1;
-        commentData_.clear();
-    } else {
-        ++page_;
-    }
-    const QJsonValue items = doc.object().value(QStringLiteral("CommentItems"));
-    const QList<CommentPtr> comments = Comment::commentsFromDictionaryArray(items.toArray());
-    setSupportPager(!comments.isEmpty());
-    commentData_.append(comments);
-    dataSourceDidFinishedRequesting(this);
-    reloadData();
-}
-
-void AppDetailCommentView::requestFailed(platform::HttpRequest& request) {
-    Q_UNUSED(request);
-    request_.reset();
-    isRequesting_ = false;
-    dataSourceDidFinishedRequesting(this);
+std::shared_ptr<platform::HttpRequest> AppDetailCommentView::makeRequest(const ListAsk& ask) const {
+    if (!bindApp_) return nullptr;
+    auto request = platform::HttpRequest::formPost(QUrl(apiUrlStringForName(QStringLiteral("appcommentlistbyjson.ashx"))));
+    request->addPostValue(QStringLiteral("ID"), QString::number(bindApp_->ID));
+    request->addPostValue(QStringLiteral("currentpage"), QString::number(ask.page));
+    request->addPostValue(QStringLiteral("random"),
+                          QString::asprintf("%f", double(QDateTime::currentMSecsSinceEpoch()) / 1000.0));
+    request->addPostValue(QStringLiteral("version"), QStringLiteral("400"));
+    return request;
 }
 
 int AppDetailCommentView::numberOfRowsInSection(ui::TableView* tableView, int section) {
     Q_UNUSED(tableView);
     Q_UNUSED(section);
-    return int(commentData_.size()) + 1;
+    return list_.rowCount() + 1;
 }
 
 ui::TableViewCell* AppDetailCommentView::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
@@ -488,7 +465,7 @@ ui::TableViewCell* AppDetailCommentView::cellForRowAtIndexPath(ui::TableView* ta
         return sendCommentCell_.data();
     }
     const int index = indexPath.row - 1;
-    const CommentPtr comment = index >= 0 && index < commentData_.size() ? commentData_.at(index) : CommentPtr();
+    const CommentPtr comment = list_.rowAt(index);
     if (comment && comment->Level == 2) {
         auto* cell = qobject_cast<AppDetailCommentSubCell*>(tableView->dequeueReusableCell(AppDetailCommentSubCell::cellIdentity()));
         if (!cell) {
@@ -511,8 +488,9 @@ qreal AppDetailCommentView::heightForRowAtIndexPath(ui::TableView* tableView, co
     Q_UNUSED(tableView);
     if (indexPath.row == 0) return AppDetailSendCommentCell::kHeight;
     const int index = indexPath.row - 1;
-    if (index < 0 || index >= commentData_.size() || !commentData_.at(index)) return 0;
-    const ::Comment& c = *commentData_.at(index);
+    const CommentPtr comment = list_.rowAt(index);
+    if (!comment) return 0;
+    const ::Comment& c = *comment;
     return c.Level == 2 ? AppDetailCommentSubCell::heightFor(c) : AppDetailCommentCell::heightFor(c);
 }
 
@@ -537,17 +515,17 @@ void AppDetailCommentView::scrollViewWillBeginDragging(ui::ScrollView* scrollVie
 
 void AppDetailCommentView::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
     Q_UNUSED(table);
-    load(1, RequestFirst);
+    list_.sendFirstPage();
 }
 
 void AppDetailCommentView::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
     Q_UNUSED(table);
-    load(page_ + 1, RequestNext);
+    list_.nextPage();
 }
 
 bool AppDetailCommentView::extendedTableDataSourceIsRequesting(UIExtendedTableView* table) {
     Q_UNUSED(table);
-    return isRequesting_;
+    return list_.isRequesting();
 }
 
 void AppDetailCommentView::AppDetailSendCommentCellEditStart() {

@@ -17,6 +17,7 @@
 #include "Platform/Ui/TableView.h"
 #include "Platform/Ui/TextView.h"
 #include "Platform/Ui/WeakDelegate.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 class AppDetailInfo;
@@ -158,13 +159,13 @@ private:
 };
 
 // The comments tab: the input row over a paged pull-to-refresh list of the app's comments, each followed
-// by its replies.
+// by its replies. Pages are read as the list pattern reads them (ListController): only an object with a
+// "CommentItems" array is a page.
 class AppDetailCommentView : public UIExtendedTableView_Hacked,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
                              public UIExtendedTableViewDelegate,
-                             public AppDetailSendCommentCellDelegate,
-                             public platform::HttpRequestDelegate {
+                             public AppDetailSendCommentCellDelegate {
     Q_OBJECT
 
 public:
@@ -182,9 +183,10 @@ public:
     AppDetailCommentViewDelegate* editDelegate() const { return editDelegate_.get(); }
     void setEditDelegate(AppDetailCommentViewDelegate* d) { editDelegate_ = d; }
 
-    QList<CommentPtr> commentData() const { return commentData_; }
-    int page() const { return page_; }
-    bool isRequesting() const { return isRequesting_; }
+    QList<CommentPtr> commentData() const { return list_.rows(); }
+    // The last page taken.
+    int page() const { return list_.currentPage(); }
+    bool isRequesting() const { return list_.isRequesting(); }
     bool isFirstLoaded() const { return firstLoaded_; }
     AppDetailSendCommentCell* sendCommentCell() const { return sendCommentCell_.data(); }
 
@@ -205,21 +207,13 @@ public:
     // AppDetailSendCommentCellDelegate
     void AppDetailSendCommentCellEditStart() override;
     void AppDetailSendCommentCellEditEnded() override;
-    // HttpRequestDelegate
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
 private:
-    enum { RequestFirst = 1, RequestNext = 2 };
-    void load(int page, int kind);
+    std::shared_ptr<platform::HttpRequest> makeRequest(const ListAsk& ask) const;
 
-    QList<CommentPtr> commentData_;
-    int page_ = 1;
-    int pendingKind_ = RequestFirst;
-    bool isRequesting_ = false;
     bool firstLoaded_ = false;
     std::shared_ptr<AppDetailInfo> bindApp_;
-    std::shared_ptr<platform::HttpRequest> request_;
+    ListController<CommentPtr> list_;
     QPointer<AppDetailSendCommentCell> sendCommentCell_;
     ui::WeakDelegate<ui::ScrollViewDelegate> exScrollDelegate_;
     ui::WeakDelegate<AppDetailCommentViewDelegate> editDelegate_;

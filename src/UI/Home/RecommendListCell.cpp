@@ -48,13 +48,32 @@ const SectionFacts* factsOf(int type) {
 
 }  // namespace
 
-RecommendListCell::RecommendListCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, QString()) {
-    YOQUEL_ASSERT_MAIN_THREAD();
+std::optional<RecommendBlock> RecommendBlock::fromReply(const QByteArray& bytes) {
+    const std::optional<QJsonObject> reply = list_reply::object(bytes);
+    if (!reply) return std::nullopt;
+    const QJsonValue apps = reply->value(QLatin1String("Apps"));
+    const QJsonValue images = reply->value(QLatin1String("Images"));
+    if (!apps.isArray() || !(images.isUndefined() || images.isArray())) return std::nullopt;
+    return RecommendBlock{apps.toArray(), images.toArray()};
 }
 
-RecommendListCell::~RecommendListCell() {
-    if (request_) request_->clearDelegatesAndCancel();
+RecommendListCell::RecommendListCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, QString()) {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    list_.setRequestBuilder([this](const ListAsk&) { return makeRequest(); });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<RecommendBlock>> {
+        const std::optional<RecommendBlock> block = RecommendBlock::fromReply(bytes);
+        if (!block) return std::nullopt;
+        ListPage<RecommendBlock> page;
+        page.rows.append(*block);
+        return page;
+    });
+    list_.setOnRowsChanged([this] {
+        if (list_.rowCount() > 0) parseData(list_.rows().first(), readingCache_);
+    });
+    list_.setOnEnded([this](ListEnd end, const ListAsk&) { requestEnded(end); });
 }
+
+RecommendListCell::~RecommendListCell() = default;
 
 RecommendListCell* RecommendListCell::loadFromLayout() {
     auto* cell = new RecommendListCell();
@@ -154,59 +173,40 @@ void RecommendListCell::loadData() {
     loading_->setHidden(true);
     loadingFailed->setHidden(true);
 
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheKey());
-    if (!cached.isEmpty() && parseData(cached, true)) {
-        if (RecommendListCellDelegate* d = delegate_.get()) d->recommendListCellDataShouldReload(this);
-        loading_->animalStop();
-        loading_->setHidden(true);
-    }
-    if (!isNetworkReachable()) return;
+    list_.setCacheKey(cacheKey());
+    ListFirstLoad how;
+    how.toastOffline = false;
+    readingCache_ = true;
+    const bool ask = list_.prepareFirstLoad(how);
+    readingCache_ = false;
+    if (!ask) return;
 
     // A newer load replaces a running one, so an old reply never lays out over a newer block.
-    if (request_) request_->clearDelegatesAndCancel();
-    request_ = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("IndexAd.ashx")));
-    request_->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
-    request_->addPostValue(QStringLiteral("type"), QStringLiteral("jsonandimages"));
-    request_->addPostValue(QStringLiteral("adname"), cellDataType_);
-    request_->setDelegate(this);
-    request_->startAsynchronous();
-
+    if (!list_.sendFirstPage()) return;
     loading_->animalStart();
     loading_->setHidden(!apps_.isEmpty());
     if (apps_.isEmpty()) setContainersHidden(true);
-    isRequesting_ = true;
 }
 
-void RecommendListCell::requestFinished(platform::HttpRequest& request) {
-    if (&request != request_.get()) return;
-    const QByteArray body = request.responseData();
-    request_.reset();
-    isRequesting_ = false;
+std::shared_ptr<platform::HttpRequest> RecommendListCell::makeRequest() const {
+    auto request = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("IndexAd.ashx")));
+    request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
+    request->addPostValue(QStringLiteral("type"), QStringLiteral("jsonandimages"));
+    request->addPostValue(QStringLiteral("adname"), cellDataType_);
+    return request;
+}
+
+void RecommendListCell::requestEnded(ListEnd end) {
     if (loading_) {
         loading_->animalStop();
         loading_->setHidden(true);
     }
-    // Only a block replaces the cached copy and what the cell shows; anything else counts as a failure.
-    if (body.isEmpty() || !parseData(body, false)) {
-        loadFailed();
-        return;
-    }
-    KVDataCacheManager::sharedManager().storeData(body, cacheKey());
-}
-
-void RecommendListCell::requestFailed(platform::HttpRequest& request) {
-    if (&request != request_.get()) return;
-    request_.reset();
-    isRequesting_ = false;
-    if (loading_) {
-        loading_->animalStop();
-        loading_->setHidden(true);
-    }
-    loadFailed();
+    // A taken block told the delegate when it was laid out.
+    if (end != ListEnd::Accepted) loadFailed();
 }
 
 void RecommendListCell::loadFailed() {
-    if (!hasApps_) {
+    if (!hasApps()) {
         setContainersHidden(true);
         loadingFailed->setHidden(false);
     } else {
@@ -216,13 +216,9 @@ void RecommendListCell::loadFailed() {
     if (RecommendListCellDelegate* d = delegate_.get()) d->recommendListCell(this, 1, cellType_);
 }
 
-bool RecommendListCell::parseData(const QByteArray& data, bool isCache) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject()) return false;
-    const QJsonObject reply = document.object();
-    apps_ = reply.value(QLatin1String("Apps")).toArray();
-    images_ = reply.value(QLatin1String("Images")).toArray();
-    hasApps_ = true;
+void RecommendListCell::parseData(const RecommendBlock& block, bool isCache) {
+    apps_ = block.apps;
+    images_ = block.images;
 
     const QList<ui::View*> oldViews = contentContainer->subviews() + adContainer->subviews();
     qDeleteAll(oldViews);
@@ -264,7 +260,13 @@ bool RecommendListCell::parseData(const QByteArray& data, bool isCache) {
     adContainer->setHidden(imageCount == 0);
     loadingFailed->setHidden(true);
     layoutAllView(isCache);
-    return true;
+    if (isCache) {
+        if (RecommendListCellDelegate* d = delegate_.get()) d->recommendListCellDataShouldReload(this);
+        if (loading_) {
+            loading_->animalStop();
+            loading_->setHidden(true);
+        }
+    }
 }
 
 void RecommendListCell::layoutAllView(bool isCache) {
@@ -320,7 +322,7 @@ void RecommendListCell::layoutAllView(bool isCache) {
 }
 
 qreal RecommendListCell::cellHeight() const {
-    if (apps_.isEmpty() && isRequesting_) return kMinHeight;
+    if (apps_.isEmpty() && list_.isRequesting()) return kMinHeight;
     return std::max(kMinHeight, cellHeight_);
 }
 

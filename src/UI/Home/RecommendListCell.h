@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TableView.h"
 #include "Platform/Ui/WeakDelegate.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/YLoadingView.h"
 
 class RecommendListCell;
@@ -29,10 +31,19 @@ public:
     virtual void recommendListCellDataShouldReload(RecommendListCell* cell) = 0;
 };
 
+// One section's block as "IndexAd.ashx" gives it: an object whose "Apps" is an array ("Images", when
+// present, an array too).
+struct RecommendBlock {
+    QJsonArray apps;
+    QJsonArray images;
+    static std::optional<RecommendBlock> fromReply(const QByteArray& bytes);
+};
+
 // One home section ("新品推荐", "小编推荐", "网游推荐"): up to eight apps in rows of four and up to two
-// advert pictures from "IndexAd.ashx", the last good block kept in the response cache. The home screen
-// keeps the cell for its table. Main thread.
-class RecommendListCell : public ui::TableViewCell, private platform::HttpRequestDelegate {
+// advert pictures from "IndexAd.ashx", the last good block kept in the response cache. The block is one
+// row of a list (ListController), so a reply of any other shape keeps the block and the cache. The home
+// screen keeps the cell for its table. Main thread.
+class RecommendListCell : public ui::TableViewCell {
     Q_OBJECT
 
 public:
@@ -61,11 +72,12 @@ public:
     // The cached block, then (with network) a fresh one.
     void loadData();
     qreal cellHeight() const;
-    bool dataRequesting() const { return isRequesting_; }
+    bool dataRequesting() const { return list_.isRequesting(); }
     QString cacheKey() const;
 
     const QJsonArray& apps() const { return apps_; }
-    bool hasApps() const { return hasApps_; }
+    // A block was laid out (cached or replied).
+    bool hasApps() const { return list_.rowCount() > 0; }
     const QJsonArray& images() const { return images_; }
     YLoadingView* loading() const { return loading_.data(); }
     QList<ui::View*> itemViews() const;
@@ -84,12 +96,11 @@ public:
 
 private:
     RecommendListCell();
-    // A reply body counts when it is a JSON object; the block it holds is laid out.
-    bool parseData(const QByteArray& data, bool isCache);
+    void parseData(const RecommendBlock& block, bool isCache);
     void layoutAllView(bool isCache);
     void setContainersHidden(bool hidden);
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
+    std::shared_ptr<platform::HttpRequest> makeRequest() const;
+    void requestEnded(ListEnd end);
     void loadFailed();
 
     int cellType_ = 0;
@@ -97,9 +108,9 @@ private:
     ui::WeakDelegate<RecommendListCellDelegate> delegate_;
     QPointer<YLoadingView> loading_;
     QJsonArray apps_;
-    bool hasApps_ = false;
     QJsonArray images_;
-    bool isRequesting_ = false;
     qreal cellHeight_ = 0;
-    std::shared_ptr<platform::HttpRequest> request_;
+    // True while the cached block is read.
+    bool readingCache_ = false;
+    ListController<RecommendBlock> list_;
 };

@@ -32,9 +32,7 @@ RecommendedListViewController::RecommendedListViewController(const QJsonObject& 
     YOQUEL_ASSERT_MAIN_THREAD();
 }
 
-RecommendedListViewController::~RecommendedListViewController() {
-    if (request_) request_->clearDelegatesAndCancel();
-}
+RecommendedListViewController::~RecommendedListViewController() = default;
 
 QString RecommendedListViewController::titleForCondition(const QJsonObject& condition) {
     for (auto it = condition.begin(); it != condition.end(); ++it) {
@@ -70,6 +68,23 @@ void RecommendedListViewController::viewDidLoad() {
     view()->addSubview(table);
     tableView_ = table;
 
+    list_.setTable(table);
+    list_.setCacheKey(cacheKey());
+    list_.setRequestBuilder([this](const ListAsk& ask) { return requestWithString(QString::fromLatin1(kEndpoint), ask); });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppInfoLite>>> {
+        const std::optional<QJsonArray> items = list_reply::arrayIn(bytes, QStringLiteral("AppItems"));
+        if (!items) return std::nullopt;
+        ListPage<std::shared_ptr<AppInfoLite>> page;
+        for (const QJsonValue& item : *items) {
+            if (!item.isObject()) continue;
+            if (auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject())) page.rows.append(app);
+        }
+        return page;
+    });
+    list_.setOnRowsChanged([this] {
+        if (tableView_) tableView_->reloadData();
+    });
+
     auto* back = new ui::Button(QRectF(0, 0, 50, 30));
     back->setBackgroundImage(ui::Image::named(QStringLiteral("app_navigation_back_button_bg")));
     back->setTitle(QStringLiteral("精选"));
@@ -104,82 +119,31 @@ void RecommendedListViewController::viewWillAppear(bool animated) {
     }
 }
 
+void RecommendedListViewController::didMoveToParentViewController(ui::ViewController* parent) {
+    ui::ViewController::didMoveToParentViewController(parent);
+    if (!parent) list_.cancel();
+}
+
 void RecommendedListViewController::loadRemoteData() {
-    if (!isNetworkReachable()) {
-        showToast(QString::fromUtf8(list_common::kNoNetworkToast), list_common::kNoNetworkToastMs);
-        return;
-    }
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheKey());
-    if (!cached.isEmpty()) {
-        tableView_->firstRefreshTable();
-        tableView_->setHeaderState(2);
-    } else {
-        if (!loadingMask_) {
-            loadingMask_ = new UITLoadingMaskView(QRectF(QPointF(0, 0), ui::Window::mainScreenSize()),
-                                                  QString::fromUtf8(list_common::kLoadingMessage));
-            view()->addSubview(loadingMask_);
-        }
-        loadingMask_->show();
-    }
-    dataIsLoading_ = true;
-    requestWithString(QString::fromLatin1(kEndpoint));
+    ListFirstLoad how;
+    how.showCachedRows = false;
+    how.headerLookWithCopy = true;
+    how.maskParent = view();
+    how.maskFrame = QRectF(QPointF(0, 0), ui::Window::mainScreenSize());
+    list_.firstLoad(how);
 }
 
-void RecommendedListViewController::requestWithString(const QString& endpoint) {
-    if (request_) request_->clearDelegatesAndCancel();
-    request_ = platform::HttpRequest::formPost(apiUrlForName(endpoint));
-    request_->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
-    request_->addPostValue(QStringLiteral("p_Partners"), partnerCode());
-    request_->addPostValue(QStringLiteral("platform"), QStringLiteral("iphone"));
+std::shared_ptr<platform::HttpRequest> RecommendedListViewController::requestWithString(const QString& endpoint,
+                                                                                         const ListAsk& ask) const {
+    auto request = platform::HttpRequest::formPost(apiUrlForName(endpoint));
+    request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
+    request->addPostValue(QStringLiteral("p_Partners"), partnerCode());
+    request->addPostValue(QStringLiteral("platform"), QStringLiteral("iphone"));
     for (auto it = currentCondition_.begin(); it != currentCondition_.end(); ++it)
-        request_->addPostValue(it.key(), it.value().toString());
-    request_->addPostValue(QStringLiteral("pagesize"), QStringLiteral("10"));
-    pendingNextPage_ = tableView_ && tableView_->requestType() == UIExtendedTableView::RequestNextPage;
-    pendingPage_ = pendingNextPage_ ? currentPage_ + 1 : 1;
-    if (pendingNextPage_) request_->addPostValue(QStringLiteral("currentpage"), QString::number(pendingPage_));
-    request_->setDelegate(this);
-    request_->startAsynchronous();
-    isrequesting_ = true;
-}
-
-void RecommendedListViewController::endLoading() {
-    isrequesting_ = false;
-    dataIsLoading_ = false;
-    if (loadingMask_) loadingMask_->hide();
-    if (tableView_) tableView_->dataSourceDidFinishedRequesting(tableView_);
-}
-
-void RecommendedListViewController::requestFinished(platform::HttpRequest& request) {
-    if (&request != request_.get()) return;
-    const QByteArray body = request.responseData();
-    request_.reset();
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue items = document.isObject() ? document.object().value(QLatin1String("AppItems")) : QJsonValue();
-    // Without an item array the reply is not a page: rows, cache and counter stay.
-    if (!items.isArray()) {
-        endLoading();
-        return;
-    }
-    QList<std::shared_ptr<AppInfoLite>> page;
-    for (const QJsonValue& item : items.toArray()) {
-        if (!item.isObject()) continue;
-        if (auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject())) page.append(app);
-    }
-    if (pendingNextPage_) {
-        dicData_.append(page);
-    } else {
-        dicData_ = page;
-        KVDataCacheManager::sharedManager().storeData(body, cacheKey());
-    }
-    currentPage_ = pendingPage_;
-    if (tableView_) tableView_->reloadData();
-    endLoading();
-}
-
-void RecommendedListViewController::requestFailed(platform::HttpRequest& request) {
-    if (&request != request_.get()) return;
-    request_.reset();
-    endLoading();
+        request->addPostValue(it.key(), it.value().toString());
+    request->addPostValue(QStringLiteral("pagesize"), QStringLiteral("10"));
+    if (!ask.isFirstPage()) request->addPostValue(QStringLiteral("currentpage"), QString::number(ask.page));
+    return request;
 }
 
 void RecommendedListViewController::backButtonClicked() {
@@ -189,15 +153,14 @@ void RecommendedListViewController::backButtonClicked() {
 int RecommendedListViewController::numberOfRowsInSection(ui::TableView* tableView, int section) {
     Q_UNUSED(tableView);
     Q_UNUSED(section);
-    return int(dicData_.size());
+    return list_.rowCount();
 }
 
 ui::TableViewCell* RecommendedListViewController::cellForRowAtIndexPath(ui::TableView* tableView,
                                                                         const ui::IndexPath& indexPath) {
     AppListCell* cell = AppListCell::dequeueOrLoad(tableView);
     const int row = indexPath.row;
-    fillAppListCell(cell, row < dicData_.size() ? dicData_.at(row) : nullptr, tableView->numberOfRowsInSection(0), row,
-                    false);
+    fillAppListCell(cell, list_.rowAt(row), tableView->numberOfRowsInSection(0), row, false);
     return cell;
 }
 
@@ -210,8 +173,8 @@ qreal RecommendedListViewController::heightForRowAtIndexPath(ui::TableView* tabl
 void RecommendedListViewController::didSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
     Q_UNUSED(tableView);
     const int row = indexPath.row;
-    if (row < 0 || row >= dicData_.size() || !screenRoutes().showAppDetailWithApp) return;
-    screenRoutes().showAppDetailWithApp(dicData_.at(row), navTitle_ ? navTitle_->text() : QString());
+    if (row < 0 || row >= list_.rowCount() || !screenRoutes().showAppDetailWithApp) return;
+    screenRoutes().showAppDetailWithApp(list_.rowAt(row), navTitle_ ? navTitle_->text() : QString());
 }
 
 void RecommendedListViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
@@ -225,16 +188,12 @@ void RecommendedListViewController::scrollViewDidEndDragging(ui::ScrollView* scr
 
 void RecommendedListViewController::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
     table->setRequestType(UIExtendedTableView::RequestRefresh);
-    if (dataIsLoading_) return;
-    dataIsLoading_ = true;
-    requestWithString(QString::fromLatin1(kEndpoint));
+    list_.refresh();
 }
 
 void RecommendedListViewController::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
     table->setRequestType(UIExtendedTableView::RequestNextPage);
-    if (dataIsLoading_) return;
-    dataIsLoading_ = true;
-    requestWithString(QString::fromLatin1(kEndpoint));
+    list_.nextPage();
 }
 
 bool RecommendedListViewController::extendedTableDataSourceIsRequesting(UIExtendedTableView* table) {

@@ -10,19 +10,18 @@
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/ViewController.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
 class AppInfoLite;
 
 // The full paged list of a home section. A cached copy only chooses the first-load look; rows come from
-// the replies alone. A page counts as asked once its reply is accepted; a reply of a request that a newer
-// one replaced is dropped. Main thread.
+// the replies alone, read as the list pattern reads them (ListController). Main thread.
 class RecommendedListViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate,
-                                      public UIExtendedTableViewDelegate,
-                                      private platform::HttpRequestDelegate {
+                                      public UIExtendedTableViewDelegate {
     Q_OBJECT
 
 public:
@@ -34,19 +33,20 @@ public:
     ~RecommendedListViewController() override;
 
     const QJsonObject& currentCondition() const { return currentCondition_; }
-    const QList<std::shared_ptr<AppInfoLite>>& dicData() const { return dicData_; }
+    const QList<std::shared_ptr<AppInfoLite>>& dicData() const { return list_.rows(); }
     UIExtendedTableView* tableView() const { return tableView_.data(); }
     ui::Label* navTitle() const { return navTitle_.data(); }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
     // The last page whose reply was accepted.
-    int currentPage() const { return currentPage_; }
-    bool dataIsLoading() const { return dataIsLoading_; }
+    int currentPage() const { return list_.currentPage(); }
+    bool dataIsLoading() const { return list_.isRequesting(); }
     QString cacheKey() const;
     // "新品推荐", "小编推荐" or "网游推荐" by the condition's value.
     static QString titleForCondition(const QJsonObject& condition);
 
     void loadRemoteData();
-    void requestWithString(const QString& endpoint);
+    // The request of a page of the list at endpoint.
+    std::shared_ptr<platform::HttpRequest> requestWithString(const QString& endpoint, const ListAsk& ask) const;
     void backButtonClicked();
 
     // TableViewDataSource
@@ -66,22 +66,12 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Taken off the navigation stack: the running request goes with it (deletion comes later).
+    void didMoveToParentViewController(ui::ViewController* parent) override;
 
 private:
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
-    void endLoading();
-
     QJsonObject currentCondition_;
-    QList<std::shared_ptr<AppInfoLite>> dicData_;
     QPointer<UIExtendedTableView> tableView_;
     QPointer<ui::Label> navTitle_;
-    std::shared_ptr<platform::HttpRequest> request_;
-    QPointer<UITLoadingMaskView> loadingMask_;
-    int currentPage_ = 1;
-    bool dataIsLoading_ = false;
-    bool isrequesting_ = false;
-    // What the running request asks: a next page (with its number) or page 1.
-    bool pendingNextPage_ = false;
-    int pendingPage_ = 1;
+    ListController<std::shared_ptr<AppInfoLite>> list_;
 };

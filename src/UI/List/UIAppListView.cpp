@@ -26,6 +26,34 @@ UIAppListView::UIAppListView(const QRectF& frame, const QString& requestUrl)
     listTable_->setExtendedDelegate(this);
     addSubview(listTable_);
     appResource_.setDelegate(this);
+
+    list_.setTable(listTable_);
+    if (isRankList()) list_.setPaging(ListPaging{kRankRowLimit, -1});
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppInfoLite>>> {
+        const std::optional<QJsonArray> items = list_reply::itemsOrArray(bytes, QStringLiteral("AppItems"));
+        if (!items) return std::nullopt;
+        ListPage<std::shared_ptr<AppInfoLite>> page;
+        for (const QJsonValue& item : *items) {
+            if (!item.isObject()) continue;
+            if (auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject())) page.rows.append(app);
+        }
+        // The cache keeps the item array alone, whatever held it.
+        page.cacheBytes = QJsonDocument(*items).toJson(QJsonDocument::Compact);
+        return page;
+    });
+    list_.setExternalRequest(
+        [this](const ListAsk& ask) {
+            if (isPagedList()) {
+                appResource_.asyncGetDataForAppList(ask.page);
+            } else if (isRankList()) {
+                appResource_.asyncGetDataForRank(ask.fromRow);
+            } else {
+                return false;
+            }
+            return true;
+        },
+        [this] { appResource_.cancel(); });
+    list_.setOnRowsChanged([this] { listTable_->reloadData(); });
 }
 
 UIAppListView::~UIAppListView() {
@@ -39,120 +67,48 @@ bool UIAppListView::isRankList() const { return requestUrl_ == QLatin1String(kRa
 
 void UIAppListView::startAsyncRequest() {
     // The rows of an earlier query never mix with those of this one.
-    listSource_.clear();
-    hasFirstPage_ = false;
-    listTable_->reloadData();
+    list_.restart();
     checkLocalCache();
     requestCenter(kRequestFirstPage);
 }
 
 void UIAppListView::checkLocalCache() {
-    const QByteArray cached = cacheKey_.isEmpty() ? QByteArray() : KVDataCacheManager::sharedManager().dataFromKey(cacheKey_);
-    const bool online = isNetworkReachable();
-    if (!cached.isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(cached);
-        for (const QJsonValue& item : document.array()) {
-            if (!item.isObject()) continue;
-            if (auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject())) listSource_.append(app);
-        }
-        if (online) {
-            listTable_->firstRefreshTable();
-        } else {
-            showToast(QString::fromUtf8(list_common::kNoNetworkToast), list_common::kNoNetworkToastMs);
-        }
-        listTable_->reloadData();
-        return;
-    }
-    if (online) {
-        if (!loadingMask_) {
-            loadingMask_ = new UITLoadingMaskView(listTable_->bounds(), QString::fromUtf8(list_common::kLoadingMessage));
-            listTable_->addSubview(loadingMask_);
-        }
-        loadingMask_->show();
-    } else {
-        showToast(QString::fromUtf8(list_common::kNoNetworkToast), list_common::kNoNetworkToastMs);
-    }
+    ListFirstLoad how;
+    how.maskParent = listTable_;
+    how.maskFrame = listTable_->bounds();
+    // requestCenter asks the first page, with or without network.
+    list_.prepareFirstLoad(how);
 }
 
 void UIAppListView::requestCenter(int type) {
-    if (type == kRequestNextPage && !hasFirstPage_) type = kRequestFirstPage;
     if (type == kRequestFirstPage) {
-        pending_ = Pending::FirstPage;
-        if (isPagedList()) {
-            pendingPage_ = 1;
-            appResource_.asyncGetDataForAppList(1);
-        } else if (isRankList()) {
-            pendingLimit_ = 0;
-            appResource_.asyncGetDataForRank(0);
-        } else {
-            pending_ = Pending::None;
-        }
-        return;
+        list_.sendFirstPage();
+    } else {
+        list_.nextPage();
     }
-    if (isPagedList()) {
-        pending_ = Pending::NextPage;
-        pendingPage_ = currentPage_ + 1;
-        appResource_.asyncGetDataForAppList(pendingPage_);
-    } else if (isRankList()) {
-        const int shown = int(listSource_.size());
-        if (shown >= kRankRowLimit) {
-            listTable_->dataSourceDidFinishedRequesting(listTable_);
-            return;
-        }
-        pending_ = Pending::NextPage;
-        pendingLimit_ = shown;
-        appResource_.asyncGetDataForRank(shown);
-    }
-}
-
-void UIAppListView::endLoadingLook() {
-    if (loadingMask_) loadingMask_->hide();
-    listTable_->dataSourceDidFinishedRequesting(listTable_);
 }
 
 void UIAppListView::asyncGetDataComplete(AppResource& resource) {
-    const Pending kind = pending_;
-    pending_ = Pending::None;
-    if (loadingMask_) loadingMask_->hide();
-    // Only an item array is a page: an error page or garbage keeps rows and cache.
-    if (kind == Pending::None || !resource.jsonData().isArray()) {
-        listTable_->dataSourceDidFinishedRequesting(listTable_);
-        return;
-    }
-    if (kind == Pending::FirstPage) {
-        listSource_.clear();
-        hasFirstPage_ = true;
-        if (!cacheKey_.isEmpty()) {
-            KVDataCacheManager::sharedManager().storeData(
-                QJsonDocument(resource.jsonData().toArray()).toJson(QJsonDocument::Compact), cacheKey_);
-        }
-    }
-    if (isPagedList()) {
-        currentPage_ = pendingPage_;
-    } else {
-        currentLimit_ = pendingLimit_;
-    }
-    listSource_.append(resource.appList());
-    listTable_->reloadData();
-    listTable_->dataSourceDidFinishedRequesting(listTable_);
+    const std::shared_ptr<platform::HttpRequest>& request = resource.requestForm();
+    if (!request) return;
+    list_.replyArrived(request->responseStatusCode(), request->responseData());
 }
 
 void UIAppListView::asyncGetDataError(AppResource& resource) {
     Q_UNUSED(resource);
-    pending_ = Pending::None;
-    endLoadingLook();
+    list_.requestFailed();
 }
 
 int UIAppListView::numberOfRowsInSection(ui::TableView* tableView, int section) {
     Q_UNUSED(tableView);
     Q_UNUSED(section);
-    return int(listSource_.size());
+    return list_.rowCount();
 }
 
 ui::TableViewCell* UIAppListView::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
     AppListCell* cell = AppListCell::dequeueOrLoad(tableView);
     const int row = indexPath.row;
-    fillAppListCell(cell, row >= 0 && row < listSource_.size() ? listSource_.at(row) : nullptr,
+    fillAppListCell(cell, list_.rowAt(row),
                     tableView->numberOfRowsInSection(0), row, hasIndex_);
     return cell;
 }
@@ -164,8 +120,8 @@ qreal UIAppListView::heightForRowAtIndexPath(ui::TableView* tableView, const ui:
 }
 
 void UIAppListView::openApp(int index) {
-    if (index < 0 || index >= listSource_.size()) return;
-    if (screenRoutes().showAppDetailWithApp) screenRoutes().showAppDetailWithApp(listSource_.at(index), QStringLiteral("全部游戏"));
+    if (index < 0 || index >= list_.rowCount()) return;
+    if (screenRoutes().showAppDetailWithApp) screenRoutes().showAppDetailWithApp(list_.rowAt(index), QStringLiteral("全部游戏"));
 }
 
 void UIAppListView::didSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
@@ -195,5 +151,5 @@ void UIAppListView::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* tab
 
 bool UIAppListView::extendedTableDataSourceIsRequesting(UIExtendedTableView* table) {
     Q_UNUSED(table);
-    return appResource_.isRequesting();
+    return list_.isRequesting();
 }

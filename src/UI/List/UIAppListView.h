@@ -11,6 +11,7 @@
 #include "Platform/Ui/WeakDelegate.h"
 #include "Service/AppResource.h"
 #include "UI/List/TabBarRule.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
@@ -18,9 +19,8 @@ class AppInfoLite;
 
 // A self-contained paged app list over an AppResource: the rows cached under cacheKey first, then page 1
 // of its endpoint ("applistbyjson.ashx" pages by ten; "RankListByJson.ashx" asks from the row count and
-// stops at 100 rows). Pull-down reloads page 1, the pager asks the next page. A page counts as asked only
-// once its reply is accepted (2xx and an item array); any other end of a request leaves rows and cache
-// as they were and ends the table's loading look. Main thread.
+// stops at 100 rows). Pull-down reloads page 1, the pager asks the next page. The list pattern's rules
+// (ListController) hold: only a 2xx item array is a page. Main thread.
 class UIAppListView : public ui::View,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
@@ -48,19 +48,19 @@ public:
 
     UIExtendedTableView* listTable() const { return listTable_; }
     AppResource& appResource() { return appResource_; }
-    const QList<std::shared_ptr<AppInfoLite>>& listSource() const { return listSource_; }
+    const QList<std::shared_ptr<AppInfoLite>>& listSource() const { return list_.rows(); }
     QString requestUrl() const { return requestUrl_; }
-    QString cacheKey() const { return cacheKey_; }
-    void setCacheKey(const QString& key) { cacheKey_ = key; }
+    QString cacheKey() const { return list_.cacheKey(); }
+    void setCacheKey(const QString& key) { list_.setCacheKey(key); }
     bool b_hasIndex() const { return hasIndex_; }
     void setB_hasIndex(bool hasIndex) { hasIndex_ = hasIndex; }
     ui::ScrollViewDelegate* exScrollViewDelegate() const { return exScrollViewDelegate_.get(); }
     void setExScrollViewDelegate(ui::ScrollViewDelegate* delegate) { exScrollViewDelegate_ = delegate; }
     // The last page of "applistbyjson.ashx" whose reply was accepted (1 at creation).
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return list_.currentPage(); }
     // The row count from which the last accepted rank batch started.
-    int currentLimit() const { return currentLimit_; }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    int currentLimit() const { return list_.currentLimit(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
 
     // TableViewDataSource
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
@@ -86,23 +86,11 @@ protected:
     bool isPagedList() const;
 
 private:
-    enum class Pending { None, FirstPage, NextPage };
-    void endLoadingLook();
-
     UIExtendedTableView* listTable_ = nullptr;
     AppResource appResource_;
-    QList<std::shared_ptr<AppInfoLite>> listSource_;
     QString requestUrl_;
-    QString cacheKey_;
     bool hasIndex_ = false;
     ui::WeakDelegate<ui::ScrollViewDelegate> exScrollViewDelegate_;
-    int currentPage_ = 1;
-    int currentLimit_ = 0;
-    // Whether a first page was accepted since the last startAsyncRequest.
-    bool hasFirstPage_ = false;
-    // What the running request asks; its reply is read as that.
-    Pending pending_ = Pending::None;
-    int pendingPage_ = 0;
-    int pendingLimit_ = 0;
-    QPointer<UITLoadingMaskView> loadingMask_;
+    // After appResource_: destroyed first, while the resource it starts still lives.
+    ListController<std::shared_ptr<AppInfoLite>> list_;
 };

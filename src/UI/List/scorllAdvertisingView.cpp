@@ -33,12 +33,25 @@ scorllAdvertisingView::scorllAdvertisingView(const QRectF& frame)
     scroll_->setBackgroundColor(Qt::transparent);
     scroll_->setDelegate(this);
     contentView()->addSubview(scroll_);
+
+    list_.setReader(&scorllAdvertisingView::parseData);
+    list_.setRequestBuilder([this](const ListAsk&) {
+        auto request = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("IndexAd.ashx")));
+        request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
+        request->addPostValue(QStringLiteral("type"), QStringLiteral("images"));
+        request->addPostValue(QStringLiteral("adname"), adName());
+        request->addPostValue(QStringLiteral("client"), QStringLiteral("iphone"));
+        request->setTag(kRequestTag);
+        return request;
+    });
+    list_.setOnRowsChanged([this] {
+        appItems_ = QJsonArray();
+        for (const QJsonObject& item : list_.rows()) appItems_.append(item);
+        Databind();
+    });
 }
 
-scorllAdvertisingView::~scorllAdvertisingView() {
-    timer_.invalidate();
-    if (request_) request_->clearDelegatesAndCancel();
-}
+scorllAdvertisingView::~scorllAdvertisingView() { timer_.invalidate(); }
 
 QString scorllAdvertisingView::cacheKey() const {
     return QString::fromLatin1(isBT_ ? kBTCacheKey : kHomeCacheKey);
@@ -55,44 +68,24 @@ QList<ADiconUIView*> scorllAdvertisingView::pages() const {
 }
 
 void scorllAdvertisingView::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheKey());
-    if (!cached.isEmpty()) parseData(cached);
-    netWorkRequest();
+    list_.setCacheKey(cacheKey());
+    ListFirstLoad how;
+    how.askOffline = true;
+    how.toastOffline = false;
+    if (list_.prepareFirstLoad(how)) netWorkRequest();
 }
 
 void scorllAdvertisingView::netWorkRequest() {
     // One request at a time: the reply of a replaced one must not bind over a newer one.
-    if (request_) request_->clearDelegatesAndCancel();
-    request_ = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("IndexAd.ashx")));
-    request_->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
-    request_->addPostValue(QStringLiteral("type"), QStringLiteral("images"));
-    request_->addPostValue(QStringLiteral("adname"), adName());
-    request_->addPostValue(QStringLiteral("client"), QStringLiteral("iphone"));
-    request_->setDelegate(this);
-    request_->setTag(kRequestTag);
-    request_->startAsynchronous();
+    list_.sendFirstPage();
 }
 
-void scorllAdvertisingView::requestFinished(platform::HttpRequest& request) {
-    if (&request != request_.get() || request.tag() != kRequestTag) return;
-    const QByteArray body = request.responseData();
-    request_.reset();
-    // Only a reply that binds (banner items in it) replaces the cached copy.
-    if (!body.isEmpty() && parseData(body)) KVDataCacheManager::sharedManager().storeData(body, cacheKey());
-}
-
-void scorllAdvertisingView::requestFailed(platform::HttpRequest& request) {
-    if (&request == request_.get()) request_.reset();
-}
-
-bool scorllAdvertisingView::parseData(const QByteArray& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject()) return false;
-    const QJsonValue images = document.object().value(QLatin1String("Images"));
-    if (!images.isArray() || images.toArray().isEmpty()) return false;
-    appItems_ = images.toArray();
-    Databind();
-    return true;
+std::optional<ListPage<QJsonObject>> scorllAdvertisingView::parseData(const QByteArray& data) {
+    const std::optional<QJsonArray> images = list_reply::arrayIn(data, QStringLiteral("Images"));
+    if (!images || images->isEmpty()) return std::nullopt;
+    ListPage<QJsonObject> page;
+    for (const QJsonValue& item : *images) page.rows.append(item.toObject());
+    return page;
 }
 
 void scorllAdvertisingView::Databind() { appAdDatabind(); }

@@ -12,6 +12,7 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TableView.h"
+#include "UI/Widgets/ListController.h"
 
 // One page of the banner: the advert's picture. Its tag carries the advert's ID.
 class ADiconUIView : public ui::ImageView {
@@ -34,10 +35,9 @@ private:
 
 // The banner row of the home tab and of the BT list: a paged strip of advert pictures from "IndexAd.ashx"
 // that moves on by itself every 3.5 s; a tap opens the app or album advertised. The last good reply is
-// kept in the response cache (one key per banner). The owner keeps the cell for the table. Main thread.
-class scorllAdvertisingView : public ui::TableViewCell,
-                              public ui::ScrollViewDelegate,
-                              private platform::HttpRequestDelegate {
+// kept in the response cache (one key per banner); the pictures are the rows of a list (ListController),
+// so only a reply with banner items replaces them. The owner keeps the cell for the table. Main thread.
+class scorllAdvertisingView : public ui::TableViewCell, public ui::ScrollViewDelegate {
     Q_OBJECT
 
 public:
@@ -63,6 +63,7 @@ public:
     int PAGENUM() const { return pageNum_; }
     int timeCount() const { return timeCount_; }
     bool timerRunning() const { return timer_.isValid(); }
+    bool isRequesting() const { return list_.isRequesting(); }
     // The pages of the last bind, in order.
     QList<ADiconUIView*> pages() const;
     QString cacheKey() const;
@@ -76,13 +77,11 @@ public:
 
 private:
     void netWorkRequest();
-    // True when the bytes held banner items and were bound.
-    bool parseData(const QByteArray& data);
+    // The banner items of a reply or cached copy; absent when there are none.
+    static std::optional<ListPage<QJsonObject>> parseData(const QByteArray& data);
     void Databind();
     void appAdDatabind();
     void restartTimer();
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
     ui::ScrollView* scroll_ = nullptr;
     bool isBT_ = false;
@@ -91,5 +90,5 @@ private:
     int timeCount_ = 0;
     platform::Timer timer_;
     QList<QPointer<ADiconUIView>> pages_;
-    std::shared_ptr<platform::HttpRequest> request_;
+    ListController<QJsonObject> list_;
 };

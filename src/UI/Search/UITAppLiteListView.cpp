@@ -35,23 +35,31 @@ UITAppLiteListView::UITAppLiteListView(const QRectF& frame) : ui::View(frame) {
     noDataImage_->setFrame(QRectF(QPointF(0, 57), picture.size()));
     noDataImage_->setHidden(true);
     addSubview(noDataImage_);
+
+    list_.setTable(tableView_);
+    list_.setPaging(ListPaging{0, kFullPage});
+    list_.setRequestBuilder([this](const ListAsk& ask) { return makeRequest(ask); });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppInfoLite>>> {
+        const std::optional<QJsonArray> items = list_reply::arrayIn(bytes, QStringLiteral("AppItems"));
+        if (!items) return std::nullopt;
+        ListPage<std::shared_ptr<AppInfoLite>> page;
+        for (const QJsonValue& v : *items) {
+            if (auto app = AppInfoParser::appInfoLiteFromDictionary(v.toObject())) page.rows.append(app);
+        }
+        page.records = int(items->size());
+        return page;
+    });
+    list_.setOnRowsChanged([this] { tableView_->reloadData(); });
+    list_.setOnEnded([this](ListEnd end, const ListAsk&) {
+        if (end == ListEnd::Accepted) noDataImage_->setHidden(!list_.rows().isEmpty());
+    });
 }
 
-UITAppLiteListView::~UITAppLiteListView() {
-    cancelRequest();
-}
-
-void UITAppLiteListView::cancelRequest() {
-    if (request_) request_->clearDelegatesAndCancel();
-    request_.reset();
-}
+UITAppLiteListView::~UITAppLiteListView() = default;
 
 void UITAppLiteListView::searchAppWithName(const QString& text, int searchtype) {
-    // The search under way is replaced: its reply would fill the list with another query's apps.
-    cancelRequest();
-    dataIsLoading_ = false;
-    data_.clear();
-    tableView_->reloadData();
+    // The search under way is replaced: nothing of the old query stays or lands.
+    list_.restart();
 
     AppListCondition condition;
     switch (searchtype) {
@@ -69,7 +77,6 @@ void UITAppLiteListView::searchAppWithName(const QString& text, int searchtype) 
     }
     condition_ = condition;
     tableView_->setRequestType(UIExtendedTableView::RequestRefresh);
-    curPage_ = 1;
     requeststring();
 }
 
@@ -84,12 +91,15 @@ void UITAppLiteListView::refreshData() {
 }
 
 void UITAppLiteListView::requeststring() {
-    if (!condition_) return;
-    cancelRequest();
-    Pending pending;
-    pending.kind = tableView_->requestType();
-    pending.page = pending.kind == UIExtendedTableView::RequestNextPage ? curPage_ + 1 : 1;
+    if (tableView_->requestType() == UIExtendedTableView::RequestNextPage) {
+        list_.nextPage();
+    } else {
+        list_.sendFirstPage();
+    }
+}
 
+std::shared_ptr<platform::HttpRequest> UITAppLiteListView::makeRequest(const ListAsk& ask) {
+    if (!condition_) return nullptr;
     auto request = platform::HttpRequest::formPost(apiUrlForName(QString::fromLatin1(kEndpoint)));
     request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
     request->addPostValue(QStringLiteral("platform"), deviceKind());
@@ -97,84 +107,35 @@ void UITAppLiteListView::requeststring() {
     request->addPostValue(QStringLiteral("keyword"), urlEncodeString(stringOrEmpty(condition_->keyword)));
     request->addPostValue(QStringLiteral("company"), stringOrEmpty(condition_->company));
     request->addPostValue(QStringLiteral("order"), QStringLiteral("hot"));
-    if (pending.kind == UIExtendedTableView::RequestNextPage)
-        request->addPostValue(QStringLiteral("currentpage"), QString::number(pending.page));
-    request->setDelegate(this);
-    request_ = request;
-    pending_ = pending;
-    dataIsLoading_ = true;
+    if (!ask.isFirstPage()) request->addPostValue(QStringLiteral("currentpage"), QString::number(ask.page));
     noDataImage_->setHidden(true);
-    request->startAsynchronous();
-}
-
-void UITAppLiteListView::finishRequest() {
-    request_.reset();
-    dataIsLoading_ = false;
-    tableView_->dataSourceDidFinishedRequesting(tableView_);
-}
-
-void UITAppLiteListView::requestFinished(platform::HttpRequest& request) {
-    if (&request != request_.get()) return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(request.responseData(), &error);
-    // No body, or not JSON: a failure, and the list keeps what it shows.
-    if (request.responseData().isEmpty() || error.error != QJsonParseError::NoError || !doc.isObject()) {
-        finishRequest();
-        return;
-    }
-    const QJsonArray items = doc.object().value(QStringLiteral("AppItems")).toArray();
-    if (pending_.kind == UIExtendedTableView::RequestNextPage) {
-        curPage_ = pending_.page;
-    } else {
-        data_.clear();
-        curPage_ = 1;
-    }
-    for (const QJsonValue& v : items) {
-        if (auto app = AppInfoParser::appInfoLiteFromDictionary(v.toObject())) data_.append(app);
-    }
-    tableView_->setSupportPager(items.size() > kFullPage);
-    tableView_->reloadData();
-    noDataImage_->setHidden(!data_.isEmpty());
-    finishRequest();
-}
-
-void UITAppLiteListView::requestFailed(platform::HttpRequest& request) {
-    if (&request != request_.get()) return;
-    finishRequest();
+    return request;
 }
 
 void UITAppLiteListView::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
+    Q_UNUSED(table);
     // Ignored while a request runs: the running one keeps its kind.
-    if (dataIsLoading_ || !condition_) {
-        if (!dataIsLoading_) table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    refreshData();
+    list_.refresh();
 }
 
 void UITAppLiteListView::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
-    if (dataIsLoading_ || !condition_) {
-        if (!dataIsLoading_) table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    table->setRequestType(UIExtendedTableView::RequestNextPage);
-    requeststring();
+    Q_UNUSED(table);
+    list_.nextPage();
 }
 
 bool UITAppLiteListView::extendedTableDataSourceIsRequesting(UIExtendedTableView*) {
-    return dataIsLoading_;
+    return list_.isRequesting();
 }
 
 int UITAppLiteListView::numberOfRowsInSection(ui::TableView*, int) {
-    return static_cast<int>(data_.size());
+    return list_.rowCount();
 }
 
 ui::TableViewCell* UITAppLiteListView::cellForRowAtIndexPath(ui::TableView* tableView,
                                                              const ui::IndexPath& indexPath) {
     AppListCell* cell = AppListCell::dequeueOrLoad(tableView);
     const int row = indexPath.row;
-    fillAppListCell(cell, row >= 0 && row < data_.size() ? data_.at(row) : nullptr,
-                    tableView->numberOfRowsInSection(0), row, false);
+    fillAppListCell(cell, list_.rowAt(row), tableView->numberOfRowsInSection(0), row, false);
     return cell;
 }
 
@@ -185,9 +146,9 @@ qreal UITAppLiteListView::heightForRowAtIndexPath(ui::TableView*, const ui::Inde
 std::optional<ui::IndexPath> UITAppLiteListView::willSelectRowAtIndexPath(ui::TableView*,
                                                                           const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
-    if (row < 0 || row >= data_.size()) return std::nullopt;
+    if (row < 0 || row >= list_.rowCount()) return std::nullopt;
     if (auto* d = hideDelegate.get()) d->hideKeyBoardDelegate();
-    const std::shared_ptr<AppInfoLite> app = data_.at(row);
+    const std::shared_ptr<AppInfoLite> app = list_.rowAt(row);
     if (screenRoutes().showAppDetailWithApp)
         screenRoutes().showAppDetailWithApp(app, QString::fromUtf8(kDetailTitle));
     return indexPath;

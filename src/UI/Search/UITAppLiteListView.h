@@ -11,6 +11,7 @@
 #include "UI/List/TabBarRule.h"
 #include "UI/Search/AppListCondition.h"
 #include "UI/Search/SearchDelegates.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 class AppInfoLite;
@@ -18,15 +19,13 @@ class AppInfoLite;
 // The search tab's result list: the apps matching one query, ten at a time, with pull-to-refresh and
 // the pager; a picked app opens its detail. It keeps nothing across launches.
 //
-// One request at a time: a new search cancels the one under way, and a refresh or next page asked while
-// a request runs is ignored and changes nothing. Each request remembers its query and its kind, so its
-// reply lands only where it belongs; the page counter moves on only when a next page is accepted. A
-// reply that is not JSON is a failure: the list keeps what it shows. Main thread.
+// One request at a time: a new search cancels the one under way and shows nothing of the old query, and
+// a refresh or next page asked while a request runs is ignored. Replies are read as the list pattern
+// reads them (ListController): only an object with an "AppItems" array is a page. Main thread.
 class UITAppLiteListView : public ui::View,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public UIExtendedTableViewDelegate,
-                           public platform::HttpRequestDelegate {
+                           public UIExtendedTableViewDelegate {
     Q_OBJECT
 
 public:
@@ -43,13 +42,14 @@ public:
     void clearSearchResult();
     // Asks for the first page again.
     void refreshData();
-    // Builds and starts the request for the current query and the table's request type.
+    // Starts the request for the current query and the table's request type.
     void requeststring();
 
     UIExtendedTableView* tableView() const { return tableView_; }
-    const QList<std::shared_ptr<AppInfoLite>>& data() const { return data_; }
-    int curPage() const { return curPage_; }
-    bool dataIsLoading() const { return dataIsLoading_; }
+    const QList<std::shared_ptr<AppInfoLite>>& data() const { return list_.rows(); }
+    // The last page taken.
+    int curPage() const { return list_.currentPage(); }
+    bool dataIsLoading() const { return list_.isRequesting(); }
     ui::ImageView* noDataImage() const { return noDataImage_; }
     const std::optional<AppListCondition>& condition() const { return condition_; }
     ui::WeakDelegate<HideKeyBoardDelegate> hideDelegate;
@@ -71,26 +71,12 @@ public:
     void extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) override;
     bool extendedTableDataSourceIsRequesting(UIExtendedTableView* table) override;
 
-    // HttpRequestDelegate
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
-
 private:
-    // What a running request asked for.
-    struct Pending {
-        int kind = UIExtendedTableView::RequestRefresh;
-        int page = 1;
-    };
-    void cancelRequest();
-    void finishRequest();
+    std::shared_ptr<platform::HttpRequest> makeRequest(const ListAsk& ask);
 
     UIExtendedTableView* tableView_ = nullptr;
-    QList<std::shared_ptr<AppInfoLite>> data_;
-    int curPage_ = 1;
-    bool dataIsLoading_ = false;
     ui::ImageView* noDataImage_ = nullptr;
     std::optional<AppListCondition> condition_;
-    std::shared_ptr<platform::HttpRequest> request_;
-    Pending pending_;
+    ListController<std::shared_ptr<AppInfoLite>> list_;
     static TabBarRuleState tabBarRule_;
 };

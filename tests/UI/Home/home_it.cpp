@@ -41,10 +41,8 @@ protected:
         settle();
         return list;
     }
-    static void nextPage(RecommendedListViewController* list) {
-        list->tableView()->setRequestType(UIExtendedTableView::RequestNextPage);
-        list->extendedTableDidTriggerLoadNextPage(list->tableView());
-    }
+    // As the user asks it: a drag past the list's end.
+    static void nextPage(RecommendedListViewController* list) { dragPastEnd(list->tableView()); }
     static void refresh(RecommendedListViewController* list) {
         list->tableView()->setRequestType(UIExtendedTableView::RequestRefresh);
         list->extendedTableDidTriggerRefresh(list->tableView());

@@ -3,6 +3,7 @@
 // application delegate, key window), the manual clock, routes that record what the lists open, a finger,
 // and a small HTTP server for replies the stand-in portal does not give (an empty body).
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +14,9 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "App/AppDelegate.h"
 #include "App/ApplicationWindow.h"
@@ -32,7 +35,9 @@
 #include "Service/KVDataCacheManager.h"
 #include "Service/NetworkState.h"
 #include "UI/Widgets/ScreenRoutes.h"
+#include "UI/Widgets/UIExtendedTableView.h"
 #include "UI/Widgets/WidgetHooks.h"
+#include "support/ListGestures.h"
 #include "support/TestSupport.h"
 
 namespace listtest {
@@ -40,36 +45,68 @@ namespace listtest {
 inline const QString kNoNetwork = QStringLiteral("当前没有可用的网络");
 
 // Answers every request with one status and body (Content-Length always given), and counts requests.
+// The reply can change between requests (setReply, or a responder that sees the request), and held
+// replies wait until release(), so a test can close a screen while its request is on its way.
 class FixedReplyServer {
 public:
-    FixedReplyServer(int status, QByteArray body) : status_(status), body_(std::move(body)) {
+    using Responder = std::function<std::pair<int, QByteArray>(const QByteArray& request)>;
+
+    FixedReplyServer(int status, QByteArray body) {
+        setReply(status, std::move(body));
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    received_ += s->readAll();
-                    if (!received_.contains("\r\n\r\n")) return;
-                    const int headerEnd = int(received_.indexOf("\r\n\r\n")) + 4;
-                    const int lengthAt = int(received_.toLower().indexOf("content-length:"));
-                    const int length = lengthAt < 0 ? 0 : received_.mid(lengthAt + 15, received_.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
-                    if (received_.size() < headerEnd + length) return;
-                    received_.clear();
+                    QByteArray& received = received_[s];
+                    received += s->readAll();
+                    if (!received.contains("\r\n\r\n")) return;
+                    const int headerEnd = int(received.indexOf("\r\n\r\n")) + 4;
+                    const int lengthAt = int(received.toLower().indexOf("content-length:"));
+                    const int length = lengthAt < 0 ? 0 : received.mid(lengthAt + 15, received.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
+                    if (received.size() < headerEnd + length) return;
+                    const QByteArray request = received;
+                    received_.remove(s);
                     ++requests_;
-                    s->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                             QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
-                    s->disconnectFromHost();
+                    if (held_) {
+                        waiting_.append({QPointer<QTcpSocket>(s), request});
+                        return;
+                    }
+                    answer(s, request);
                 });
             }
         });
     }
     QByteArray host() const { return "127.0.0.1:" + QByteArray::number(server_.serverPort()); }
     int requests() const { return requests_; }
+    void setReply(int status, QByteArray body) {
+        responder_ = [status, body](const QByteArray&) { return std::make_pair(status, body); };
+    }
+    void setResponder(Responder responder) { responder_ = std::move(responder); }
+    // While held, requests are counted but wait for release().
+    void setHeld(bool held) { held_ = held; }
+    int waiting() const { return int(waiting_.size()); }
+    void release() {
+        held_ = false;
+        const auto waiting = waiting_;
+        waiting_.clear();
+        for (const auto& [socket, request] : waiting) {
+            if (socket) answer(socket.data(), request);
+        }
+    }
 
 private:
+    void answer(QTcpSocket* s, const QByteArray& request) {
+        const auto [status, body] = responder_(request);
+        s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        s->disconnectFromHost();
+    }
+
     QTcpServer server_;
-    int status_;
-    QByteArray body_;
-    QByteArray received_;
+    Responder responder_;
+    QHash<QTcpSocket*, QByteArray> received_;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> waiting_;
+    bool held_ = false;
     int requests_ = 0;
 };
 
@@ -172,6 +209,10 @@ protected:
         window()->touchUp(at);
         settle(1500);
     }
+
+    // The next page and the refresh as the user asks them (support/ListGestures.h).
+    static void dragPastEnd(UIExtendedTableView* table, qreal past = 40) { testsupport::dragPastEnd(window(), table, past); }
+    static void pullToRefresh(UIExtendedTableView* table) { testsupport::pullToRefresh(window(), table); }
 
     static QByteArray jsonOf(const QJsonValue& v) {
         return v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)

@@ -36,11 +36,8 @@ protected:
         return PortalSim::fieldValue(entry.toObject(), QString::fromLatin1(name));
     }
     bool settled(UIAppListView* list) { return waitUntil([list] { return !list->appResource().isRequesting(); }, 10000); }
-    // What the table shows while the pager runs, as the table sets it before asking.
-    static void nextPage(UIAppListView* list) {
-        list->listTable()->setRequestType(UIExtendedTableView::RequestNextPage);
-        list->extendedTableDidTriggerLoadNextPage(list->listTable());
-    }
+    // The next page as the user asks it: a drag past the list's end.
+    static void nextPage(UIAppListView* list) { dragPastEnd(list->listTable()); }
     static void refresh(UIAppListView* list) {
         list->listTable()->setRequestType(UIExtendedTableView::RequestRefresh);
         list->extendedTableDidTriggerRefresh(list->listTable());
@@ -259,9 +256,14 @@ TEST_F(AppListViewIt, ARankListAsksFromItsRowCountAndStopsAtAHundred) {
     EXPECT_EQ(list->currentLimit(), 90);
 
     ASSERT_TRUE(settled(list));
+    // At a hundred rows a drag past the end sends nothing, and the pager's look ends with it.
+    UIExtendedTableView* table = list->listTable();
     nextPage(list);
     EXPECT_FALSE(list->appResource().isRequesting());
-    EXPECT_EQ(list->listTable()->requestType(), UIExtendedTableView::RequestNone);
+    EXPECT_EQ(table->requestType(), UIExtendedTableView::RequestNone);
+    EXPECT_TRUE(table->pagerView()->isHidden());
+    EXPECT_TRUE(table->pagerView()->timer().isPaused());
+    EXPECT_EQ(table->contentInset(), ui::EdgeInsets());
     testsupport::spinFor(200);
     EXPECT_EQ(requests(UIAppListView::kRankListUrl).size(), 10);
     EXPECT_EQ(list->listSource().size(), 100);

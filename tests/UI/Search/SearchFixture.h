@@ -36,6 +36,7 @@
 #include "UI/Search/SearchViewController.h"
 #include "UI/Search/UiSearchTableviewcellCell.h"
 #include "UI/Widgets/ScreenRoutes.h"
+#include "support/ListGestures.h"
 #include "support/PortalSim.h"
 #include "support/TestSupport.h"
 

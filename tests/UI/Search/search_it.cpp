@@ -141,7 +141,7 @@ TEST_F(SearchIt, ResultsPageByTenUntilAShortPageAndANewSearchStartsAtPageOne) {
 
     for (int page = 2; page <= 5; ++page) {
         sim.clearLog();
-        list->extendedTableDidTriggerLoadNextPage(list->tableView());
+        testsupport::dragPastEnd(window(), list->tableView());
         ASSERT_TRUE(waitForResults());
         ASSERT_EQ(listRequests().size(), 1);
         EXPECT_EQ(field(listRequests().first(), "currentpage"), QString::number(page));
@@ -159,7 +159,7 @@ TEST_F(SearchIt, ResultsPageByTenUntilAShortPageAndANewSearchStartsAtPageOne) {
     EXPECT_TRUE(field(listRequests().first(), "currentpage").isNull());
     EXPECT_EQ(idsOf(list->data()), firstPageIds(QStringLiteral("2")));
     sim.clearLog();
-    list->extendedTableDidTriggerLoadNextPage(list->tableView());
+    testsupport::dragPastEnd(window(), list->tableView());
     ASSERT_TRUE(waitForResults());
     EXPECT_EQ(field(listRequests().first(), "currentpage"), QStringLiteral("2"));
 }
@@ -177,7 +177,7 @@ TEST_F(SearchIt, AFailedOrMalformedPageKeepsTheRowsAndThePageCounter) {
     };
     for (const QJsonObject& fault : faults) {
         sim.setFault(fault);
-        list->extendedTableDidTriggerLoadNextPage(list->tableView());
+        testsupport::dragPastEnd(window(), list->tableView());
         ASSERT_TRUE(waitForResults());
         EXPECT_EQ(idsOf(list->data()), firstPage);
         EXPECT_EQ(list->curPage(), 1);
@@ -186,7 +186,7 @@ TEST_F(SearchIt, AFailedOrMalformedPageKeepsTheRowsAndThePageCounter) {
     }
     // The same page is asked again and lands.
     sim.clearLog();
-    list->extendedTableDidTriggerLoadNextPage(list->tableView());
+    testsupport::dragPastEnd(window(), list->tableView());
     ASSERT_TRUE(waitForResults());
     EXPECT_EQ(field(listRequests().first(), "currentpage"), QStringLiteral("2"));
     EXPECT_EQ(list->data().size(), 20);
@@ -200,7 +200,7 @@ TEST_F(SearchIt, ATriggerWhileARequestRunsChangesNothing) {
     const QList<qint64> firstPage = idsOf(list->data());
     sim.clearLog();
     sim.setFault({{"path", "applistbyjson.ashx"}, {"count", 1}, {"delayMs", 700}});
-    list->extendedTableDidTriggerLoadNextPage(list->tableView());
+    testsupport::dragPastEnd(window(), list->tableView());
     ASSERT_TRUE(list->extendedTableDataSourceIsRequesting(list->tableView()));
     // A pull while the next page runs: the table sets its own type first, as it does.
     list->tableView()->setRequestType(UIExtendedTableView::RequestRefresh);

@@ -32,7 +32,9 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 "$build/tools/portal-sim/portal-sim" --port "$port" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
-export YOQUEL_API_HOST="127.0.0.1:$port" YOQUEL_WEB_HOST="127.0.0.1:$port"
+# The stand-in portal plays every portal host: API, web site, pictures and videos.
+export YOQUEL_API_HOST="127.0.0.1:$port" YOQUEL_WEB_HOST="127.0.0.1:$port" \
+  YOQUEL_PICTURE_HOST="127.0.0.1:$port" YOQUEL_VIDEO_HOST="127.0.0.1:$port"
 
 if [ ! -x "$build/src/yoquel" ]; then
   echo "portal-sim is serving http://127.0.0.1:$port/ (Ctrl-C stops it)"

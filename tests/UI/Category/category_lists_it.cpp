@@ -1,5 +1,7 @@
 // Every list of the category tab against the same hostile replies, paged by a real drag at its end, and
 // the album cards once their list got shorter or empty. The portal is canned so each reply is exact.
+#include <algorithm>
+
 #include <QFile>
 #include <type_traits>
 #include <QUrlQuery>
@@ -139,12 +141,18 @@ public:
         settle();
     }
     // Drags the list towards its end, one slow drag after the other, until a request leaves or maxDrags.
-    void dragToTheEnd(UIExtendedTableView* table, const QString& endpoint, int maxDrags = 12) {
-        const qsizetype before = asked(endpoint).size();
-        for (int d = 0; d < maxDrags && asked(endpoint).size() == before; ++d) {
+    // Drags the list up until the given page of endpoint is asked. Only that page counts: the other pages
+    // of a category detail ask their own first pages of the same endpoint, sometimes late.
+    bool askedPage(const QString& endpoint, const QString& field, const QString& page) const {
+        const QList<QByteArray> forms = asked(endpoint);
+        return std::any_of(forms.begin(), forms.end(), [&](const QByteArray& form) { return formValue(form, field) == page; });
+    }
+    void dragToTheEnd(UIExtendedTableView* table, const QString& endpoint, const QString& field, const QString& page,
+                      int maxDrags = 12) {
+        for (int d = 0; d < maxDrags && !askedPage(endpoint, field, page); ++d) {
             QPointF finger = centreOf(table) + QPointF(0, 120);
             window()->touchDown(finger);
-            for (int moved = 0; moved < 240 && asked(endpoint).size() == before; moved += 4) {
+            for (int moved = 0; moved < 240 && !askedPage(endpoint, field, page); moved += 4) {
                 advance(ui::detail::kFrameMs);
                 finger -= QPointF(0, 4);
                 window()->touchMove(finger);
@@ -369,10 +377,11 @@ TEST_P(CategoryListIt, ADragPastTheEndAsksTheNextPage) {
     OpenList list = kind.open(*this);
     ASSERT_TRUE(settledAfterRequest(list));
     ASSERT_EQ(list.rows(), 10);
-    const qsizetype before = asked(endpoint).size();
-    dragToTheEnd(list.table(), endpoint);
-    ASSERT_GT(asked(endpoint).size(), before) << "no drag reached the end";
-    EXPECT_EQ(formValue(asked(endpoint).last(), QString::fromLatin1(kind.pageField)), QString::fromLatin1(kind.secondPage));
+    const QString field = QString::fromLatin1(kind.pageField);
+    const QString second = QString::fromLatin1(kind.secondPage);
+    ASSERT_FALSE(askedPage(endpoint, field, second)) << "the next page was asked before any drag";
+    dragToTheEnd(list.table(), endpoint, field, second);
+    ASSERT_TRUE(askedPage(endpoint, field, second)) << "no drag reached the end";
     ASSERT_TRUE(settledAfterRequest(list));
     EXPECT_EQ(list.rows(), 20);
     EXPECT_TRUE(loadingLooksEnded(list));

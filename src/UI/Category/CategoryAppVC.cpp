@@ -59,11 +59,9 @@ CategoryCell* CategoryCell::loadFromLayout() { return new CategoryCell(); }
 
 CategoryAppVC::CategoryAppVC() = default;
 
-CategoryAppVC::~CategoryAppVC() { cancelAll(); }
+CategoryAppVC::~CategoryAppVC() { cancelMenus(); }
 
 void CategoryAppVC::viewDidLoad() {
-    arrRequest_.clear();
-    appsData_.clear();
     const qreal status = ui::Application::shared().isStatusBarHidden() ? 0 : ui::kStatusBarHeight;
     view()->setFrame(QRectF(0, 0, ui::kScreenWidth, ui::Window::mainScreenSize().height() - status - 50));
     view()->setBackgroundColor(Qt::transparent);
@@ -78,47 +76,44 @@ void CategoryAppVC::viewDidLoad() {
     table->setExtendedDelegate(this);
     view()->addSubview(table);
     tableView_ = table;
+
+    list_.setTable(table);
+    list_.setCacheKey(QString::fromLatin1(kCacheKey));
+    list_.setOffline(ListOffline::EndWithToast);
+    list_.setRequestBuilder([this](const ListAsk&) {
+        return groupRequest(QStringLiteral("ClientCategoryByJson.ashx"), QStringLiteral("Game"), TagCategory);
+    });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<Category>>> {
+        const std::optional<QJsonArray> groups = list_reply::array(bytes);
+        if (!groups) return std::nullopt;
+        ListPage<std::shared_ptr<Category>> page;
+        for (const QJsonValue& v : *groups) {
+            if (!v.isObject()) continue;
+            auto group = std::make_shared<Category>();
+            group->initWithDictionary(v.toObject());
+            page.rows.append(group);
+        }
+        return page;
+    });
+    list_.setOnRowsChanged([this] {
+        if (tableView_) tableView_->reloadData();
+    });
+    list_.setOnEnded([this](ListEnd end, const ListAsk&) {
+        // The menus are fetched once per process, after the first group list the page took.
+        if (end != ListEnd::Accepted) return;
+        if (CategoryViewController::getGameCategorys().isEmpty()) requestForGamesAndMenu();
+        if (CategoryViewController::getSoftCategorys().isEmpty()) requestForSoftAndMenu();
+    });
     loadRemoteData();
 }
 
 void CategoryAppVC::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(QString::fromLatin1(kCacheKey));
-    if (!cached.isEmpty()) {
-        if (const auto groups = category::decodeArray(cached)) {
-            appsData_.clear();
-            arrangeData(*groups);
-        }
-        if (isNetworkReachable()) {
-            tableView_->setContentInset(ui::EdgeInsets(40, 0, 0, 0));
-            requestForCategory();
-        } else {
-            showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        }
-        tableView_->reloadData();
-        return;
-    }
-    if (isNetworkReachable()) {
-        auto* mask = new UITLoadingMaskView(tableView_->bounds(), QStringLiteral("加载中..."));
-        tableView_->addSubview(mask);
-        mask->show();
-        loadingMask_ = mask;
-        requestForCategory();
-    } else {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-    }
+    ListFirstLoad how = ListFirstLoad::maskOver(tableView_);
+    how.maskMessage = QStringLiteral("加载中...");
+    list_.firstLoad(how);
 }
 
-void CategoryAppVC::arrangeData(const QJsonArray& groups) {
-    for (const QJsonValue& v : groups) {
-        if (!v.isObject())
-            continue;
-        auto group = std::make_shared<Category>();
-        group->initWithDictionary(v.toObject());
-        appsData_.append(group);
-    }
-}
-
-void CategoryAppVC::send(const QString& endpoint, const QString& type, int tag) {
+std::shared_ptr<platform::HttpRequest> CategoryAppVC::groupRequest(const QString& endpoint, const QString& type, int tag) {
     auto request = platform::HttpRequest::formPost(apiUrlForName(endpoint));
     request->addPostValue(QStringLiteral("client"), deviceKind());
     request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
@@ -126,103 +121,58 @@ void CategoryAppVC::send(const QString& endpoint, const QString& type, int tag) 
     request->setTimeOutSeconds(kLongTimeOutSeconds);
     request->setNumberOfTimesToRetryOnTimeout(kTimeOutRetries);
     request->setTag(tag);
+    return request;
+}
+
+void CategoryAppVC::requestForCategory() { list_.sendFirstPage(); }
+
+void CategoryAppVC::requestMenu(const QString& type, int tag) {
+    auto request = groupRequest(QStringLiteral("Categorybyjson.ashx"), type, tag);
     request->setDelegate(this);
-    requestStarted(request);
+    menuRequests_.append(request);
     request->startAsynchronous();
 }
 
-void CategoryAppVC::requestForCategory() {
-    send(QStringLiteral("ClientCategoryByJson.ashx"), QStringLiteral("Game"), TagCategory);
-}
+void CategoryAppVC::requestForGamesAndMenu() { requestMenu(QStringLiteral("Game"), TagGameMenu); }
 
-void CategoryAppVC::requestForGamesAndMenu() {
-    send(QStringLiteral("Categorybyjson.ashx"), QStringLiteral("Game"), TagGameMenu);
-}
+void CategoryAppVC::requestForSoftAndMenu() { requestMenu(QStringLiteral("Soft"), TagSoftMenu); }
 
-void CategoryAppVC::requestForSoftAndMenu() {
-    send(QStringLiteral("Categorybyjson.ashx"), QStringLiteral("Soft"), TagSoftMenu);
-}
-
-void CategoryAppVC::requestStarted(const std::shared_ptr<platform::HttpRequest>& request) {
-    if (request && !arrRequest_.contains(request))
-        arrRequest_.append(request);
-}
-
-void CategoryAppVC::forget(platform::HttpRequest& request) {
-    arrRequest_.removeIf([&](const std::shared_ptr<platform::HttpRequest>& r) { return r.get() == &request; });
-}
-
-void CategoryAppVC::cancelAll() {
-    const auto running = arrRequest_;
-    arrRequest_.clear();
+void CategoryAppVC::cancelMenus() {
+    const auto running = menuRequests_;
+    menuRequests_.clear();
     for (const auto& r : running) r->clearDelegatesAndCancel();
 }
 
-void CategoryAppVC::finishLoading() {
-    if (loadingMask_)
-        loadingMask_->hide();
-    if (tableView_)
-        tableView_->dataSourceDidFinishedRequesting(tableView_);
-}
-
 void CategoryAppVC::requestFinished(platform::HttpRequest& request) {
-    // Hold the request: leaving the list may free it.
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    forget(request);
-    const auto reply = category::decodeArray(request.responseData());
-    if (!reply) {
-        finishLoading();
-        return;
+    // Hold the request: forgetting it may free it.
+    const std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
+    menuRequests_.removeIf([&](const std::shared_ptr<platform::HttpRequest>& r) { return r.get() == &request; });
+    const int status = request.responseStatusCode();
+    const auto reply = list_reply::array(request.responseData());
+    // Only a menu keeps the menu it replaces.
+    if (status < 200 || status > 299 || !reply) return;
+    const bool games = request.tag() == TagGameMenu;
+    QList<std::shared_ptr<AppCategory>>& menu =
+        games ? CategoryViewController::getGameCategorys() : CategoryViewController::getSoftCategorys();
+    menu.clear();
+    for (const QJsonValue& v : *reply) {
+        if (v.isObject()) menu.append(AppCategory::CategorWithDictionary(v.toObject()));
     }
-    switch (request.tag()) {
-    case TagCategory: {
-        appsData_.clear();
-        arrangeData(*reply);
-        // The row count the table reads follows the rows at once.
-        tableView_->reloadData();
-        if (!arrRequest_.isEmpty())
-            return;
-        if (loadingMask_)
-            loadingMask_->hide();
-        KVDataCacheManager::sharedManager().storeData(request.responseData(), QString::fromLatin1(kCacheKey));
-        tableView_->dataSourceDidFinishedRequesting(tableView_);
-        if (CategoryViewController::getGameCategorys().isEmpty())
-            requestForGamesAndMenu();
-        if (CategoryViewController::getSoftCategorys().isEmpty())
-            requestForSoftAndMenu();
-        break;
-    }
-    case TagGameMenu:
-    case TagSoftMenu: {
-        const bool games = request.tag() == TagGameMenu;
-        QList<std::shared_ptr<AppCategory>>& menu =
-            games ? CategoryViewController::getGameCategorys() : CategoryViewController::getSoftCategorys();
-        menu.clear();
-        for (const QJsonValue& v : *reply) {
-            if (v.isObject())
-                menu.append(AppCategory::CategorWithDictionary(v.toObject()));
+    for (const auto& entry : menu) {
+        if (entry && entry->ID == QLatin1String("36")) {
+            entry->name = games ? QStringLiteral("全部游戏") : QStringLiteral("全部软件");
+            entry->englishName = games ? QStringLiteral("games") : QStringLiteral("soft");
+            break;
         }
-        for (const auto& entry : menu) {
-            if (entry && entry->ID == QLatin1String("36")) {
-                entry->name = games ? QStringLiteral("全部游戏") : QStringLiteral("全部软件");
-                entry->englishName = games ? QStringLiteral("games") : QStringLiteral("soft");
-                break;
-            }
-        }
-        break;
-    }
-    default:
-        break;
     }
 }
 
 void CategoryAppVC::requestFailed(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    forget(request);
-    finishLoading();
+    const std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
+    menuRequests_.removeIf([&](const std::shared_ptr<platform::HttpRequest>& r) { return r.get() == &request; });
 }
 
-int CategoryAppVC::numberOfRowsInSection(ui::TableView*, int) { return int(appsData_.size()); }
+int CategoryAppVC::numberOfRowsInSection(ui::TableView*, int) { return list_.rowCount(); }
 
 qreal CategoryAppVC::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) { return CategoryCell::kHeight; }
 
@@ -233,7 +183,7 @@ ui::TableViewCell* CategoryAppVC::cellForRowAtIndexPath(ui::TableView* tableView
         cell->initCellWithDefault();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     }
-    const std::shared_ptr<Category> group = appsData_.value(indexPath.row);
+    const std::shared_ptr<Category> group = list_.rowAt(indexPath.row);
     cell->title->setText(group ? group->addCount : QString());
     cell->detail->setText(group ? group->name : QString());
     UIImageViewKVWebCache::setImageWithString(cell->icon, group ? group->icon : QString());
@@ -285,13 +235,13 @@ void CategoryAppVC::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool) {
 
 void CategoryAppVC::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
     if (!isNetworkReachable()) {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
-        table->dataSourceDidFinishedRequesting(table);
+        list_.refresh();  // the toast, and the looks end
         return;
     }
-    cancelAll();
+    // A pull-down asks everything again; what still runs is dropped without ending the new look.
+    cancelMenus();
     table->setRequestType(UIExtendedTableView::RequestRefresh);
-    requestForCategory();
+    list_.sendFirstPage();
 }
 
 void CategoryAppVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {

@@ -5,6 +5,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TableView.h"
 #include "Platform/Ui/ViewController.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 #include <QList>
@@ -38,7 +39,8 @@ private:
 };
 
 // Page 0 of the category tab: the portal's top-level groups. Rows 0 to 3 open the topics, the games, the
-// online games and the software; the page also fetches the two category menus once.
+// online games and the software; after its first accepted list the page also fetches the two category
+// menus once.
 class CategoryAppVC : public ui::ViewController,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
@@ -54,19 +56,17 @@ public:
     ~CategoryAppVC() override;
 
     UIExtendedTableView* tableView() const { return tableView_.data(); }
-    const QList<std::shared_ptr<Category>>& appsData() const { return appsData_; }
-    // The requests started and not yet ended.
-    const QList<std::shared_ptr<platform::HttpRequest>>& arrRequest() const { return arrRequest_; }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    const QList<std::shared_ptr<Category>>& appsData() const { return list_.rows(); }
+    // The group list or a menu is being asked.
+    bool isRequesting() const { return list_.isRequesting() || !menuRequests_.isEmpty(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
 
     void loadRemoteData();
-    void arrangeData(const QJsonArray& groups);
     void requestForCategory();
     void requestForGamesAndMenu();
     void requestForSoftAndMenu();
 
-    // HttpRequestDelegate. The page records each request as it starts it (requestStarted).
-    void requestStarted(const std::shared_ptr<platform::HttpRequest>& request);
+    // HttpRequestDelegate, for the menus.
     void requestFinished(platform::HttpRequest& request) override;
     void requestFailed(platform::HttpRequest& request) override;
 
@@ -87,13 +87,11 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void send(const QString& endpoint, const QString& type, int tag);
-    void forget(platform::HttpRequest& request);
-    void cancelAll();
-    void finishLoading();
+    std::shared_ptr<platform::HttpRequest> groupRequest(const QString& endpoint, const QString& type, int tag);
+    void requestMenu(const QString& type, int tag);
+    void cancelMenus();
 
     QPointer<UIExtendedTableView> tableView_;
-    QList<std::shared_ptr<Category>> appsData_;
-    QList<std::shared_ptr<platform::HttpRequest>> arrRequest_;
-    QPointer<UITLoadingMaskView> loadingMask_;
+    ListController<std::shared_ptr<Category>> list_;
+    QList<std::shared_ptr<platform::HttpRequest>> menuRequests_;
 };

@@ -7,15 +7,10 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TabBarController.h"
 #include "Service/AppGlobal.h"
-#include "Service/HintBubble.h"
 #include "Service/SharedFunctions.h"
-#include "UI/Widgets/UIExtendedTableView.h"
-#include "UI/Widgets/UITLoadingMaskView.h"
 #include "UI/Widgets/ViewExtensions.h"
 #include "UI/Widgets/WidgetHooks.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace category {
 
@@ -142,22 +137,6 @@ bool tabBarShown(const ui::View* anyView) {
     return bar && bar->frame().top() < tabs->view()->bounds().height() - 1;
 }
 
-std::optional<QJsonArray> decodeArray(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    return doc.array();
-}
-
-std::optional<QJsonObject> decodeObject(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
 int intValue(const QJsonValue& v) {
     if (v.isDouble())
         return platform::values::toIntegral<int>(v.toDouble(), 0);
@@ -167,30 +146,6 @@ int intValue(const QJsonValue& v) {
         return ok ? n : 0;
     }
     return 0;
-}
-
-void endLoading(UIExtendedTableView* table, QPointer<UITLoadingMaskView>& mask) {
-    if (mask)
-        mask->hide();
-    if (table)
-        table->dataSourceDidFinishedRequesting(table);
-}
-
-void startFirstLoad(UIExtendedTableView* table, bool showsCachedCopy, QPointer<UITLoadingMaskView>& mask,
-                    const std::function<void()>& request) {
-    if (!isNetworkReachable()) {
-        showToast(kNoNetworkText, kNoNetworkToastMs);
-    } else if (showsCachedCopy) {
-        table->firstRefreshTable();
-        request();
-    } else {
-        auto* loading = new UITLoadingMaskView(table->bounds(), QStringLiteral("加载中...."));
-        table->addSubview(loading);
-        loading->show();
-        mask = loading;
-        request();
-    }
-    if (showsCachedCopy) table->reloadData();
 }
 
 }  // namespace category

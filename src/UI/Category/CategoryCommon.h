@@ -7,26 +7,17 @@
 
 class AppSubjects;
 class Attention;
-class UIExtendedTableView;
-class UITLoadingMaskView;
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 // Pieces the category tab's screens share: the bar buttons, the title view, the tab-bar rule on
-// scrolling, and reply decoding.
+// scrolling, and reading the portal's numbers.
 namespace category {
-
-inline const QString kNoNetworkText = QStringLiteral("当前没有可用的网络");
-inline constexpr int kNoNetworkToastMs = 3000;
 
 // A custom bar button: white title (grey while pressed) in the system font of 15 pt, on the given
 // background picture (none for an empty name) with the title 15 pt in from the left when it has one.
@@ -59,18 +50,6 @@ struct TabBarRule {
 void setTabBarVisible(bool visible, bool animated = true);
 bool tabBarShown(const ui::View* anyView);
 
-// The common list pattern's first load, once a cached copy (if there was one) is in the rows: online, page
-// 1 is asked under the refresh header's look when a copy shows, else under a loading mask over the table;
-// offline, the no-network toast. A table that shows a copy is reloaded.
-void startFirstLoad(UIExtendedTableView* table, bool showsCachedCopy, QPointer<UITLoadingMaskView>& mask,
-                    const std::function<void()>& request);
-
-// A request is over, answered or not: the loading mask goes and the table's refresh and paging looks end.
-void endLoading(UIExtendedTableView* table, QPointer<UITLoadingMaskView>& mask);
-
-// Replies as the screens read them: absent unless the bytes decode to that shape.
-std::optional<QJsonArray> decodeArray(const QByteArray& bytes);
-std::optional<QJsonObject> decodeObject(const QByteArray& bytes);
 // The integer value of a JSON value given as a number or a numeric text; 0 otherwise.
 int intValue(const QJsonValue& v);
 

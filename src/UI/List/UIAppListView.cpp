@@ -73,11 +73,8 @@ void UIAppListView::startAsyncRequest() {
 }
 
 void UIAppListView::checkLocalCache() {
-    ListFirstLoad how;
-    how.maskParent = listTable_;
-    how.maskFrame = listTable_->bounds();
     // requestCenter asks the first page, with or without network.
-    list_.prepareFirstLoad(how);
+    list_.prepareFirstLoad(ListFirstLoad::maskOver(listTable_));
 }
 
 void UIAppListView::requestCenter(int type) {

@@ -22,6 +22,13 @@ std::optional<QJsonObject> object(const QByteArray& bytes) {
     return document.object();
 }
 
+std::optional<QJsonArray> array(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    return document.array();
+}
+
 std::optional<QJsonArray> arrayIn(const QByteArray& bytes, const QString& key) {
     const std::optional<QJsonObject> reply = object(bytes);
     if (!reply) return std::nullopt;
@@ -43,6 +50,13 @@ std::optional<QJsonArray> itemsOrArray(const QByteArray& bytes, const QString& k
 
 }  // namespace list_reply
 
+ListFirstLoad ListFirstLoad::maskOver(ui::View* view) {
+    ListFirstLoad how;
+    how.maskParent = view;
+    if (view) how.maskFrame = view->bounds();
+    return how;
+}
+
 ListLoader::ListLoader() { YOQUEL_ASSERT_MAIN_THREAD(); }
 
 ListLoader::~ListLoader() {
@@ -56,10 +70,10 @@ void ListLoader::rowsChanged() {
     if (onRowsChanged_) onRowsChanged_();
 }
 
-void ListLoader::showLoadingMask(ui::View* parent, const QRectF& frame) {
+void ListLoader::showLoadingMask(ui::View* parent, const QRectF& frame, const QString& message) {
     if (!parent) return;
     if (!mask_) {
-        mask_ = new UITLoadingMaskView(frame, QString::fromUtf8(kLoadingMessage));
+        mask_ = new UITLoadingMaskView(frame, message.isEmpty() ? QString::fromUtf8(kLoadingMessage) : message);
         parent->addSubview(mask_);
     }
     mask_->show();
@@ -69,14 +83,19 @@ void ListLoader::firstLoad(const ListFirstLoad& how) {
     if (prepareFirstLoad(how)) sendFirstPage();
 }
 
-bool ListLoader::prepareFirstLoad(const ListFirstLoad& how) {
+bool ListLoader::showCachedCopy() {
     const QByteArray cached =
         cacheKey_.isEmpty() ? QByteArray() : KVDataCacheManager::sharedManager().dataFromKey(cacheKey_);
-    const bool hasCopy = !cached.isEmpty();
-    if (hasCopy && how.showCachedRows) {
-        const ListAsk copy;
-        if (take(cached, copy, nullptr, nullptr)) rowsChanged();
-    }
+    const ListAsk copy;
+    if (cached.isEmpty() || !take(cached, copy, nullptr, nullptr)) return false;
+    rowsChanged();
+    return true;
+}
+
+bool ListLoader::prepareFirstLoad(const ListFirstLoad& how) {
+    const bool hasCopy =
+        !cacheKey_.isEmpty() && !KVDataCacheManager::sharedManager().dataFromKey(cacheKey_).isEmpty();
+    if (hasCopy && how.showCachedRows) showCachedCopy();
     if (isNetworkReachable()) {
         if (hasCopy) {
             if (UIExtendedTableView* table = table_.data()) {
@@ -84,7 +103,7 @@ bool ListLoader::prepareFirstLoad(const ListFirstLoad& how) {
                 if (how.headerLookWithCopy) table->setHeaderState(2);
             }
         } else if (how.maskParent) {
-            showLoadingMask(how.maskParent, how.maskFrame);
+            showLoadingMask(how.maskParent, how.maskFrame, how.maskMessage);
         }
         return true;
     }
@@ -98,22 +117,34 @@ bool ListLoader::sendFirstPage() {
     return send(ask);
 }
 
+bool ListLoader::holdOffline(const ListAsk& ask) {
+    if (offline_ == ListOffline::Send || isNetworkReachable()) return false;
+    if (offline_ == ListOffline::EndWithToast) showToast(QString::fromUtf8(kNoNetworkToast), kNoNetworkToastMs);
+    finish(ListEnd::NotSent, ask);
+    return true;
+}
+
 bool ListLoader::refresh() {
     if (isRequesting()) return false;
+    if (holdOffline(ListAsk{})) return false;
     return sendFirstPage();
 }
 
 bool ListLoader::nextPage() {
     if (isRequesting()) return false;
-    if (!hasFirstPage_) return sendFirstPage();
+    if (!hasFirstPage_) {
+        if (holdOffline(ListAsk{})) return false;
+        return sendFirstPage();
+    }
     ListAsk ask;
     ask.kind = ListAsk::NextPage;
     ask.page = currentPage_ + 1;
     ask.fromRow = rowCount();
-    if (paging_.rowLimit > 0 && ask.fromRow >= paging_.rowLimit) {
+    if ((paging_.rowLimit > 0 && ask.fromRow >= paging_.rowLimit) || isListEnded()) {
         finish(ListEnd::NotSent, ask);
         return false;
     }
+    if (holdOffline(ask)) return false;
     return send(ask);
 }
 

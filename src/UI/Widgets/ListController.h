@@ -57,6 +57,10 @@ struct ListAsk {
 // How a request ended.
 enum class ListEnd { Accepted, Refused, Failed, Cancelled, NotSent };
 
+// What the table's triggers do without a network: send anyway (and fail), or send nothing and end the
+// looks, with or without the no-network toast.
+enum class ListOffline { Send, EndQuietly, EndWithToast };
+
 struct ListPaging {
     // 0: pages by number. Above 0: batches asked from the row count, none once this many rows show.
     int rowLimit = 0;
@@ -78,11 +82,17 @@ struct ListFirstLoad {
     // Without a cached copy the loading mask goes here (none: no mask).
     ui::View* maskParent = nullptr;
     QRectF maskFrame;
+    // The mask's message; empty: the common one.
+    QString maskMessage;
+
+    // The common look: without a cached copy the mask covers view.
+    static ListFirstLoad maskOver(ui::View* view);
 };
 
 // Reply shapes as the lists read them: absent unless the bytes decode to that shape.
 namespace list_reply {
 std::optional<QJsonObject> object(const QByteArray& bytes);
+std::optional<QJsonArray> array(const QByteArray& bytes);
 // The array under key of a JSON object.
 std::optional<QJsonArray> arrayIn(const QByteArray& bytes, const QString& key);
 // An item array: the array under key of an object, or a bare array.
@@ -125,11 +135,18 @@ public:
     }
     void setOnRowsChanged(std::function<void()> hook) { onRowsChanged_ = std::move(hook); }
     void setOnEnded(std::function<void(ListEnd, const ListAsk&)> hook) { onEnded_ = std::move(hook); }
+    void setOffline(ListOffline offline) { offline_ = offline; }
+    // A list that knows its own end (a total the reply gave): once it answers true the next-page trigger
+    // sends nothing and the looks end.
+    void setListEnded(std::function<bool()> ended) { ended_ = std::move(ended); }
+    bool isListEnded() const { return ended_ && ended_(); }
 
     // The common pattern's first load (cached copy, look, page 1 or the toast).
     void firstLoad(const ListFirstLoad& how);
     // Its first half: the cached copy and the look, or the toast; true when page 1 is to be asked now.
     bool prepareFirstLoad(const ListFirstLoad& how);
+    // The cached copy of page 1 as the rows; false when there is none of the list's shape.
+    bool showCachedCopy();
     // Page 1 now; a running request is dropped first. False when nothing was sent.
     bool sendFirstPage();
     // The table's triggers: nothing while a request runs (false); otherwise page 1, or the next page
@@ -151,7 +168,7 @@ public:
     bool hasFirstPage() const { return hasFirstPage_; }
 
     // The loading mask over parent (made once, shown now); hidden at the end of every request.
-    void showLoadingMask(ui::View* parent, const QRectF& frame);
+    void showLoadingMask(ui::View* parent, const QRectF& frame, const QString& message = QString());
     UITLoadingMaskView* loadingMask() const { return mask_.data(); }
 
     // From the screen's own request object (setExternalRequest).
@@ -169,6 +186,8 @@ protected:
 
 private:
     bool send(const ListAsk& ask);
+    // Offline, by the list's rule: true when the trigger is to send nothing.
+    bool holdOffline(const ListAsk& ask);
     void dropRequest();
     void accept(const QByteArray& body);
     void finish(ListEnd end, const ListAsk& ask);
@@ -184,6 +203,8 @@ private:
     std::function<void()> externalCancel_;
     std::function<void()> onRowsChanged_;
     std::function<void(ListEnd, const ListAsk&)> onEnded_;
+    std::function<bool()> ended_;
+    ListOffline offline_ = ListOffline::Send;
     std::shared_ptr<platform::HttpRequest> request_;
     std::optional<ListAsk> pending_;
     int currentPage_ = 1;
@@ -202,6 +223,11 @@ public:
     void setOnAccepted(std::function<void(const ListPage<Row>&, const ListAsk&)> hook) { onAccepted_ = std::move(hook); }
 
     const QList<Row>& rows() const { return rows_; }
+    // Rows given whole, for a list that asks nothing.
+    void setRows(const QList<Row>& rows) {
+        rows_ = rows;
+        rowsChanged();
+    }
     int rowCount() const override { return int(rows_.size()); }
     // Row i, or a default Row when out of range.
     Row rowAt(int i) const { return i >= 0 && i < rows_.size() ? rows_.at(i) : Row(); }

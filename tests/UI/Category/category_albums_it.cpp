@@ -147,11 +147,11 @@ TEST_P(AlbumsBadReplyIt, ARefreshThatFailsKeepsTheCardsAndTheCachedPage) {
     EXPECT_EQ(names(), before);
     EXPECT_EQ(KVDataCacheManager::sharedManager().dataFromKey(QStringLiteral("category_Album")), page);
     EXPECT_EQ(albums()->currentPage(), 1);
-    // The next page asked afterwards is page 2 of the good list, not a page skipped.
+    // The cards are still page 1, so the next page asked afterwards is page 2 of the good list.
     sim.clearFaults();
     albums()->extendedTableDidTriggerLoadNextPage(albums()->tableView());
     ASSERT_TRUE(waitUntil([&] { return !albums()->isRequesting(); }, 10000));
-    EXPECT_EQ(albumRequests().last(), QStringLiteral("1/0/1"));
+    EXPECT_EQ(albumRequests().last(), QStringLiteral("1/0/2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AlbumsBadReplyIt,

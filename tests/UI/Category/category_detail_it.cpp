@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(sim.isRunning());
         openCategoryTab();
         ASSERT_TRUE(waitUntil([&] {
-            return allApps()->arrRequest().isEmpty() && !CategoryViewController::getGameCategorys().isEmpty() &&
+            return !allApps()->isRequesting() && !CategoryViewController::getGameCategorys().isEmpty() &&
                    !CategoryViewController::getSoftCategorys().isEmpty();
         }, 10000));
         settle();

@@ -210,7 +210,7 @@ const ListKind kKinds[] = {
      [](CategoryListsIt& t) {
          return t.standalone<CategoryAppVC>(
              new CategoryAppVC(), [](auto* s) { return int(s->appsData().size()); }, [](auto* s) { return s->tableView(); },
-             [](auto* s) { return s->loadingMask(); }, [](auto* s) { return !s->arrRequest().isEmpty(); });
+             [](auto* s) { return s->loadingMask(); }, [](auto* s) { return s->isRequesting(); });
      }},
     {"Topics", "TagGroupByJson.ashx", "category_app_list_attention", nullptr, nullptr,
      [](int first) { return QJsonValue(topics(first)); },
@@ -284,6 +284,8 @@ struct Hostile {
     const char* name;
     int status;
     QByteArray body;
+    // The body is a good page of the list's own shape (only the status is wrong).
+    bool listShaped = false;
 };
 void PrintTo(const Hostile& hostile, std::ostream* os) { *os << hostile.name; }
 
@@ -293,6 +295,7 @@ const Hostile kHostile[] = {
     {"Null", 200, "null"},
     {"EmptyBody", 200, ""},
     {"ServerError", 500, R"({"ResultType":1})"},
+    {"ServerErrorWithAPage", 503, {}, true},
 };
 
 class CategoryHostileIt : public CategoryListsIt,
@@ -309,7 +312,8 @@ TEST_P(CategoryHostileIt, KeepsRowsAndCacheFileAndEndsTheLoadingLooks) {
     portal.answer = [&](const QString& e, const QByteArray&) -> QByteArray {
         if (e != endpoint)
             return "[]";
-        return good ? compact(kind.page(1000)) : hostile.body;
+        if (good) return compact(kind.page(1000));
+        return hostile.listShaped ? compact(kind.page(2000)) : hostile.body;
     };
     portal.status = [&](const QString& e) { return e == endpoint && !good ? hostile.status : 200; };
     const bool takesEmpty = kind.page(0).isArray() && hostile.status == 200 && hostile.body == "[]";

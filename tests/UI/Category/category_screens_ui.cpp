@@ -19,7 +19,7 @@ protected:
     void openLoaded() {
         openCategoryTab();
         ASSERT_TRUE(waitUntil([&] {
-            return allApps()->arrRequest().isEmpty() && !CategoryViewController::getGameCategorys().isEmpty();
+            return !allApps()->isRequesting() && !CategoryViewController::getGameCategorys().isEmpty();
         }, 10000));
         settle();
     }

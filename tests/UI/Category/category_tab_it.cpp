@@ -21,7 +21,7 @@ protected:
     void openLoaded() {
         openCategoryTab();
         ASSERT_TRUE(waitUntil([&] {
-            return allApps()->arrRequest().isEmpty() && !CategoryViewController::getSoftCategorys().isEmpty() &&
+            return !allApps()->isRequesting() && !CategoryViewController::getSoftCategorys().isEmpty() &&
                    !CategoryViewController::getGameCategorys().isEmpty();
         }, 10000));
         settle();
@@ -82,7 +82,7 @@ TEST_F(CategoryTabIt, TheGroupsAndEachMenuAreAskedOnce) {
 
     // A refresh asks the groups again but not the menus, which are filled.
     allApps()->extendedTableDidTriggerRefresh(allApps()->tableView());
-    ASSERT_TRUE(waitUntil([&] { return allApps()->arrRequest().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !allApps()->isRequesting(); }));
     EXPECT_EQ(sim.requestsTo(QStringLiteral("ClientCategoryByJson.ashx")).size(), 2);
     EXPECT_EQ(sim.requestsTo(QStringLiteral("Categorybyjson.ashx")).size(), 2);
 }
@@ -92,7 +92,7 @@ TEST_F(CategoryTabIt, AFailedMenuIsAskedAgainAfterTheNextReplyOfThePage) {
     sim.setFault({{"path", "/api/Categorybyjson.ashx"}, {"errorStatus", 500}, {"count", 2}});
     openCategoryTab();
     ASSERT_TRUE(waitUntil([&] { return sim.requestsTo(QStringLiteral("Categorybyjson.ashx")).size() == 2 &&
-                                       allApps()->arrRequest().isEmpty(); }, 10000));
+                                       !allApps()->isRequesting(); }, 10000));
     EXPECT_TRUE(CategoryViewController::getGameCategorys().isEmpty());
     allApps()->extendedTableDidTriggerRefresh(allApps()->tableView());
     ASSERT_TRUE(waitUntil([&] { return !CategoryViewController::getGameCategorys().isEmpty() &&
@@ -117,7 +117,7 @@ TEST_P(CategoryTabBadReplyIt, KeepsTheCachedGroupsAndEndsTheLoadingLook) {
     openCategoryTab();
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("旧一"), QStringLiteral("旧二")}));
     ASSERT_TRUE(waitUntil([&] { return sim.requestsTo(QStringLiteral("ClientCategoryByJson.ashx")).size() == 1 &&
-                                       allApps()->arrRequest().isEmpty(); }, 10000));
+                                       !allApps()->isRequesting(); }, 10000));
     settle();
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("旧一"), QStringLiteral("旧二")}));
     EXPECT_EQ(allApps()->tableView()->numberOfRowsInSection(0), 2);

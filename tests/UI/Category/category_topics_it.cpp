@@ -19,7 +19,7 @@ protected:
         CategoryTest::SetUp();
         ASSERT_TRUE(sim.isRunning());
         openCategoryTab();
-        ASSERT_TRUE(waitUntil([&] { return allApps()->arrRequest().isEmpty() && allApps()->appsData().size() == 4; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !allApps()->isRequesting() && allApps()->appsData().size() == 4; }, 10000));
         settle();
         sim.clearLog();
     }
@@ -101,9 +101,11 @@ TEST_F(TopicsIt, ALongPressOnAClosedRowClosesTheOtherOpenRowsAndOpensIt) {
     longPress(centreOf(second));
     EXPECT_FALSE(first->isOpen());
     EXPECT_TRUE(second->isOpen());
-    // A reload keeps the open row open by its name.
-    topics->arrangeData(QJsonDocument::fromJson(
-        KVDataCacheManager::sharedManager().dataFromKey(QString::fromLatin1(CategoryAppAttentionVC::kCacheKey))).array());
+    // A refreshed list keeps the open row open by its name.
+    const auto before = topics->arrAttentions();
+    topics->extendedTableDidTriggerRefresh(topics->tableView());
+    ASSERT_TRUE(waitUntil([&] { return !topics->isRequesting(); }, 10000));
+    ASSERT_NE(topics->arrAttentions().value(1), before.value(1));
     EXPECT_TRUE(topics->arrAttentions().value(1)->select);
     EXPECT_FALSE(topics->arrAttentions().value(0)->select);
 }

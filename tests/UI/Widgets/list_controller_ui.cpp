@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include "Platform/Net/Reachability.h"
 #include "Service/KVDataCacheManager.h"
 #include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
@@ -220,6 +221,65 @@ TEST_F(ListControllerTest, TheFirstLoadShowsTheCachedCopyAndARestartForgetsTheQu
     // A next page of the new query is its page 1.
     list->nextPage();
     EXPECT_TRUE(asks.last().isFirstPage());
+}
+
+TEST_F(ListControllerTest, OfflineTheTriggersFollowTheListsRule) {
+    struct Case {
+        const char* name;
+        ListOffline offline;
+        bool sends;
+    };
+    const Case cases[] = {{"send", ListOffline::Send, true},
+                          {"end quietly", ListOffline::EndQuietly, false},
+                          {"end with toast", ListOffline::EndWithToast, false}};
+    list->sendFirstPage();
+    list->replyArrived(200, page(1, 10));
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::NotReachable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setOffline(c.offline);
+        for (const bool refresh : {true, false}) {
+            const int asked = int(asks.size());
+            pagerRunning();
+            EXPECT_EQ(refresh ? list->refresh() : list->nextPage(), c.sends);
+            EXPECT_EQ(int(asks.size()), asked + (c.sends ? 1 : 0));
+            if (c.sends) {
+                list->requestFailed();
+            } else {
+                EXPECT_EQ(ends.last(), ListEnd::NotSent);
+            }
+            EXPECT_TRUE(looksEnded());
+            EXPECT_EQ(list->rows().size(), 10);
+        }
+    }
+    platform::Reachability::shared().setOverride(std::nullopt);
+}
+
+TEST_F(ListControllerTest, AListThatKnowsItsEndAsksNoFurtherPage) {
+    int total = 25;
+    list->setListEnded([&] { return list->rowCount() >= total; });
+    list->sendFirstPage();
+    list->replyArrived(200, page(1, 10));
+    list->nextPage();
+    list->replyArrived(200, page(11, 10));
+    list->nextPage();
+    list->replyArrived(200, page(21, 5));
+    const int asked = int(asks.size());
+    pagerRunning();
+    EXPECT_FALSE(list->nextPage());
+    EXPECT_EQ(asks.size(), asked);
+    EXPECT_TRUE(looksEnded());
+    // A pull-down still asks page 1.
+    EXPECT_TRUE(list->refresh());
+    EXPECT_TRUE(asks.last().isFirstPage());
+}
+
+TEST_F(ListControllerTest, RowsGivenWholeAskNothingAndKeepNoCache) {
+    list->setRows({4, 5, 6});
+    EXPECT_EQ(list->rows(), QList<int>({4, 5, 6}));
+    EXPECT_EQ(rowChanges, 1);
+    EXPECT_TRUE(asks.isEmpty());
+    EXPECT_TRUE(cached().isEmpty());
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Service/ApiRequests.h"
 #include "Service/AppGlobal.h"
-#include "Service/HintBubble.h"
-#include "Service/KVDataCacheManager.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Category/CategoryCommon.h"
 #include "UI/List/AppListCell.h"
@@ -136,8 +134,6 @@ CategoryAlbumDetailVC::CategoryAlbumDetailVC(const std::shared_ptr<AppSubjects>&
     : album_(album), b_fromAppDetail_(fromAppDetail) {}
 
 CategoryAlbumDetailVC::~CategoryAlbumDetailVC() {
-    if (request_)
-        request_->clearDelegatesAndCancel();
     if (titleView_)
         ui::cancelAnimations(titleView_);
 }
@@ -198,6 +194,7 @@ void CategoryAlbumDetailVC::viewDidLoad() {
     table->setTableHeaderView(header);
     headerView_ = header;
     view()->addSubview(table);
+    setUpList();
     loadRemoteData();
 }
 
@@ -244,73 +241,41 @@ void CategoryAlbumDetailVC::keepButtonTaped() {
     setBtnAlbumStatis();
 }
 
-void CategoryAlbumDetailVC::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheKey());
-    if (!cached.isEmpty()) {
-        listData_.clear();
-        if (const auto reply = category::decodeObject(cached)) {
-            for (const QJsonValue& v : reply->value(QStringLiteral("AppItems")).toArray()) {
-                if (v.isObject())
-                    listData_.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
-            }
+void CategoryAlbumDetailVC::setUpList() {
+    list_.setTable(listTable_);
+    list_.setCacheKey(cacheKey());
+    list_.setOffline(ListOffline::EndQuietly);
+    list_.setPaging(ListPaging{0, 9});
+    list_.setRequestBuilder([this](const ListAsk& ask) {
+        auto request = albumDetailRequest(album_ ? album_->ID : QString(), ask.page);
+        request->setTimeOutSeconds(kLongTimeOutSeconds);
+        return request;
+    });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppInfoLite>>> {
+        const std::optional<QJsonObject> reply = list_reply::object(bytes);
+        if (!reply || !reply->value(QStringLiteral("AppItems")).isArray()) return std::nullopt;
+        ListPage<std::shared_ptr<AppInfoLite>> page;
+        page.reply = *reply;
+        const QJsonArray items = reply->value(QStringLiteral("AppItems")).toArray();
+        for (const QJsonValue& v : items) {
+            if (v.isObject()) page.rows.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
         }
-    }
-    category::startFirstLoad(listTable_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
+        page.records = int(items.size());
+        return page;
+    });
+    list_.setOnAccepted([this](const ListPage<std::shared_ptr<AppInfoLite>>& page, const ListAsk&) {
+        dicData_ = page.reply;
+    });
+    list_.setOnRowsChanged([this] {
+        if (listTable_) listTable_->reloadData();
+    });
+    list_.setOnEnded([this](ListEnd end, const ListAsk&) {
+        if (end == ListEnd::Accepted) updateHeaderView();
+    });
 }
 
-void CategoryAlbumDetailVC::netWorkRequest() {
-    if (request_) {
-        request_->clearDelegatesAndCancel();
-        request_.reset();
-    }
-    request_ = albumDetailRequest(album_ ? album_->ID : QString(), pages_.ask());
-    request_->setTimeOutSeconds(kLongTimeOutSeconds);
-    request_->setDelegate(this);
-    request_->startAsynchronous();
-}
-
-void CategoryAlbumDetailVC::endRequest() {
-    request_.reset();
-    category::endLoading(listTable_, loadingMask_);
-}
-
-bool CategoryAlbumDetailVC::arrangeData(const QJsonObject& reply) {
-    dicData_ = reply;
-    const QJsonArray items = reply.value(QStringLiteral("AppItems")).toArray();
-    for (const QJsonValue& v : items) {
-        if (v.isObject())
-            listData_.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
-    }
-    listTable_->setSupportPager(items.size() > 9);
-    return true;
-}
-
-void CategoryAlbumDetailVC::requestFinished(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = pages_.asked();
-    const auto reply = category::decodeObject(request.responseData());
-    if (!reply || !reply->value(QStringLiteral("AppItems")).isArray()) {
-        // Not an album page: rows, header and cached copy stay; the page is asked again next time.
-        endRequest();
-        return;
-    }
-    pages_.accepted();
-    request_.reset();
-    if (loadingMask_)
-        loadingMask_->hide();
-    if (page == 1) {
-        KVDataCacheManager::sharedManager().storeData(request.responseData(), cacheKey());
-        listData_.clear();
-    }
-    arrangeData(*reply);
-    listTable_->reloadData();
-    listTable_->dataSourceDidFinishedRequesting(listTable_);
-    updateHeaderView();
-}
-
-void CategoryAlbumDetailVC::requestFailed(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    endRequest();
+void CategoryAlbumDetailVC::loadRemoteData() {
+    list_.firstLoad(ListFirstLoad::maskOver(listTable_));
 }
 
 void CategoryAlbumDetailVC::updateHeaderView() {
@@ -331,19 +296,19 @@ void CategoryAlbumDetailVC::needsUpdateWithAlbumDetailHeaderView(AlbumDetailHead
         listTable_->setTableHeaderView(header);
 }
 
-int CategoryAlbumDetailVC::numberOfRowsInSection(ui::TableView*, int) { return int(listData_.size()); }
+int CategoryAlbumDetailVC::numberOfRowsInSection(ui::TableView*, int) { return list_.rowCount(); }
 
 qreal CategoryAlbumDetailVC::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) { return AppListCell::kCellHeight; }
 
 ui::TableViewCell* CategoryAlbumDetailVC::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
     AppListCell* cell = AppListCell::dequeueOrLoad(tableView);
-    if (const std::shared_ptr<AppInfoLite> app = listData_.value(indexPath.row))
-        fillAppListCell(cell, app, int(listData_.size()), indexPath.row, false);
+    if (const std::shared_ptr<AppInfoLite> app = list_.rowAt(indexPath.row))
+        fillAppListCell(cell, app, list_.rowCount(), indexPath.row, false);
     return cell;
 }
 
 void CategoryAlbumDetailVC::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
-    const std::shared_ptr<AppInfoLite> app = listData_.value(indexPath.row);
+    const std::shared_ptr<AppInfoLite> app = list_.rowAt(indexPath.row);
     if (!app)
         return;
     if (b_fromAppDetail_) {
@@ -368,25 +333,8 @@ void CategoryAlbumDetailVC::scrollViewDidEndDragging(ui::ScrollView* scrollView,
         listTable_->exScrollViewDidEndDragging(scrollView);
 }
 
-void CategoryAlbumDetailVC::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
-    if (request_)
-        return;
-    if (!isNetworkReachable()) {
-        table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    pages_.restart();
-    netWorkRequest();
-}
+void CategoryAlbumDetailVC::extendedTableDidTriggerRefresh(UIExtendedTableView*) { list_.refresh(); }
 
-void CategoryAlbumDetailVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
-    if (request_)
-        return;
-    if (!isNetworkReachable()) {
-        table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    netWorkRequest();
-}
+void CategoryAlbumDetailVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView*) { list_.nextPage(); }
 
-bool CategoryAlbumDetailVC::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return request_ != nullptr; }
+bool CategoryAlbumDetailVC::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return list_.isRequesting(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/GestureRecognizer.h"
 #include "Platform/Ui/ImageView.h"
@@ -8,7 +7,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
 #include "Platform/Ui/WeakDelegate.h"
-#include "UI/Widgets/PageCounter.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 #include <QJsonObject>
@@ -70,7 +69,6 @@ class CategoryAlbumDetailVC : public ui::ViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate,
                               public UIExtendedTableViewDelegate,
-                              public platform::HttpRequestDelegate,
                               public albumDetailHeaderViewDelegate {
     Q_OBJECT
 
@@ -86,15 +84,16 @@ public:
     const std::shared_ptr<AppSubjects>& album() const { return album_; }
     QString from() const { return from_; }
     bool b_fromAppDetail() const { return b_fromAppDetail_; }
-    int currentPage() const { return pages_.next(); }
-    const QList<std::shared_ptr<AppInfoLite>>& listData() const { return listData_; }
+    // The last page taken (1 before any).
+    int currentPage() const { return list_.currentPage(); }
+    const QList<std::shared_ptr<AppInfoLite>>& listData() const { return list_.rows(); }
     const QJsonObject& dicData() const { return dicData_; }
     UIExtendedTableView* listTable() const { return listTable_.data(); }
     AlbumDetailHeaderView* headerView() const { return headerView_.data(); }
     ui::Label* titleView() const { return titleView_.data(); }
     ui::BarButtonItem* btnKeep() const { return btnKeep_.data(); }
-    bool isRequesting() const { return request_ != nullptr; }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    bool isRequesting() const { return list_.isRequesting(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
     QString cacheKey() const;
 
     void keepButtonTaped();
@@ -102,9 +101,6 @@ public:
     void backButtonTaped();
     void labelWithPaoMa(ui::Label* label);
     void updateHeaderView();
-
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
     ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
@@ -124,21 +120,16 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    void setUpList();
     void loadRemoteData();
-    void netWorkRequest();
-    bool arrangeData(const QJsonObject& reply);
-    void endRequest();
 
     std::shared_ptr<AppSubjects> album_;
     QString from_;
     bool b_fromAppDetail_ = false;
-    PageCounter pages_;
-    QList<std::shared_ptr<AppInfoLite>> listData_;
+    ListController<std::shared_ptr<AppInfoLite>> list_;
     QJsonObject dicData_;
     QPointer<UIExtendedTableView> listTable_;
     QPointer<AlbumDetailHeaderView> headerView_;
     QPointer<ui::Label> titleView_;
     QPointer<ui::BarButtonItem> btnKeep_;
-    std::shared_ptr<platform::HttpRequest> request_;
-    QPointer<UITLoadingMaskView> loadingMask_;
 };

@@ -7,8 +7,6 @@
 #include "Platform/Ui/Window.h"
 #include "Service/ApiRequests.h"
 #include "Service/AppGlobal.h"
-#include "Service/HintBubble.h"
-#include "Service/KVDataCacheManager.h"
 #include "Service/SharedFunctions.h"
 #include "UI/Category/Album/CategoryAlbumDetailVC.h"
 #include "UI/Category/CategoryCommon.h"
@@ -140,6 +138,28 @@ CategoryAlbum::CategoryAlbum(const QRectF& frame) : ui::View(frame) {
     tableView_->setSupportRefresh(true);
     addSubview(tableView_);
     addSubview(headerView_);
+    setUpList();
+    list_.setCacheKey(cacheKeyFor(currentCategory_, currentType_));
+    list_.setRequestBuilder([this](const ListAsk& ask) {
+        auto request = albumListRequest(currentCategory_, currentType_, ask.page);
+        request->setTimeOutSeconds(kLongTimeOutSeconds);
+        return request;
+    });
+    list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppSubjects>>> {
+        const std::optional<QJsonArray> albums = list_reply::array(bytes);
+        if (!albums) return std::nullopt;
+        ListPage<std::shared_ptr<AppSubjects>> page;
+        for (const QJsonValue& v : *albums) {
+            const QJsonObject o = v.toObject();
+            // An empty album is no card.
+            if (!v.isObject() || category::intValue(o.value(QStringLiteral("AppCount"))) == 0) continue;
+            page.rows.append(AppSubjects::AppSubjectsFromDictionary(o));
+        }
+        // The pager follows what the portal sent, empty albums included.
+        page.records = int(albums->size());
+        return page;
+    });
+    list_.setPaging(ListPaging{0, 9});
     loadRemoteData();
     albumObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(AppGlobal::kAlbumChangedNotification),
@@ -147,7 +167,7 @@ CategoryAlbum::CategoryAlbum(const QRectF& frame) : ui::View(frame) {
 }
 
 CategoryAlbum::CategoryAlbum(const QRectF& frame, const QList<std::shared_ptr<AppSubjects>>& data, bool useDelegate)
-    : ui::View(frame), pageMode_(false), listData_(data) {
+    : ui::View(frame), pageMode_(false) {
     setBackgroundColor(Qt::transparent);
     tableView_ = new UIAlbumTableView(bounds());
     tableView_->setBackgroundColor(Qt::transparent);
@@ -160,96 +180,32 @@ CategoryAlbum::CategoryAlbum(const QRectF& frame, const QList<std::shared_ptr<Ap
     addSubview(tableView_);
     if (useDelegate)
         tableView_->setExCellDelegate(this);
-    tableView_->updateData(listData_);
-    tableView_->reloadData();
+    setUpList();
+    list_.setRows(data);
 }
 
-CategoryAlbum::~CategoryAlbum() {
-    albumObserver_.reset();
-    if (request_) {
-        request_->clearDelegatesAndCancel();
-        request_.reset();
-    }
+CategoryAlbum::~CategoryAlbum() { albumObserver_.reset(); }
+
+void CategoryAlbum::setUpList() {
+    list_.setTable(tableView_);
+    list_.setOnRowsChanged([this] {
+        category::markKept(list_.rows());
+        tableView_->updateData(list_.rows());
+        tableView_->reloadData();
+    });
 }
 
 void CategoryAlbum::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheKeyFor(currentCategory_, currentType_));
-    if (!cached.isEmpty()) {
-        if (const auto albums = category::decodeArray(cached)) {
-            listData_.clear();
-            arrangeData(*albums);
-            tableView_->updateData(listData_);
-        }
-    }
-    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
-}
-
-void CategoryAlbum::netWorkRequest() {
-    if (request_) {
-        request_->clearDelegatesAndCancel();
-        request_.reset();
-    }
-    request_ = albumListRequest(currentCategory_, currentType_, pages_.ask());
-    request_->setTimeOutSeconds(kLongTimeOutSeconds);
-    request_->setDelegate(this);
-    request_->startAsynchronous();
-}
-
-void CategoryAlbum::endRequest() {
-    request_.reset();
-    category::endLoading(tableView_, loadingMask_);
-}
-
-void CategoryAlbum::requestFinished(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = pages_.asked();
-    const int category = currentCategory_, type = currentType_;
-    const auto albums = category::decodeArray(request.responseData());
-    if (!albums) {
-        // Not a list of albums: the cards and the cached page stay, and the page is asked again next time.
-        endRequest();
-        return;
-    }
-    pages_.accepted();
-    request_.reset();
-    if (loadingMask_)
-        loadingMask_->hide();
-    if (page == 1) {
-        KVDataCacheManager::sharedManager().storeData(request.responseData(), cacheKeyFor(category, type));
-        listData_.clear();
-    }
-    tableView_->setSupportPager(albums->size() > 9);
-    arrangeData(*albums);
-    tableView_->updateData(listData_);
-    tableView_->reloadData();
-    tableView_->dataSourceDidFinishedRequesting(tableView_);
-}
-
-void CategoryAlbum::requestFailed(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    // The page was not received: the next trigger asks it again.
-    endRequest();
-}
-
-void CategoryAlbum::arrangeData(const QJsonArray& albums) {
-    for (const QJsonValue& v : albums) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        if (category::intValue(o.value(QStringLiteral("AppCount"))) == 0)
-            continue;
-        listData_.append(AppSubjects::AppSubjectsFromDictionary(o));
-    }
-    category::markKept(listData_);
+    list_.firstLoad(ListFirstLoad::maskOver(tableView_));
 }
 
 void CategoryAlbum::localAlbumsHasChanged() {
-    category::markKept(listData_);
-    tableView_->updateData(listData_);
+    category::markKept(list_.rows());
+    tableView_->updateData(list_.rows());
     tableView_->updateCellFavoriteStatic();
 }
 
-int CategoryAlbum::numberOfRowsInSection(ui::TableView*, int) { return int(listData_.size()); }
+int CategoryAlbum::numberOfRowsInSection(ui::TableView*, int) { return list_.rowCount(); }
 
 ui::TableViewCell* CategoryAlbum::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath&) {
     ui::TableViewCell* cell = tableView->dequeueReusableCell(QString::fromLatin1(kSpacerIdentifier));
@@ -262,7 +218,7 @@ ui::TableViewCell* CategoryAlbum::cellForRowAtIndexPath(ui::TableView* tableView
 }
 
 qreal CategoryAlbum::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
-    return indexPath.row == listData_.size() - 1 ? 195 : UIAlbumTableView::cellHeight;
+    return indexPath.row == list_.rowCount() - 1 ? 195 : UIAlbumTableView::cellHeight;
 }
 
 void CategoryAlbum::scrollViewDidScroll(ui::ScrollView* scrollView) {
@@ -280,41 +236,35 @@ void CategoryAlbum::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool) {
 }
 
 void CategoryAlbum::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
-    if (!pageMode_ || request_) {
+    if (!pageMode_) {
         table->dataSourceDidFinishedRequesting(table);
         return;
     }
-    pages_.restart();
-    netWorkRequest();
+    list_.refresh();
 }
 
 void CategoryAlbum::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
-    if (!pageMode_ || request_) {
-        if (!request_)
-            table->dataSourceDidFinishedRequesting(table);
+    if (!pageMode_) {
+        table->dataSourceDidFinishedRequesting(table);
         return;
     }
-    netWorkRequest();
+    list_.nextPage();
 }
 
-bool CategoryAlbum::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return request_ != nullptr; }
+bool CategoryAlbum::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return list_.isRequesting(); }
 
 void CategoryAlbum::albumHeaderViewCategoryChangedWithCategory(int category, int type) {
-    if (category == currentCategory_ && type == currentType_)
+    if (!pageMode_ || (category == currentCategory_ && type == currentType_))
         return;
+    if (list_.rowCount() > 0)
+        tableView_->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Top, false);
     currentCategory_ = category;
     currentType_ = type;
-    pages_.restart();
-    if (!listData_.isEmpty())
-        tableView_->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Top, false);
     // The cards of the previous filter go; this filter's own cached page stands in until its reply.
-    listData_.clear();
-    if (const auto cached = category::decodeArray(
-            KVDataCacheManager::sharedManager().dataFromKey(cacheKeyFor(category, type))))
-        arrangeData(*cached);
-    tableView_->updateData(listData_);
-    tableView_->reloadData();
-    netWorkRequest();
+    list_.restart();
+    list_.setCacheKey(cacheKeyFor(category, type));
+    list_.showCachedCopy();
+    list_.sendFirstPage();
 }
 
 void CategoryAlbum::albumCell(AlbumCell* cell, int) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Platform/Core/NotificationCenter.h"
-#include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/GestureRecognizer.h"
 #include "Platform/Ui/Label.h"
@@ -17,7 +16,7 @@
 #include <memory>
 
 class AppSubjects;
-#include "UI/Widgets/PageCounter.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
 class AlbumHeaderViewDelegate : public ui::DelegateTarget {
@@ -74,7 +73,6 @@ class CategoryAlbum : public ui::View,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
                       public UIExtendedTableViewDelegate,
-                      public platform::HttpRequestDelegate,
                       public AlbumHeaderViewDelegate,
                       public AlbumCellDelegate {
     Q_OBJECT
@@ -91,21 +89,17 @@ public:
 
     AlbumHeaderView* headerView() const { return headerView_; }
     UIAlbumTableView* tableView() const { return tableView_; }
-    const QList<std::shared_ptr<AppSubjects>>& listData() const { return listData_; }
-    int currentPage() const { return pages_.next(); }
+    const QList<std::shared_ptr<AppSubjects>>& listData() const { return list_.rows(); }
+    // The last page taken (1 before any).
+    int currentPage() const { return list_.currentPage(); }
     int currentCategory() const { return currentCategory_; }
     int currentType() const { return currentType_; }
-    bool isRequesting() const { return request_ != nullptr; }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    bool isRequesting() const { return list_.isRequesting(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
     std::function<void(AlbumCell*)> albumSelectedBlock;
 
     void loadRemoteData();
-    void netWorkRequest();
-    void arrangeData(const QJsonArray& albums);
     void localAlbumsHasChanged();
-
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
     ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
@@ -122,17 +116,14 @@ public:
     void albumCell(AlbumCell* cell, int selectAtIndex) override;
 
 private:
-    void endRequest();
+    void setUpList();
 
     bool pageMode_ = true;
-    PageCounter pages_;
     int currentCategory_ = 1;
     int currentType_ = 0;
     AlbumHeaderView* headerView_ = nullptr;
     UIAlbumTableView* tableView_ = nullptr;
-    QList<std::shared_ptr<AppSubjects>> listData_;
-    std::shared_ptr<platform::HttpRequest> request_;
-    QPointer<UITLoadingMaskView> loadingMask_;
+    ListController<std::shared_ptr<AppSubjects>> list_;
     platform::NotificationObserver albumObserver_;
 };
 

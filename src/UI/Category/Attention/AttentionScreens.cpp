@@ -37,28 +37,29 @@ category::TabBarRule& topicViewRule() {
 
 qreal statusBarHeight() { return ui::Application::shared().isStatusBarHidden() ? 0 : ui::kStatusBarHeight; }
 
-UITLoadingMaskView* addMask(ui::View* table) {
-    auto* mask = new UITLoadingMaskView(table->bounds(), QStringLiteral("加载中...."));
-    table->addSubview(mask);
-    mask->show();
-    return mask;
-}
-
 QString countText(const QString& n) { return QStringLiteral("共计%1款").arg(n); }
 
-// One app page of a topic: the apps under AppItems and the topic's size under TotalCount.
-bool appendTopicPage(const QByteArray& body, QList<std::shared_ptr<AppInfoLite>>& list, int& maxAppCount, int& itemCount) {
-    const auto reply = category::decodeObject(body);
-    if (!reply || !reply->value(QStringLiteral("AppItems")).isArray())
-        return false;
-    maxAppCount = category::intValue(reply->value(QStringLiteral("TotalCount")));
-    const QJsonArray items = reply->value(QStringLiteral("AppItems")).toArray();
-    itemCount = int(items.size());
-    for (const QJsonValue& v : items) {
-        if (v.isObject())
-            list.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
+using AppPage = ListPage<std::shared_ptr<AppInfoLite>>;
+
+// One app page of a topic: the apps under AppItems; the topic's size under TotalCount stays in the reply.
+std::optional<AppPage> readTopicPage(const QByteArray& body) {
+    const std::optional<QJsonArray> items = list_reply::arrayIn(body, QStringLiteral("AppItems"));
+    if (!items) return std::nullopt;
+    AppPage page;
+    page.reply = *list_reply::object(body);
+    for (const QJsonValue& v : *items) {
+        if (v.isObject()) page.rows.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
     }
-    return true;
+    page.records = int(items->size());
+    return page;
+}
+
+int topicTotal(const AppPage& page) { return category::intValue(page.reply.value(QStringLiteral("TotalCount"))); }
+
+bool holdsAll(int rows, int maxAppCount) { return quint64(rows) >= quint64(qint64(maxAppCount)); }
+
+QString topicCacheKey(const std::shared_ptr<Attention>& topic) {
+    return QStringLiteral("%1_%2").arg(QString::fromLatin1(AttentionDetailVC::kCachePrefix), topic ? topic->ID : QString());
 }
 
 ui::TableViewCell* appRow(ui::TableView* table, const QList<std::shared_ptr<AppInfoLite>>& list, int row) {
@@ -74,15 +75,9 @@ ui::TableViewCell* appRow(ui::TableView* table, const QList<std::shared_ptr<AppI
 
 CategoryAppAttentionVC::CategoryAppAttentionVC() = default;
 
-CategoryAppAttentionVC::~CategoryAppAttentionVC() {
-    attentionObserver_.reset();
-    if (request_)
-        request_->clearDelegatesAndCancel();
-}
+CategoryAppAttentionVC::~CategoryAppAttentionVC() { attentionObserver_.reset(); }
 
 void CategoryAppAttentionVC::viewDidLoad() {
-    arrAttentions_.clear();
-    arrSelectAttentions_.clear();
     setTitle(QStringLiteral("热门关注"));
     navigationItem()->setTitle(QStringLiteral("热门关注"));
     QPointer<CategoryAppAttentionVC> self(this);
@@ -104,6 +99,26 @@ void CategoryAppAttentionVC::viewDidLoad() {
     table->setSupportRefresh(true);
     view()->addSubview(table);
     tableView_ = table;
+
+    list_.setTable(table);
+    list_.setCacheKey(QString::fromLatin1(kCacheKey));
+    list_.setOffline(ListOffline::EndQuietly);
+    list_.setRequestBuilder([](const ListAsk&) {
+        auto request = platform::HttpRequest::formPost(QUrl(apiUrlStringForName(QStringLiteral("TagGroupByJson.ashx"))));
+        request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
+        request->addPostValue(QStringLiteral("platform"), deviceKind());
+        request->addPostValue(QStringLiteral("isupdatecache"), QStringLiteral("0"));
+        request->setTimeOutSeconds(kLongTimeOutSeconds);
+        request->setNumberOfTimesToRetryOnTimeout(kTimeOutRetries);
+        return request;
+    });
+    list_.setReader([this](const QByteArray& bytes) { return readTopics(bytes); });
+    list_.setOnRowsChanged([this] {
+        if (tableView_) tableView_->reloadData();
+    });
+    list_.setOnEnded([](ListEnd end, const ListAsk&) {
+        if (end == ListEnd::Accepted && widgetHooks().showLeading) widgetHooks().showLeading(3);
+    });
     loadRemoteData();
     attentionObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(AppGlobal::kAttentionChangedNotification),
@@ -116,82 +131,31 @@ void CategoryAppAttentionVC::viewWillAppear(bool animated) {
 }
 
 void CategoryAppAttentionVC::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(QString::fromLatin1(kCacheKey));
-    if (!cached.isEmpty()) {
-        if (const auto topics = category::decodeArray(cached))
-            arrangeData(*topics);
-    }
-    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
+    list_.firstLoad(ListFirstLoad::maskOver(tableView_));
 }
 
-void CategoryAppAttentionVC::netWorkRequest() {
-    if (request_) {
-        request_->clearDelegatesAndCancel();
-        request_.reset();
+std::optional<ListPage<std::shared_ptr<Attention>>> CategoryAppAttentionVC::readTopics(const QByteArray& bytes) const {
+    const std::optional<QJsonArray> topics = list_reply::array(bytes);
+    if (!topics) return std::nullopt;
+    ListPage<std::shared_ptr<Attention>> page;
+    for (const QJsonValue& v : *topics) {
+        if (v.isObject()) page.rows.append(Attention::attentionWithDictionary(v.toObject()));
     }
-    request_ = platform::HttpRequest::formPost(QUrl(apiUrlStringForName(QStringLiteral("TagGroupByJson.ashx"))));
-    request_->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());
-    request_->addPostValue(QStringLiteral("platform"), deviceKind());
-    request_->addPostValue(QStringLiteral("isupdatecache"), QStringLiteral("0"));
-    request_->setTimeOutSeconds(kLongTimeOutSeconds);
-    request_->setNumberOfTimesToRetryOnTimeout(kTimeOutRetries);
-    request_->setDelegate(this);
-    request_->startAsynchronous();
-}
-
-void CategoryAppAttentionVC::endRequest() {
-    request_.reset();
-    category::endLoading(tableView_, loadingMask_);
-}
-
-void CategoryAppAttentionVC::requestFinished(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const auto topics = category::decodeArray(request.responseData());
-    if (!topics) {
-        // Not a topic list: rows and cached copy stay.
-        endRequest();
-        return;
-    }
-    request_.reset();
-    if (loadingMask_)
-        loadingMask_->hide();
-    KVDataCacheManager::sharedManager().storeData(request.responseData(), QString::fromLatin1(kCacheKey));
-    arrangeData(*topics);
-    tableView_->reloadData();
-    tableView_->dataSourceDidFinishedRequesting(tableView_);
-    if (widgetHooks().showLeading)
-        widgetHooks().showLeading(3);
-}
-
-void CategoryAppAttentionVC::requestFailed(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    endRequest();
-}
-
-void CategoryAppAttentionVC::arrangeData(const QJsonArray& topics) {
-    arrSelectAttentions_.clear();
-    for (const auto& a : std::as_const(arrAttentions_)) {
-        if (a && a->select)
-            arrSelectAttentions_.append(a);
-    }
-    arrAttentions_.clear();
-    for (const QJsonValue& v : topics) {
-        if (v.isObject())
-            arrAttentions_.append(Attention::attentionWithDictionary(v.toObject()));
-    }
-    for (const auto& open : std::as_const(arrSelectAttentions_)) {
-        for (const auto& a : std::as_const(arrAttentions_)) {
+    for (const auto& open : list_.rows()) {
+        if (!open || !open->select) continue;
+        for (const auto& a : std::as_const(page.rows)) {
             if (a && a->name == open->name) {
                 a->select = true;
                 break;
             }
         }
     }
-    category::markFollowed(arrAttentions_);
+    category::markFollowed(page.rows);
+    return page;
 }
 
 void CategoryAppAttentionVC::localAttentionHasChanged() {
-    category::markFollowed(arrAttentions_);
+    category::markFollowed(list_.rows());
     if (tableView_)
         tableView_->reloadData();
 }
@@ -208,7 +172,7 @@ void CategoryAppAttentionVC::tableViewCellResumeNormal() {
 
 void CategoryAppAttentionVC::attentionCellShouldResumeNormal(AttentionCell*) { tableViewCellResumeNormal(); }
 
-int CategoryAppAttentionVC::numberOfRowsInSection(ui::TableView*, int) { return int(arrAttentions_.size()); }
+int CategoryAppAttentionVC::numberOfRowsInSection(ui::TableView*, int) { return list_.rowCount(); }
 
 qreal CategoryAppAttentionVC::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) { return 105; }
 
@@ -220,7 +184,7 @@ ui::TableViewCell* CategoryAppAttentionVC::cellForRowAtIndexPath(ui::TableView* 
         cell->initCellSubViewsDault();
     }
     cell->updateCellWithAttention();
-    const std::shared_ptr<Attention> a = arrAttentions_.value(indexPath.row);
+    const std::shared_ptr<Attention> a = list_.rowAt(indexPath.row);
     cell->setAttention(a);
     cell->setViewAttentionStatic();
     if (!a)
@@ -237,7 +201,7 @@ ui::TableViewCell* CategoryAppAttentionVC::cellForRowAtIndexPath(ui::TableView* 
 
 void CategoryAppAttentionVC::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
     tableViewCellResumeNormal();
-    const std::shared_ptr<Attention> a = arrAttentions_.value(indexPath.row);
+    const std::shared_ptr<Attention> a = list_.rowAt(indexPath.row);
     if (a && navigationController())
         navigationController()->pushViewController(new AttentionDetailVC(a, QStringLiteral("attention")), true);
 }
@@ -255,36 +219,23 @@ void CategoryAppAttentionVC::scrollViewDidEndDragging(ui::ScrollView* scrollView
         tableView_->exScrollViewDidEndDragging(scrollView);
 }
 
-void CategoryAppAttentionVC::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
-    if (request_)
-        return;
-    if (!isNetworkReachable()) {
-        table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    netWorkRequest();
-}
+void CategoryAppAttentionVC::extendedTableDidTriggerRefresh(UIExtendedTableView*) { list_.refresh(); }
 
 void CategoryAppAttentionVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
-    if (!request_)
-        table->dataSourceDidFinishedRequesting(table);
+    // One page only.
+    if (!list_.isRequesting()) table->dataSourceDidFinishedRequesting(table);
 }
 
-bool CategoryAppAttentionVC::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return request_ != nullptr; }
+bool CategoryAppAttentionVC::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return list_.isRequesting(); }
 
 // ---- AttentionDetailVC ----
 
 AttentionDetailVC::AttentionDetailVC() = default;
 
 AttentionDetailVC::AttentionDetailVC(const std::shared_ptr<Attention>& attention, const QString& from)
-    : attention_(attention), from_(from) {
-    cacheFileName_ = QStringLiteral("%1_%2").arg(QString::fromLatin1(kCachePrefix), attention ? attention->ID : QString());
-}
+    : attention_(attention), from_(from), cacheFileName_(topicCacheKey(attention)) {}
 
-AttentionDetailVC::~AttentionDetailVC() {
-    if (request_)
-        request_->clearDelegatesAndCancel();
-}
+AttentionDetailVC::~AttentionDetailVC() = default;
 
 void AttentionDetailVC::viewWillAppear(bool animated) {
     if (ui::NavigationController* nav = navigationController())
@@ -335,6 +286,16 @@ void AttentionDetailVC::viewDidLoad() {
     }
     view()->addSubview(table);
     tableView_ = table;
+
+    list_.setTable(table);
+    list_.setCacheKey(cacheFileName_);
+    list_.setPaging(ListPaging{0, 9});
+    list_.setRequestBuilder([this](const ListAsk& ask) { return pageRequest(ask.page); });
+    list_.setReader([this](const QByteArray& bytes) { return readPage(bytes); });
+    list_.setListEnded([this] { return holdsAll(list_.rowCount(), maxAppCount_); });
+    list_.setOnRowsChanged([this] {
+        if (tableView_) tableView_->reloadData();
+    });
     loadRemoteData();
 }
 
@@ -348,86 +309,25 @@ void AttentionDetailVC::keepButtonTaped() {
 }
 
 void AttentionDetailVC::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheFileName_);
-    if (!cached.isEmpty()) {
-        listData_.clear();
-        int total = 0, items = 0;
-        if (appendTopicPage(cached, listData_, total, items))
-            maxAppCount_ = total;
-    }
-    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
+    list_.firstLoad(ListFirstLoad::maskOver(tableView_));
 }
 
 std::shared_ptr<platform::HttpRequest> AttentionDetailVC::pageRequest(int page) {
     return tagGroupAppsRequest(attention_ ? attention_->ID : QString(), page);
 }
 
-void AttentionDetailVC::sendRequest() {
-    if (request_) {
-        request_->clearDelegatesAndCancel();
-        request_.reset();
-    }
-    request_ = pageRequest(pages_.ask());
-    request_->setDelegate(this);
-    request_->startAsynchronous();
+std::optional<AppPage> AttentionDetailVC::readPage(const QByteArray& body) {
+    std::optional<AppPage> page = readTopicPage(body);
+    if (page) maxAppCount_ = topicTotal(*page);
+    return page;
 }
 
-void AttentionDetailVC::netWorkRequest() { sendRequest(); }
-
-void AttentionDetailVC::endRequest() {
-    request_.reset();
-    category::endLoading(tableView_, loadingMask_);
-}
-
-bool AttentionDetailVC::arrangeData(const QByteArray& body) {
-    int total = 0, items = 0;
-    QList<std::shared_ptr<AppInfoLite>> page;
-    if (!appendTopicPage(body, page, total, items))
-        return false;
-    maxAppCount_ = total;
-    listData_.append(page);
-    // A short page ends the topic whatever TotalCount says.
-    tableView_->setSupportPager(items > 9);
-    return true;
-}
-
-void AttentionDetailVC::requestFinished(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = pages_.asked();
-    const QByteArray body = request.responseData();
-    QList<std::shared_ptr<AppInfoLite>> previous;
-    if (page == 1) {
-        previous = listData_;
-        listData_.clear();
-    }
-    if (!arrangeData(body)) {
-        // Not this list's reply: rows and cached copy stay; the page is asked again next time.
-        if (page == 1)
-            listData_ = previous;
-        endRequest();
-        return;
-    }
-    pages_.accepted();
-    if (page == 1)
-        KVDataCacheManager::sharedManager().storeData(body, cacheFileName_);
-    request_.reset();
-    if (loadingMask_)
-        loadingMask_->hide();
-    tableView_->reloadData();
-    tableView_->dataSourceDidFinishedRequesting(tableView_);
-}
-
-void AttentionDetailVC::requestFailed(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    endRequest();
-}
-
-int AttentionDetailVC::numberOfRowsInSection(ui::TableView*, int) { return int(listData_.size()); }
+int AttentionDetailVC::numberOfRowsInSection(ui::TableView*, int) { return list_.rowCount(); }
 
 qreal AttentionDetailVC::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) { return AppListCell::kCellHeight; }
 
 ui::TableViewCell* AttentionDetailVC::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
-    ui::TableViewCell* cell = appRow(tableView, listData_, indexPath.row);
+    ui::TableViewCell* cell = appRow(tableView, list_.rows(), indexPath.row);
     // The header picture stands above the first row: no top line.
     if (headerPicture_ && indexPath.row == 0) {
         if (ui::View* line = cell->viewWithTag(AppListCell::kTopLineTag))
@@ -442,7 +342,7 @@ void AttentionDetailVC::openApp(const std::shared_ptr<AppInfoLite>& app) {
 }
 
 void AttentionDetailVC::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
-    if (const std::shared_ptr<AppInfoLite> app = listData_.value(indexPath.row))
+    if (const std::shared_ptr<AppInfoLite> app = list_.rowAt(indexPath.row))
         openApp(app);
 }
 
@@ -457,27 +357,18 @@ void AttentionDetailVC::scrollViewDidEndDragging(ui::ScrollView* scrollView, boo
         tableView_->exScrollViewDidEndDragging(scrollView);
 }
 
+// Once the whole topic shows, the table neither pages nor refreshes.
 void AttentionDetailVC::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
-    if (extendedTableDataSourceIsRequesting(table)) {
-        if (!request_)
-            table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    pages_.restart();
-    netWorkRequest();
+    if (list_.isListEnded())
+        table->dataSourceDidFinishedRequesting(table);
+    else
+        list_.refresh();
 }
 
-void AttentionDetailVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
-    if (extendedTableDataSourceIsRequesting(table)) {
-        if (!request_)
-            table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    netWorkRequest();
-}
+void AttentionDetailVC::extendedTableDidTriggerLoadNextPage(UIExtendedTableView*) { list_.nextPage(); }
 
 bool AttentionDetailVC::extendedTableDataSourceIsRequesting(UIExtendedTableView*) {
-    return request_ != nullptr || quint64(listData_.size()) >= quint64(qint64(maxAppCount_));
+    return list_.isRequesting() || list_.isListEnded();
 }
 
 // ---- CompanyAppsViewController ----
@@ -506,28 +397,28 @@ void CompanyAppsViewController::viewDidLoad() {
 }
 
 void CompanyAppsViewController::loadRemoteData() {
+    // The developer's list is always asked afresh under the mask; its page 1 is kept but never shown.
     if (!isNetworkReachable()) {
-        showToast(category::kNoNetworkText, category::kNoNetworkToastMs);
+        showToast(QString::fromUtf8(list_texts::kNoNetworkToast), list_texts::kNoNetworkToastMs);
         return;
     }
-    loadingMask_ = addMask(tableView_);
-    netWorkRequest();
+    list_.showLoadingMask(tableView_, tableView_->bounds());
+    list_.sendFirstPage();
 }
 
 std::shared_ptr<platform::HttpRequest> CompanyAppsViewController::pageRequest(int page) {
     return companyAppsRequest(appID_, page);
 }
 
-bool CompanyAppsViewController::arrangeData(const QByteArray& body) {
-    const auto apps = category::decodeArray(body);
-    if (!apps)
-        return false;
+std::optional<AppPage> CompanyAppsViewController::readPage(const QByteArray& body) {
+    const std::optional<QJsonArray> apps = list_reply::array(body);
+    if (!apps) return std::nullopt;
+    AppPage page;
     for (const QJsonValue& v : *apps) {
-        if (v.isObject())
-            listData_.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
+        if (v.isObject()) page.rows.append(AppInfoParser::appInfoLiteFromDictionary(v.toObject()));
     }
-    tableView_->setSupportPager(apps->size() > 9);
-    return true;
+    page.records = int(apps->size());
+    return page;
 }
 
 void CompanyAppsViewController::openApp(const std::shared_ptr<AppInfoLite>& app) {
@@ -541,8 +432,6 @@ void CompanyAppsViewController::openApp(const std::shared_ptr<AppInfoLite>& app)
 
 AttentionView::AttentionView(const QRectF& frame, const std::shared_ptr<Attention>& attention)
     : ui::View(frame), attention_(attention) {
-    cacheFileName_ = QStringLiteral("%1_%2").arg(QString::fromLatin1(AttentionDetailVC::kCachePrefix),
-                                                 attention ? attention->ID : QString());
     setBackgroundColor(Qt::transparent);
     tableView_ = new UIExtendedTableView(bounds());
     tableView_->setBackgroundColor(Qt::transparent);
@@ -551,79 +440,39 @@ AttentionView::AttentionView(const QRectF& frame, const std::shared_ptr<Attentio
     tableView_->setDelegate(this);
     tableView_->setExtendedDelegate(this);
     addSubview(tableView_);
+
+    list_.setTable(tableView_);
+    list_.setCacheKey(topicCacheKey(attention));
+    list_.setPaging(ListPaging{0, 9});
+    list_.setRequestBuilder([this](const ListAsk& ask) {
+        return tagGroupAppsRequest(attention_ ? attention_->ID : QString(), ask.page);
+    });
+    list_.setReader([this](const QByteArray& bytes) {
+        std::optional<AppPage> page = readTopicPage(bytes);
+        if (page) maxAppCount_ = topicTotal(*page);
+        return page;
+    });
+    list_.setListEnded([this] { return holdsAll(list_.rowCount(), maxAppCount_); });
+    list_.setOnRowsChanged([this] { tableView_->reloadData(); });
     loadRemoteData();
 }
 
-AttentionView::~AttentionView() {
-    if (request_)
-        request_->clearDelegatesAndCancel();
-}
+AttentionView::~AttentionView() = default;
 
 void AttentionView::loadRemoteData() {
-    const QByteArray cached = KVDataCacheManager::sharedManager().dataFromKey(cacheFileName_);
-    if (!cached.isEmpty()) {
-        listData_.clear();
-        int total = 0, items = 0;
-        if (appendTopicPage(cached, listData_, total, items))
-            maxAppCount_ = total;
-    }
-    category::startFirstLoad(tableView_, !cached.isEmpty(), loadingMask_, [this] { netWorkRequest(); });
+    list_.firstLoad(ListFirstLoad::maskOver(tableView_));
 }
 
-void AttentionView::netWorkRequest() {
-    if (request_) {
-        request_->clearDelegatesAndCancel();
-        request_.reset();
-    }
-    request_ = tagGroupAppsRequest(attention_ ? attention_->ID : QString(), pages_.ask());
-    request_->setDelegate(this);
-    request_->startAsynchronous();
-}
-
-void AttentionView::endRequest() {
-    request_.reset();
-    category::endLoading(tableView_, loadingMask_);
-}
-
-void AttentionView::requestFinished(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    const int page = pages_.asked();
-    QList<std::shared_ptr<AppInfoLite>> received;
-    int total = 0, items = 0;
-    if (!appendTopicPage(request.responseData(), received, total, items)) {
-        endRequest();
-        return;
-    }
-    pages_.accepted();
-    if (page == 1) {
-        KVDataCacheManager::sharedManager().storeData(request.responseData(), cacheFileName_);
-        listData_.clear();
-    }
-    maxAppCount_ = total;
-    listData_.append(received);
-    tableView_->setSupportPager(items > 9);
-    request_.reset();
-    if (loadingMask_)
-        loadingMask_->hide();
-    tableView_->reloadData();
-    tableView_->dataSourceDidFinishedRequesting(tableView_);
-}
-
-void AttentionView::requestFailed(platform::HttpRequest& request) {
-    std::shared_ptr<platform::HttpRequest> keep = request.shared_from_this();
-    endRequest();
-}
-
-int AttentionView::numberOfRowsInSection(ui::TableView*, int) { return int(listData_.size()); }
+int AttentionView::numberOfRowsInSection(ui::TableView*, int) { return list_.rowCount(); }
 
 qreal AttentionView::heightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) { return AppListCell::kCellHeight; }
 
 ui::TableViewCell* AttentionView::cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) {
-    return appRow(tableView, listData_, indexPath.row);
+    return appRow(tableView, list_.rows(), indexPath.row);
 }
 
 void AttentionView::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
-    const std::shared_ptr<AppInfoLite> app = listData_.value(indexPath.row);
+    const std::shared_ptr<AppInfoLite> app = list_.rowAt(indexPath.row);
     if (app && screenRoutes().showAppDetailWithId)
         screenRoutes().showAppDetailWithId(app->ID, QStringLiteral("关注"));
 }
@@ -637,22 +486,8 @@ void AttentionView::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool) {
     tableView_->exScrollViewDidEndDragging(scrollView);
 }
 
-void AttentionView::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
-    if (request_)
-        return;
-    pages_.restart();
-    netWorkRequest();
-    (void)table;
-}
+void AttentionView::extendedTableDidTriggerRefresh(UIExtendedTableView*) { list_.refresh(); }
 
-void AttentionView::extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) {
-    if (request_)
-        return;
-    if (quint64(listData_.size()) >= quint64(qint64(maxAppCount_))) {
-        table->dataSourceDidFinishedRequesting(table);
-        return;
-    }
-    netWorkRequest();
-}
+void AttentionView::extendedTableDidTriggerLoadNextPage(UIExtendedTableView*) { list_.nextPage(); }
 
-bool AttentionView::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return request_ != nullptr; }
+bool AttentionView::extendedTableDataSourceIsRequesting(UIExtendedTableView*) { return list_.isRequesting(); }

@@ -6,7 +6,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
 #include "UI/Category/Attention/AttentionCell.h"
-#include "UI/Widgets/PageCounter.h"
+#include "UI/Widgets/ListController.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 #include <QJsonArray>
@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class AppInfoLite;
 class Attention;
@@ -26,7 +27,6 @@ class CategoryAppAttentionVC : public ui::ViewController,
                                public ui::TableViewDataSource,
                                public ui::TableViewDelegate,
                                public UIExtendedTableViewDelegate,
-                               public platform::HttpRequestDelegate,
                                public AttentionCellDelegate {
     Q_OBJECT
 
@@ -37,18 +37,13 @@ public:
     ~CategoryAppAttentionVC() override;
 
     UIExtendedTableView* tableView() const { return tableView_.data(); }
-    const QList<std::shared_ptr<Attention>>& arrAttentions() const { return arrAttentions_; }
-    bool isRequesting() const { return request_ != nullptr; }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    const QList<std::shared_ptr<Attention>>& arrAttentions() const { return list_.rows(); }
+    bool isRequesting() const { return list_.isRequesting(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
 
     void loadRemoteData();
-    void netWorkRequest();
-    void arrangeData(const QJsonArray& topics);
     void localAttentionHasChanged();
     void tableViewCellResumeNormal();
-
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
     ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
@@ -70,13 +65,11 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void endRequest();
+    // The topics of a reply; a row swiped open stays open by its name.
+    std::optional<ListPage<std::shared_ptr<Attention>>> readTopics(const QByteArray& bytes) const;
 
     QPointer<UIExtendedTableView> tableView_;
-    QList<std::shared_ptr<Attention>> arrAttentions_;
-    QList<std::shared_ptr<Attention>> arrSelectAttentions_;
-    std::shared_ptr<platform::HttpRequest> request_;
-    QPointer<UITLoadingMaskView> loadingMask_;
+    ListController<std::shared_ptr<Attention>> list_;
     platform::NotificationObserver attentionObserver_;
 };
 
@@ -85,8 +78,7 @@ private:
 class AttentionDetailVC : public ui::ViewController,
                           public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
-                          public UIExtendedTableViewDelegate,
-                          public platform::HttpRequestDelegate {
+                          public UIExtendedTableViewDelegate {
     Q_OBJECT
 
 public:
@@ -99,19 +91,17 @@ public:
     QString cacheFileName() const { return cacheFileName_; }
     const std::shared_ptr<Attention>& attention() const { return attention_; }
     QString from() const { return from_; }
-    int currentPage() const { return pages_.next(); }
+    // The last page taken (1 before any).
+    int currentPage() const { return list_.currentPage(); }
     int maxAppCount() const { return maxAppCount_; }
-    const QList<std::shared_ptr<AppInfoLite>>& listData() const { return listData_; }
+    const QList<std::shared_ptr<AppInfoLite>>& listData() const { return list_.rows(); }
     UIExtendedTableView* tableView() const { return tableView_.data(); }
-    bool isRequesting() const { return request_ != nullptr; }
+    bool isRequesting() const { return list_.isRequesting(); }
     ui::BarButtonItem* btnKeep() const { return btnKeep_.data(); }
-    UITLoadingMaskView* loadingMask() const { return loadingMask_.data(); }
+    UITLoadingMaskView* loadingMask() const { return list_.loadingMask(); }
 
     void keepButtonTaped();
     void setBtnAttentionStatis();
-
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
     ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
@@ -130,23 +120,17 @@ protected:
     void viewWillAppear(bool animated) override;
 
     virtual void loadRemoteData();
-    virtual void netWorkRequest();
     virtual std::shared_ptr<platform::HttpRequest> pageRequest(int page);
-    // Appends the apps of a decoded reply; false when the reply is not of the shape this list reads.
-    virtual bool arrangeData(const QByteArray& body);
+    // One page of the reply, absent when it is not of the shape this list reads.
+    virtual std::optional<ListPage<std::shared_ptr<AppInfoLite>>> readPage(const QByteArray& body);
     virtual void openApp(const std::shared_ptr<AppInfoLite>& app);
-    void sendRequest();
-    void endRequest();
 
     std::shared_ptr<Attention> attention_;
     QString from_;
     QString cacheFileName_;
-    PageCounter pages_;
     int maxAppCount_ = 10000;
-    QList<std::shared_ptr<AppInfoLite>> listData_;
     QPointer<UIExtendedTableView> tableView_;
-    std::shared_ptr<platform::HttpRequest> request_;
-    QPointer<UITLoadingMaskView> loadingMask_;
+    ListController<std::shared_ptr<AppInfoLite>> list_;
     QPointer<ui::BarButtonItem> btnKeep_;
     bool headerPicture_ = true;
 };
@@ -166,7 +150,7 @@ protected:
     void viewDidLoad() override;
     void loadRemoteData() override;
     std::shared_ptr<platform::HttpRequest> pageRequest(int page) override;
-    bool arrangeData(const QByteArray& body) override;
+    std::optional<ListPage<std::shared_ptr<AppInfoLite>>> readPage(const QByteArray& body) override;
     void openApp(const std::shared_ptr<AppInfoLite>& app) override;
 
 private:
@@ -178,23 +162,20 @@ private:
 class AttentionView : public ui::View,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
-                      public UIExtendedTableViewDelegate,
-                      public platform::HttpRequestDelegate {
+                      public UIExtendedTableViewDelegate {
     Q_OBJECT
 
 public:
     AttentionView(const QRectF& frame, const std::shared_ptr<Attention>& attention);
     ~AttentionView() override;
 
-    const QList<std::shared_ptr<AppInfoLite>>& listData() const { return listData_; }
+    const QList<std::shared_ptr<AppInfoLite>>& listData() const { return list_.rows(); }
     UIExtendedTableView* tableView() const { return tableView_; }
-    int currentPage() const { return pages_.next(); }
+    // The last page taken (1 before any).
+    int currentPage() const { return list_.currentPage(); }
+    bool isRequesting() const { return list_.isRequesting(); }
 
     void loadRemoteData();
-    void netWorkRequest();
-
-    void requestFinished(platform::HttpRequest& request) override;
-    void requestFailed(platform::HttpRequest& request) override;
 
     int numberOfRowsInSection(ui::TableView* tableView, int section) override;
     ui::TableViewCell* cellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
@@ -208,14 +189,8 @@ public:
     bool extendedTableDataSourceIsRequesting(UIExtendedTableView* table) override;
 
 private:
-    void endRequest();
-
     std::shared_ptr<Attention> attention_;
-    QString cacheFileName_;
-    PageCounter pages_;
     int maxAppCount_ = 10000;
-    QList<std::shared_ptr<AppInfoLite>> listData_;
     UIExtendedTableView* tableView_ = nullptr;
-    std::shared_ptr<platform::HttpRequest> request_;
-    QPointer<UITLoadingMaskView> loadingMask_;
+    ListController<std::shared_ptr<AppInfoLite>> list_;
 };

@@ -5,6 +5,7 @@
 #include "Platform/Ui/GestureRecognizer.h"
 #include "Platform/Ui/Window.h"
 #include "Platform/Core/TextMeasure.h"
+#include "Platform/Core/Url.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
 
 UIGalleryModel::UIGalleryModel(const QString& imageUrl, const QString& imageUrlLandscape, const QString& title,
@@ -162,11 +163,7 @@ QList<UIGalleryPicture> UIGalleryView::galleryItems() const {
     for (int i = 0; i < pages_.size() && i < items_.size(); ++i) {
         const UIGalleryModelPtr& item = items_.at(i);
         if (item->isVideo()) continue;
-        const ui::Image shown = pages_.at(i)->image();
-        if (!shown.isNull())
-            out.append({shown, QString()});
-        else
-            out.append({ui::Image(), item->imageUrl()});
+        out.append({pages_.at(i)->image(), item->imageUrl()});
     }
     return out;
 }
@@ -199,12 +196,19 @@ void UIMTGalleryView::setGalleryItems(const QList<UIGalleryPicture>& items, int 
         page->setClipsToBounds(true);
         page->setContentMode(ui::ContentMode::ScaleToFill);
         const UIGalleryPicture& item = items.at(i);
-        if (!item.image.isNull()) {
-            // A wide screenshot fills the upright screen turned on its side.
-            const QSizeF s = item.image.size();
-            page->setImage(s.width() > s.height() ? item.image.rotatedBy90() : item.image);
+        // A wide screenshot fills the upright screen turned on its side.
+        const auto upright = [](const ui::Image& picture) {
+            const QSizeF s = picture.size();
+            return s.width() > s.height() ? picture.rotatedBy90() : picture;
+        };
+        const ui::Image shown = item.image.isNull() ? ui::Image() : upright(item.image);
+        if (item.address.isEmpty()) {
+            page->setImage(shown);
         } else {
-            UIImageViewKVWebCache::setImageWithString(page, item.address);
+            // The small gallery's picture was decoded for its own size: it stands in while the page loads
+            // the picture at the size it fills.
+            UIImageViewKVWebCache::setImageWithURL(page, platform::urlWithString(item.address).value_or(QUrl()), shown,
+                                                   upright);
         }
         itemsContainer_->addSubview(page);
         pages_.append(page);

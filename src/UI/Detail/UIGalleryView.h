@@ -40,7 +40,7 @@ private:
 
 using UIGalleryModelPtr = std::shared_ptr<UIGalleryModel>;
 
-// A picture for the full-screen gallery: the picture a page already shows, or else its address.
+// A picture for the full-screen gallery: what its page shows now (a stand-in) and its address.
 struct UIGalleryPicture {
     ui::Image image;
     QString address;

@@ -94,6 +94,7 @@ public:
     explicit KVWebImageLoader(ui::ImageView* view) : QObject(view), view_(view) {}
 
     QUrl current;
+    std::function<ui::Image(const ui::Image&)> shape;
 
     void webDataFinishWithData(const QByteArray& data, const QVariant& context, bool) override {
         // A late answer for an address the view no longer asks for is dropped.
@@ -107,7 +108,7 @@ public:
             if (!headerReads(data)) view_->setImage(ui::Image());
             return;
         }
-        view_->setImage(image);
+        view_->setImage(shape ? shape(image) : image);
     }
 
     void webDataCurrentProgress(float progress) override {
@@ -139,6 +140,27 @@ KVWebImageLoader* ensureLoader(ui::ImageView* view) {
     return loader ? loader : new KVWebImageLoader(view);
 }
 
+void load(ui::ImageView* view, const QUrl& url, bool refreshCache, const ui::Image& placeholder) {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    if (!view)
+        return;
+    KVWebImageLoader* loader = ensureLoader(view);
+    KVWebDataManager& manager = KVWebDataManager::sharedManager();
+    manager.cancelForDelegate(loader);
+    // Only web addresses are fetched: a reply naming file:, qrc: or data: must not read local data.
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    loader->current = web && url.isValid() && !url.isEmpty() && !url.host().isEmpty() ? url : QUrl();
+    view->setImage(placeholder);
+    if (loader->current.isEmpty())
+        return;
+    // A picture refused in this run is not fetched again unless the caller asks for a fresh copy.
+    if (!refreshCache && knownRefused(loader->current.toString()))
+        return;
+    // The address goes along as the context, so the answer says which address it is for.
+    manager.downloadWithURL(loader->current, loader, loader->current.toString(), refreshCache);
+}
+
 }  // namespace
 
 namespace UIImageViewKVWebCache {
@@ -163,24 +185,17 @@ void setImageWithURL(ui::ImageView* view, const QUrl& url, bool refreshCache) {
 }
 
 void setImageWithURL(ui::ImageView* view, const QUrl& url, bool refreshCache, const ui::Image& placeholder) {
-    YOQUEL_ASSERT_MAIN_THREAD();
+    if (KVWebImageLoader* loader = loaderFor(view))
+        loader->shape = nullptr;
+    load(view, url, refreshCache, placeholder);
+}
+
+void setImageWithURL(ui::ImageView* view, const QUrl& url, const ui::Image& placeholder,
+                     std::function<ui::Image(const ui::Image&)> shape) {
     if (!view)
         return;
-    KVWebImageLoader* loader = ensureLoader(view);
-    KVWebDataManager& manager = KVWebDataManager::sharedManager();
-    manager.cancelForDelegate(loader);
-    // Only web addresses are fetched: a reply naming file:, qrc: or data: must not read local data.
-    const QString scheme = url.scheme().toLower();
-    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    loader->current = web && url.isValid() && !url.isEmpty() && !url.host().isEmpty() ? url : QUrl();
-    view->setImage(placeholder);
-    if (loader->current.isEmpty())
-        return;
-    // A picture refused in this run is not fetched again unless the caller asks for a fresh copy.
-    if (!refreshCache && knownRefused(loader->current.toString()))
-        return;
-    // The address goes along as the context, so the answer says which address it is for.
-    manager.downloadWithURL(loader->current, loader, loader->current.toString(), refreshCache);
+    ensureLoader(view)->shape = std::move(shape);
+    load(view, url, false, placeholder);
 }
 
 void cancelCurrentImageLoad(ui::ImageView* view) {

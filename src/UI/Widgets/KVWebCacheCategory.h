@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // UIImageView(KVWebCacheCategory): a picture view loads its picture by address through KVWebDataManager,
 // showing the placeholder meanwhile. A view asks for one address at a time: asking again cancels the
 // earlier request, and an answer is applied only while the view still asks for that address. A view that
@@ -21,6 +23,10 @@ void setImageWithURL(ui::ImageView* view, const QUrl& url);
 void setImageWithURL(ui::ImageView* view, const QUrl& url, const ui::Image& placeholder);
 void setImageWithURL(ui::ImageView* view, const QUrl& url, bool refreshCache);
 void setImageWithURL(ui::ImageView* view, const QUrl& url, bool refreshCache, const ui::Image& placeholder);
+// With shape: each picture that arrives is shown as shape makes it (a full-screen page turns a wide one
+// upright); the placeholder is shown as given.
+void setImageWithURL(ui::ImageView* view, const QUrl& url, const ui::Image& placeholder,
+                     std::function<ui::Image(const ui::Image&)> shape);
 void cancelCurrentImageLoad(ui::ImageView* view);
 
 // The address the view asks for now; empty when none.

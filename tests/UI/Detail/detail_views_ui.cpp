@@ -1,5 +1,6 @@
 // The detail screen's parts on their own: the header's collapse, tabs and marquee; the gallery's pages,
 // taps and full-screen pictures; the facts block and the description stack; the comment rows.
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -8,6 +9,7 @@
 #include "Model/AppInfoLite.h"
 #include "Model/AppSubjects.h"
 #include "Model/Comment.h"
+#include "support/StreamingReplyServer.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
 
 namespace {
@@ -148,13 +150,15 @@ TEST_F(DetailViews, GalleryPagesTapsAndFullScreenPictures) {
     const QList<UIGalleryPicture> pictures = header->gallery()->galleryItems();
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_FALSE(pictures.at(0).image.isNull());
+    EXPECT_EQ(pictures.at(0).address, QStringLiteral("http://127.0.0.1:1/a.png"));
     EXPECT_EQ(pictures.at(1).address, QStringLiteral("http://127.0.0.1:1/b.png"));
 
     auto* full = new UIMTGalleryView(QRectF(0, 0, 320, 480));
     window->addSubview(full);
     full->setGalleryItems(pictures, 1);
     ASSERT_EQ(full->pageViews().size(), 2);
-    EXPECT_EQ(full->pageViews().at(0)->image().size(), QSizeF(30, 60)) << "a wide picture turned upright";
+    EXPECT_EQ(full->pageViews().at(0)->image().size(), QSizeF(30, 60)) << "the small picture, turned upright, stands in";
+    EXPECT_EQ(UIImageViewKVWebCache::currentImageURL(full->pageViews().at(0)), QUrl("http://127.0.0.1:1/a.png"));
     EXPECT_EQ(UIImageViewKVWebCache::currentImageURL(full->pageViews().at(1)), QUrl("http://127.0.0.1:1/b.png"));
     EXPECT_EQ(full->itemsContainer()->contentOffset(), QPointF(320, 0));
     QPointer<UIMTGalleryView> alive(full);
@@ -164,6 +168,38 @@ TEST_F(DetailViews, GalleryPagesTapsAndFullScreenPictures) {
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(window->layer()->animationForKey(QStringLiteral("animation")));
     settle(1200);
+}
+
+// The small gallery decodes a screenshot for its own small page; full screen the page loads it again at
+// the size it fills, instead of stretching the small copy.
+TEST_F(DetailViews, AFullScreenPageShowsItsPictureAtItsOwnSize) {
+    QImage wide(1200, 600, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+    testsupport::StreamingReplyServer server({0, true, "image/png", png});
+    ASSERT_TRUE(server.isListening());
+    const QString address = server.url(QStringLiteral("/wide.png")).toString();
+
+    auto* small = new ui::ImageView(QRectF(0, 0, 60, 30));
+    small->setContentMode(ui::ContentMode::ScaleToFill);
+    window->addSubview(small);
+    UIImageViewKVWebCache::setImageWithString(small, address);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !small->image().isNull(); }, 10000));
+    ASSERT_LT(small->image().toImage().width(), 1200) << "the small page holds a small copy";
+
+    auto* full = new UIMTGalleryView(QRectF(0, 0, 320, 480));
+    window->addSubview(full);
+    full->setGalleryItems({{small->image(), address}}, 0);
+    ui::ImageView* page = full->pageViews().value(0);
+    ASSERT_TRUE(page);
+    // Decoded pixels, turned upright: the whole 1200 x 600 picture covers the 640 x 960 pixels the page fills.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->image().toImage().size() == QSize(600, 1200); }, 10000))
+        << "shown from " << page->image().toImage().width() << " x " << page->image().toImage().height() << " pixels";
+    delete full;
+    delete small;
 }
 
 TEST_F(DetailViews, TheFactsBlockForRatingsSizesAndLanguages) {

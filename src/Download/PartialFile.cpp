@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <minizip/unzip.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -22,6 +22,7 @@
 
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/SerialQueue.h"
+#include "Platform/Services/ZipReader.h"
 
 namespace download {
 
@@ -99,31 +100,19 @@ bool PartialFile::writeAt(std::int64_t offset, const QList<QByteArray>& chunks) 
 }
 
 bool isWholePackage(const QString& path) {
-    const QByteArray local = QFile::encodeName(path);
-    unzFile zip = local.isEmpty() ? nullptr : unzOpen64(local.constData());
-    if (!zip) return false;
-    unz_global_info64 global{};
-    bool ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry > 0;
-    std::vector<char> buffer(256 * 1024);
-    ZPOS64_T entries = 0;
-    int step = ok ? unzGoToFirstFile(zip) : UNZ_OK;
-    for (; ok && step == UNZ_OK; step = unzGoToNextFile(zip)) {
+    platform::services::ZipReader zip(path);
+    if (!zip.isOpen() || zip.declaredEntries() == 0) return false;
+    const auto discard = [](const char*, std::size_t) { return true; };
+    std::uint64_t entries = 0;
+    for (bool more = zip.first(); more; more = zip.next()) {
         ++entries;
-        unz_file_info64 info{};
-        ok = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-             unzOpenCurrentFile(zip) == UNZ_OK;
-        if (!ok) break;
-        ZPOS64_T read = 0;
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
-            read += static_cast<ZPOS64_T>(n);
-        // The checksum is compared on closing, once the whole entry was read.
-        ok = unzCloseCurrentFile(zip) == UNZ_OK && n == 0 && read == info.uncompressed_size;
+        // Every entry reads back to its declared length with a matching checksum.
+        if (zip.readCurrent(discard, std::numeric_limits<std::uint64_t>::max()) !=
+            platform::services::ZipReader::ReadResult::Ok)
+            return false;
     }
     // The walk ends at the directory's end, not at a record it cannot read.
-    ok = ok && step == UNZ_END_OF_LIST_OF_FILE && entries == global.number_entry;
-    unzClose(zip);
-    return ok;
+    return zip.atEnd() && entries == zip.declaredEntries();
 }
 
 void runInBackground(platform::SerialQueue& queue) {

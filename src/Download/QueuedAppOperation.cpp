@@ -7,7 +7,10 @@
 
 QueuedAppOperation::QueuedAppOperation(std::shared_ptr<LocalAppInfo> app,
                                        std::shared_ptr<TApplicationManager> manager, const Steps& steps)
-    : steps_(steps), appInfo_(std::move(app)), manager_(std::move(manager)) {}
+    : steps_(steps), appInfo_(std::move(app)), manager_(std::move(manager)) {
+    // Queued: the record shows that it waits.
+    if (appInfo_) appInfo_->status = steps_.waiting;
+}
 
 std::shared_ptr<LocalAppInfo> QueuedAppOperation::appInfo() const {
     std::lock_guard lock(mutex_);

@@ -10,7 +10,7 @@
 class TApplicationManager;
 
 // One operation of the install or the uninstall queue: the record it works on, the statuses that record
-// shows while it waits and while it runs, and the notifications of its start and its end, posted on the
+// shows while it waits (from its making) and while it runs, and the notifications of its start and its end, posted on the
 // main thread while the operation waits. It runs once; a cancel while it waits and its start exclude each
 // other, so nothing is taken from under a starting operation.
 class QueuedAppOperation : public platform::Operation {

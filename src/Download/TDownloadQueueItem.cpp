@@ -770,13 +770,7 @@ void TDownloadQueueItem::finishWritten(const FinishOutcome& outcome) {
         case FinishOutcome::Step::SizeError:
             qCWarning(lcTransfer) << "received" << outcome.written << "bytes of" << getTotalSize()
                                   << "announced for" << downloadItem_->getId();
-            status_ = TransferState::Failed;
-            downloadItem_->setDownloadState(TransferState::SizeError);
-            statusWriter_->removeLater();
-            // Both files are gone, and so is what they held: the next start asks from byte 0.
-            resumeFromMemory_ = false;
-            setWrittenEnd(0);
-            tellManagerFailed(TransferFailure::SizeMismatch);
+            endWithoutFiles(TransferState::SizeError, TransferFailure::SizeMismatch);
             return;
         case FinishOutcome::Step::Damaged:
             packageFailedItsCheck();
@@ -795,21 +789,29 @@ void TDownloadQueueItem::finishWritten(const FinishOutcome& outcome) {
 }
 
 void TDownloadQueueItem::packageFailedItsCheck() {
-    // The writer deleted the file: nothing of it is resumed.
-    resumeFromMemory_ = false;
     unverifiedJoin_ = false;
-    setWrittenEnd(0);
     if (!restartedAfterCheck_) {
         qCWarning(lcTransfer) << "the package of" << downloadItem_->getId()
                               << "failed its check after a resume without a validator; starting again from byte 0";
         restartedAfterCheck_ = true;
+        forgetWrittenBytes();
         retry();  // its new status file replaces the old one
         return;
     }
+    endWithoutFiles(TransferState::Failed, TransferFailure::DamagedPackage);
+}
+
+void TDownloadQueueItem::forgetWrittenBytes() {
+    resumeFromMemory_ = false;
+    setWrittenEnd(0);
+}
+
+void TDownloadQueueItem::endWithoutFiles(TransferState shown, TransferFailure why) {
+    forgetWrittenBytes();
     status_ = TransferState::Failed;
-    downloadItem_->setDownloadState(TransferState::Failed);
+    downloadItem_->setDownloadState(shown);
     statusWriter_->removeLater();
-    tellManagerFailed(TransferFailure::DamagedPackage);
+    tellManagerFailed(why);
 }
 
 void TDownloadQueueItem::attemptFailed(TransferFailure why) {

@@ -154,6 +154,10 @@ private:
     // The finished file failed its check and is gone: once per start it begins again from byte 0, then
     // the transfer gives up.
     void packageFailedItsCheck();
+    // The writer deleted the partial file: nothing of it is resumed, the next start asks from byte 0.
+    void forgetWrittenBytes();
+    // The transfer ends with its files gone, showing shown and telling the manager why.
+    void endWithoutFiles(TransferState shown, TransferFailure why);
     // Records why the transfer gave up and tells the manager.
     void tellManagerFailed(TransferFailure why);
     void restartFromZero();

@@ -174,7 +174,7 @@ void TLocalAppManager::removeDownloadedApp(const std::shared_ptr<LocalAppInfo>& 
         listed = findListed(app);
         if (!listed) return;
         // A waiting installation is cancelled here; one that has started keeps its package.
-        if (queryInstallApp(listed) == QueueState::Running || !cancelInstallApp(listed)) return;
+        if (!cancelInstallApp(listed)) return;
         downloadedAppCache_.removeOne(listed);
     }
     removeFile(listed->getLocalFilePath());
@@ -225,7 +225,7 @@ void TLocalAppManager::clearDownloadedApp() {
         for (qsizetype i = downloadedAppCache_.size() - 1; i >= 0; --i) {
             const std::shared_ptr<LocalAppInfo> app = downloadedAppCache_.at(i);
             // The package being installed keeps its file and row; it comes back at the next launch.
-            if (queryInstallApp(app) == QueueState::Running || !cancelInstallApp(app)) continue;
+            if (!cancelInstallApp(app)) continue;
             removeFile(app->getLocalFilePath());
             app->removeDownloadedState();
         }
@@ -241,7 +241,6 @@ void TLocalAppManager::installApp(const std::shared_ptr<LocalAppInfo>& app, bool
     {
         std::lock_guard lock(installQueueLock_);
         if (firstLive<InstallOperation>(installQueue_, app)) return;
-        app->status = LocalAppInfo::Status::WaitingInstall;
         installQueue().addOperation(
             std::make_shared<InstallOperation>(app, TApplicationManager::sharedInstance()));
     }
@@ -264,9 +263,7 @@ int TLocalAppManager::countOfInstallOperation() {
     for (const auto& op : operationsOf<InstallOperation>(installQueue_)) {
         const auto record = op->appInfo();
         if (op->isCancelled() || !record) continue;
-        const LocalAppInfo::Status status = record->status;
-        if (status == LocalAppInfo::Status::WaitingInstall || status == LocalAppInfo::Status::Installing)
-            ++count;
+        if (record->status == op->steps().waiting || record->status == op->steps().running) ++count;
     }
     return count;
 }
@@ -284,7 +281,6 @@ void TLocalAppManager::uninstallApp(const std::shared_ptr<LocalAppInfo>& app, bo
     }
     {
         std::lock_guard lock(uninstallQueueLock_);
-        app->status = LocalAppInfo::Status::WaitingUninstall;
         uninstallQueue().addOperation(
             std::make_shared<UninstallOperation>(app, TApplicationManager::sharedInstance()));
     }

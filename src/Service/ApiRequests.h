@@ -14,6 +14,8 @@
 // Time-out and retries of the endpoints that are given more time than the client's default.
 inline constexpr double kLongTimeOutSeconds = 30.0;
 inline constexpr int kTimeOutRetries = 3;
+// A picture (icon, screenshot, banner) may weigh more than the portal's other replies.
+inline constexpr qint64 kMaxPictureReplyBytes = 8 * 1024 * 1024;
 
 // Endpoint addresses on the API host. A name may carry a query ("PlayerRelate.ashx?type=0"). An address
 // that does not form a valid URL gives an empty QUrl.

@@ -11,6 +11,7 @@
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Net/HttpRequest.h"
+#include "Service/ApiRequests.h"
 #include "Service/KVNetworkActivityIndicator.h"
 
 namespace {
@@ -204,7 +205,7 @@ void KVWebDataDownloader::connectionDidFail(platform::UrlConnection&, const QStr
 
 qint64 KVWebDataDownloader::maxReplyBytes() const {
     // A picture has its own limit; what answers an upload is a reply of the portal's like any other.
-    return platform::maxReplyBytes(isPost_ ? platform::ReplyKind::Catalogue : platform::ReplyKind::Picture);
+    return isPost_ ? platform::kDefaultMaxResponseBytes : kMaxPictureReplyBytes;
 }
 
 void KVWebDataDownloader::refuseTooLarge() {

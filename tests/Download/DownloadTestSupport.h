@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include <zlib.h>
+
 #include "Download/LocalAppInfo.h"
 #include "Download/PartialFile.h"
 #include "Download/TDownloadQueue.h"
@@ -164,12 +166,7 @@ inline QByteArray packageBytes(qint64 length, quint32 seed = 1) {
     const qint64 overhead = 30 + 46 + 22 + 2 * name.size();
     if (length < overhead || length - overhead > 0xFFFFFFFFLL) return noiseBytes(length, seed);
     const QByteArray data = noiseBytes(length - overhead, seed);
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= static_cast<quint8>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
+    const quint64 crc = crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size()));
     QByteArray out;
     out.reserve(length);
     const auto le = [&out](quint64 v, int bytes) {

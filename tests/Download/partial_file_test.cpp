@@ -11,6 +11,7 @@
 #include "Download/PartialFile.h"
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/SerialQueue.h"
+#include "inst_TestPackages.h"
 
 namespace {
 
@@ -108,6 +109,59 @@ TEST(StatusOnTheWriter, AStatusOfAnEndedEpochIsNotWritten) {
         writer.submitIn(epoch, {{"FileLength", 30}, {"Completed", 0}});
         download::StatusFileWriter::waitForAll();
         EXPECT_EQ(fileLengthIn(statusPath), c.fileLength);
+    }
+}
+
+// A package joined without proof counts only when every entry its directory names reads back whole.
+TEST(WholePackage, EveryEntryMustReadBackToTheDirectorysEnd) {
+    const QByteArray body(3000, 'b');
+    const std::vector<insttest::ZipEntry> good{{"Payload/Game.app/Info.plist", QByteArray(500, 'a')},
+                                               {"Payload/Game.app/Game", body, false, quint64(body.size())}};
+    const auto flipInBody = [&](QByteArray& bytes) {
+        const qsizetype at = bytes.indexOf(body);
+        if (at >= 0) bytes[at + 100] = 'c';
+    };
+    const auto moreEntriesClaimed = [](QByteArray& bytes) {
+        // End of central directory: the entry counts stand 8 and 10 bytes in.
+        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        if (end >= 0) {
+            bytes[end + 8] = char(bytes[end + 8] + 1);
+            bytes[end + 10] = char(bytes[end + 10] + 1);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<insttest::ZipEntry> entries;
+        std::function<void(QByteArray&)> damage;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"intact", good, nullptr, true},
+        {"no entries", {}, nullptr, false},
+        {"an entry longer than it holds", {{"Payload/Game.app/Game", body, false, quint64(body.size() + 10)}}, nullptr,
+         false},
+        {"a changed byte", good, flipInBody, false},
+        {"cut short", good, [](QByteArray& bytes) { bytes.truncate(bytes.size() / 2); }, false},
+        {"more entries claimed than held", good, moreEntriesClaimed, false},
+        {"no zip at all", {}, [](QByteArray& bytes) { bytes = "<html>busy</html>"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("package.ipa"));
+        ASSERT_TRUE(insttest::writeZip(path, c.entries));
+        if (c.damage) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            file.close();
+            const QByteArray before = bytes;
+            c.damage(bytes);
+            ASSERT_NE(bytes, before) << "the damage found its place";
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        EXPECT_EQ(download::isWholePackage(path), c.whole);
     }
 }
 

@@ -193,6 +193,7 @@ TEST_F(LotteryIt, RequestsCarryTheirFieldsInOrder) {
         {lottery::winnersInfoRequest(), QStringLiteral("GetInfo.ashx"), QStringLiteral("GET"), {}},
         {lottery::prizeListRequest(), QStringLiteral("GetPrizeList.ashx"), QStringLiteral("GET"), {}},
     };
+    QJsonObject claim;
     for (const Case& c : cases) {
         sim.clearLog();
         bool answered = false;
@@ -209,19 +210,11 @@ TEST_F(LotteryIt, RequestsCarryTheirFieldsInOrder) {
         ASSERT_EQ(sent.size(), 1) << c.endpoint.toStdString();
         EXPECT_EQ(sent.first().toObject().value(QStringLiteral("method")).toString(), c.method);
         EXPECT_EQ(PortalSim::fieldNames(sent.first().toObject()), c.fields) << c.endpoint.toStdString();
+        if (c.endpoint == QLatin1String("PrizeComfirm.ashx")) claim = sent.first().toObject();
     }
     // The prize claim sends its JSON as it is, with the form type named.
-    const QJsonObject claim = [&] {
-        sim.clearLog();
-        auto request = lottery::prizeConfirmRequest(QStringLiteral("张三"), QStringLiteral("138"), QStringLiteral("YQ7"));
-        bool done = false;
-        request->setCompletionBlock([&](platform::HttpRequest&) { done = true; });
-        request->startAsynchronous();
-        waitUntil([&] { return done; });
-        return sim.requestsTo(QStringLiteral("PrizeComfirm.ashx")).first().toObject();
-    }();
     const QJsonObject info = QJsonDocument::fromJson(PortalSim::fieldValue(claim, QStringLiteral("info")).toUtf8()).object();
-    EXPECT_EQ(info.value(QStringLiteral("ExchangeCode")).toString(), QStringLiteral("YQ7"));
+    EXPECT_EQ(info.value(QStringLiteral("ExchangeCode")).toString(), QStringLiteral("YQ1"));
     EXPECT_EQ(info.value(QStringLiteral("QQ")).toString(), QStringLiteral("138"));
     EXPECT_EQ(info.value(QStringLiteral("Partners")).toString(), QStringLiteral("EG_WGZHQH_5351"));
 }

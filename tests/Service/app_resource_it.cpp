@@ -289,7 +289,8 @@ TEST(AppResourceReplyForms, BareArrayIsReadLikeAppItems) {
     EXPECT_EQ(resource.jsonData().toArray().size(), 2);
 }
 
-// A list reply of 200 MB is not read, let alone parsed: the list is told of an error and keeps its rows.
+// A list reply of 200 MB is not read, let alone parsed: the list is told of an error, and no app of it is
+// made.
 TEST(AppResourceReplyForms, AnEndlessListReplyIsAnErrorAndNotParsed) {
     testsupport::StreamingReplyServer server({200 << 20, false});
     ASSERT_TRUE(server.isListening());

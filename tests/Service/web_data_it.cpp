@@ -5,6 +5,7 @@
 #include "Platform/Core/ApplicationState.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
+#include "Service/ApiRequests.h"
 #include "Service/KVDataCacheManager.h"
 #include "Service/KVNetworkActivityIndicator.h"
 #include "Service/KVWebDataManager.h"
@@ -210,7 +211,7 @@ TEST_P(WebDataLimitIt, APictureReplyPastItsLimitFailsEarly) {
     EXPECT_FALSE(KVWebDataManager::sharedManager().isDownloading(url));
     EXPECT_TRUE(KVDataCacheManager::sharedManager().dataFromKey(KVWebDataManager::cacheKeyForURL(url)).isNull());
     testsupport::spinFor(200);
-    EXPECT_LT(server.bodyBytesSent(), platform::maxReplyBytes(platform::ReplyKind::Picture) + (24 << 20));
+    EXPECT_LT(server.bodyBytesSent(), kMaxPictureReplyBytes + (24 << 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Length, WebDataLimitIt, ::testing::Values(true, false),

@@ -17,16 +17,6 @@ constexpr QByteArrayView kFormContentType = "application/x-www-form-urlencoded; 
 constexpr qint64 kReadAheadBytes = 256 * 1024;
 }  // namespace
 
-qint64 maxReplyBytes(ReplyKind kind) {
-    switch (kind) {
-        case ReplyKind::Catalogue:
-            return 4 * 1024 * 1024;
-        case ReplyKind::Picture:
-            return 8 * 1024 * 1024;
-    }
-    return 0;
-}
-
 struct HttpRequest::Impl {
     enum class State { Ready, Executing, Ended, Cancelled };
 
@@ -40,7 +30,7 @@ struct HttpRequest::Impl {
     double timeOutSeconds = kDefaultTimeOutSeconds;
     int retriesAllowed = 0;
     int retryCount = 0;
-    qint64 maxResponseBytes = maxReplyBytes(ReplyKind::Catalogue);
+    qint64 maxResponseBytes = kDefaultMaxResponseBytes;
     int tag = 0;
     QVariant userInfo;
 

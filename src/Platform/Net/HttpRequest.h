@@ -31,13 +31,10 @@ enum class HttpError {
     TooLarge,     // the reply announced or sent more than the request's limit
 };
 
-// What a reply may weigh, by what it is. A reply past its limit is not read on: the request stops and
-// fails with TooLarge. Packages go through the streaming URL connection, which has no such limit.
-enum class ReplyKind {
-    Catalogue,   // the portal's JSON, XML and text replies (lists, details, manifests): 4 MiB
-    Picture,     // icons, screenshots, banners: 8 MiB
-};
-qint64 maxReplyBytes(ReplyKind kind);
+// The most bytes a reply read whole into memory may hold unless its request sets another limit. A reply
+// past its limit is not read on: the request stops and fails with TooLarge. Streaming transfers go through
+// the URL connection, which has no such limit.
+inline constexpr qint64 kDefaultMaxResponseBytes = 4 * 1024 * 1024;
 
 // The platform HTTP client: a form POST (fields form-encoded in UTF-8, in the order added) or a plain GET,
 // started asynchronously, answered on the main thread through a delegate or blocks. A running request
@@ -75,7 +72,7 @@ public:
     int numberOfTimesToRetryOnTimeout() const;
     int retryCount() const;   // repetitions made so far
 
-    // The most reply bytes kept (0 or less: no limit); maxReplyBytes(ReplyKind::Catalogue) unless set.
+    // The most reply bytes kept (0 or less: no limit); kDefaultMaxResponseBytes unless set.
     void setMaxResponseBytes(qint64 bytes);
     qint64 maxResponseBytes() const;
 

@@ -68,14 +68,23 @@ bool ZipReader::loadCurrent() {
     return true;
 }
 
+std::uint64_t ZipReader::declaredEntries() const {
+    unz_global_info64 global{};
+    if (!handle_ || unzGetGlobalInfo64(zip(handle_), &global) != UNZ_OK) return 0;
+    return global.number_entry;
+}
+
 bool ZipReader::first() {
+    atEnd_ = false;
     if (!handle_ || unzGoToFirstFile(zip(handle_)) != UNZ_OK) return false;
     return loadCurrent();
 }
 
 bool ZipReader::next() {
-    if (!handle_ || unzGoToNextFile(zip(handle_)) != UNZ_OK) return false;
-    return loadCurrent();
+    if (!handle_) return false;
+    const int step = unzGoToNextFile(zip(handle_));
+    atEnd_ = step == UNZ_END_OF_LIST_OF_FILE;
+    return step == UNZ_OK && loadCurrent();
 }
 
 bool ZipReader::locate(const QString& name) {

@@ -39,10 +39,14 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool isOpen() const { return handle_ != nullptr; }
+    // The number of entries the archive's directory claims.
+    std::uint64_t declaredEntries() const;
 
     // Walks the entries in archive order: first() then next() while they answer true.
     bool first();
     bool next();
+    // The last next() stopped at the directory's end, not at a record it could not read.
+    bool atEnd() const { return atEnd_; }
     const Entry& current() const { return current_; }
     // Moves to the entry with exactly this name.
     bool locate(const QString& name);
@@ -57,6 +61,7 @@ private:
 
     void* handle_ = nullptr;
     Entry current_;
+    bool atEnd_ = false;
 };
 
 }  // namespace platform::services

@@ -75,6 +75,7 @@ void ActionSheet::setActionSheetStyle(ActionSheetStyle style) {
 
 void ActionSheet::setDestructiveButtonIndex(int index) {
     destructiveIndex_ = (index >= 0 && index < items_.size()) ? index : -1;
+    rebuildButtons();
 }
 
 View* ActionSheet::makePanel() {

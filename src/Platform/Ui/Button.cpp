@@ -18,7 +18,7 @@ Image darkenedCopy(const Image& source) {
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         p.fillRect(pixels.rect(), QColor(0, 0, 0, 96));
     }
-    Image out(pixels, source.scale());
+    Image out = source.withPixels(pixels);
     if (source.isStretchable()) out = out.resizableImage(source.capInsets());
     return out;
 }

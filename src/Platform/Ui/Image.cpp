@@ -351,6 +351,15 @@ Image Image::rotatedBy90(bool clockwise) const {
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
+Image Image::withPixels(const QImage& pixels) const {
+    if (!d_)
+        return {};
+    auto d = std::make_shared<Data>();
+    d->pixels = std::make_shared<const Pixels>(pixels, d_->pixels->size());
+    d->scale = d_->scale;
+    return Image(std::shared_ptr<const Data>(std::move(d)));
+}
+
 EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
 int Image::leftCapWidth() const { return d_ ? d_->leftCap : 0; }
 int Image::topCapHeight() const { return d_ ? d_->topCap : 0; }

@@ -51,7 +51,7 @@ public:
     bool isNull() const { return !d_; }
     QSizeF size() const;     // points
     qreal scale() const;
-    QImage toImage() const;  // the pixels
+    QImage toImage() const;  // the pixels; fewer than size() x scale for a picture decoded reduced
     qsizetype byteCount() const;   // the pixels' size in memory once decoded
     QPixmap pixmap() const;  // the pixels as a pixmap, made once per image (main thread)
     // Where the picture came from ("" when made in memory); handy in tests.
@@ -72,6 +72,9 @@ public:
     // The picture turned a quarter turn (clockwise, or anticlockwise), at the same scale; the caps are
     // dropped. Absent for an absent picture.
     Image rotatedBy90(bool clockwise = true) const;
+    // Other pixels of the same shape (a tinted copy, say) standing in for this picture's: its size and
+    // scale stay, also for a picture decoded with fewer pixels than its size.
+    Image withPixels(const QImage& pixels) const;
 
     QByteArray pngData() const;
     QByteArray jpegData(qreal quality) const;   // quality 0..1

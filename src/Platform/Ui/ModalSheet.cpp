@@ -41,14 +41,16 @@ int ModalSheet::addButtonWithTitle(const QString& title) {
 
 int ModalSheet::addButton(const AlertButtonItem& item) {
     items_.append(item);
-    if (panel_) {
-        // Shown already: rebuild the buttons.
-        qDeleteAll(buttons_);
-        buttons_.clear();
-        build();
-        layoutSubviews();
-    }
+    rebuildButtons();
     return int(items_.size()) - 1;
+}
+
+void ModalSheet::rebuildButtons() {
+    if (!panel_) return;
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    build();
+    layoutSubviews();
 }
 
 QString ModalSheet::buttonTitleAtIndex(int index) const {
@@ -58,7 +60,7 @@ QString ModalSheet::buttonTitleAtIndex(int index) const {
 
 void ModalSheet::setCancelButtonIndex(int index) {
     cancelIndex_ = (index >= 0 && index < items_.size()) ? index : -1;
-    if (panel_) layoutSubviews();
+    rebuildButtons();
 }
 
 int ModalSheet::firstOtherButtonIndex() const {

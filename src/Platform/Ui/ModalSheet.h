@@ -93,6 +93,8 @@ protected:
 
     Label* titleLabel() const { return titleLabel_; }
     const QList<Button*>& buttons() const { return buttons_; }
+    // Shown already: the buttons are made, styled and laid out again for what changed.
+    void rebuildButtons();
 
     QList<AlertButtonItem> items_;
     int cancelIndex_ = -1;

@@ -275,8 +275,8 @@ void WebView::stringByEvaluatingJavaScriptFromString(const QString& script,
 QString WebView::textSizeAdjustScript(int percent) {
     // The first statement is what the platform honours; the rest does the same for this engine. Each
     // element's own size is measured once, all before any is changed, and later set from that measure.
-    // The measures live in the script's own state under a symbol, where nothing in the page can reach or
-    // preset them (attributes and element names can).
+    // The measures live in script state under a symbol, not in attributes or element names that the
+    // page's markup could preset (the article's markup carries no scripts of its own).
     return QStringLiteral("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '%1%';\n"
                           "(function (percent) {\n"
                           "  var body = document.getElementsByTagName('body')[0];\n"

@@ -111,7 +111,6 @@ public:
     // frameHosts gives ("host" or "host:port", asked at each navigation). The delegate is asked about
     // what passes. Off by default.
     void confineToOwnPages(std::function<QStringList()> frameHosts);
-    bool isConfinedToOwnPages() const { return confined_; }
 
     // Zooms a page wider than the view out until it fits, after each load.
     bool scalesPageToFit() const { return scalesPageToFit_; }

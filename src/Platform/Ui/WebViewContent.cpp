@@ -56,6 +56,19 @@ bool isAddressOnHosts(const QUrl& url, const QStringList& hosts) {
     return false;
 }
 
+bool isAddressTextOnHosts(const QString& text, const QStringList& hosts) {
+    const QString address = text.trimmed();
+    if (address.isEmpty()) return false;
+    for (QChar c : address) {
+        if (c.unicode() <= 0x20 || c == QLatin1Char('\\') || c.unicode() == 0x7f) return false;
+    }
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.userInfo().isEmpty() && isAddressOnHosts(url, hosts);
+}
+
 QString contentSecurityPolicy(const QStringList& hosts) {
     QStringList sources;
     for (const QString& host : hosts) {

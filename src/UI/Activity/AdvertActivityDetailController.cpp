@@ -123,9 +123,7 @@ QString AdvertActivityDetailController::activityHtml(const AdvertActivity& activ
     const QString link =
         !activity.url.isEmpty() && isWebAddress(activity.url) ? getActivityWebUrlButton(activity) : QString();
     // The picture only from the portal's hosts: a thumb elsewhere would tell that host who reads the page.
-    const QString thumb = ui::isAddressOnHosts(QUrl(activity.thumb.trimmed(), QUrl::StrictMode), hosts)
-                              ? activity.thumb.trimmed()
-                              : QString();
+    const QString thumb = ui::isAddressTextOnHosts(activity.thumb, hosts) ? activity.thumb.trimmed() : QString();
     const QString body = QStringLiteral(
         "<body style='background:#f5f5f5'><div><img src='%1' alt='' style='width:305;height:135' /></div>"
         "<div style='text-align:center;font-weight:bold;margin-top:10px;'>%2</div>"

@@ -185,23 +185,8 @@ bool isSafeAddress(const QString& value) {
     return true;
 }
 
-// An absolute http(s) address on one of the portal's hosts, written so that the engine reads it as this
-// check does: no blanks, controls or backslashes inside (the engine would drop or turn them), no user.
-bool isPortalAddress(const QString& value) {
-    const QString address = value.trimmed();
-    if (address.isEmpty()) return false;
-    for (QChar c : address) {
-        if (c.unicode() <= 0x20 || c == QLatin1Char('\\') || c.unicode() == 0x7f) return false;
-    }
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return false;
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.userInfo().isEmpty() && ui::isAddressOnHosts(url, platform::build::portalHosts());
-}
-
 // Every candidate of a srcset ("address [descriptor], ...") on the portal's hosts.
-bool isPortalSourceSet(const QString& value) {
+bool isPortalSourceSet(const QString& value, const QStringList& hosts) {
     qsizetype i = 0;
     bool any = false;
     while (i < value.size()) {
@@ -212,7 +197,7 @@ bool isPortalSourceSet(const QString& value) {
         QString address = value.mid(start, i - start);
         const bool ended = address.endsWith(QLatin1Char(','));
         while (address.endsWith(QLatin1Char(','))) address.chop(1);
-        if (!isPortalAddress(address)) return false;
+        if (!ui::isAddressTextOnHosts(address, hosts)) return false;
         any = true;
         if (ended) continue;
         while (i < value.size() && value.at(i) != QLatin1Char(',')) ++i;  // the descriptors
@@ -221,7 +206,7 @@ bool isPortalSourceSet(const QString& value) {
 }
 
 // One declaration's value: only kept functions, every url() on the portal's hosts.
-bool isKeptStyleValue(const QString& value) {
+bool isKeptStyleValue(const QString& value, const QStringList& hosts) {
     qsizetype i = 0;
     while (i < value.size()) {
         const qsizetype open = value.indexOf(QLatin1Char('('), i);
@@ -241,7 +226,7 @@ bool isKeptStyleValue(const QString& value) {
         if (address.size() >= 2 && (address.front() == QLatin1Char('"') || address.front() == QLatin1Char('\'')) &&
             address.back() == address.front())
             address = address.mid(1, address.size() - 2);
-        if (!isPortalAddress(address)) return false;
+        if (!ui::isAddressTextOnHosts(address, hosts)) return false;
         i = close + 1;
     }
     return true;
@@ -249,7 +234,7 @@ bool isKeptStyleValue(const QString& value) {
 
 // The style attribute with only its kept declarations, or empty. A declaration that escapes, comments,
 // quotes unevenly or holds braces or markup is dropped whole rather than read.
-QString cleanStyle(const QString& value) {
+QString cleanStyle(const QString& value, const QStringList& hosts) {
     QStringList kept;
     for (const QString& declaration : value.split(QLatin1Char(';'))) {
         const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
@@ -261,7 +246,7 @@ QString cleanStyle(const QString& value) {
             v.contains(QLatin1Char('}')) || v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('@')) ||
             v.count(QLatin1Char('"')) % 2 != 0 || v.count(QLatin1Char('\'')) % 2 != 0)
             continue;
-        if (!isKeptStyleValue(v)) continue;
+        if (!isKeptStyleValue(v, hosts)) continue;
         kept << property + QLatin1Char(':') + v;
     }
     return kept.join(QLatin1Char(';'));
@@ -346,7 +331,8 @@ bool readTag(const QString& text, qsizetype start, Tag& tag) {
 }
 
 // The attribute as the cleaned page writes it (name="value"), or empty when it is dropped.
-QString keptAttribute(const QString& element, const QString& name, const QString& value) {
+QString keptAttribute(const QString& element, const QString& name, const QString& value,
+                      const QStringList& hosts) {
     if (name.isEmpty()) return {};
     for (QChar c : name) {
         if (!isNameChar(c)) return {};
@@ -360,13 +346,13 @@ QString keptAttribute(const QString& element, const QString& name, const QString
     };
     if (resourceAttributes().contains(name)) {
         const QString address = decodeReferences(value);
-        const bool kept = name.endsWith(QLatin1String("srcset")) ? isPortalSourceSet(address)
-                                                                  : isPortalAddress(address);
+        const bool kept = name.endsWith(QLatin1String("srcset")) ? isPortalSourceSet(address, hosts)
+                                                                  : ui::isAddressTextOnHosts(address, hosts);
         return kept ? written(escapedCheckedAttribute(address.trimmed())) : QString();
     }
     if (linkAttributes().contains(name)) return isSafeAddress(value) ? written(escapedAttribute(value)) : QString();
     if (name == QLatin1String("style")) {
-        const QString style = cleanStyle(decodeReferences(value));
+        const QString style = cleanStyle(decodeReferences(value), hosts);
         return style.isEmpty() ? QString() : written(escapedCheckedAttribute(style));
     }
     return written(escapedAttribute(value));
@@ -385,6 +371,8 @@ QString shortenedTime(const QString& time) {
 }  // namespace
 
 QString cleanHtml(const QString& html) {
+    // Read once: every address of the page is checked against them.
+    const QStringList hosts = platform::build::portalHosts();
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
@@ -441,7 +429,7 @@ QString cleanHtml(const QString& html) {
         }
         out += QLatin1Char('<') + tag.name;
         for (const auto& [name, value] : tag.attributes) {
-            const QString attribute = keptAttribute(tag.name, name, value);
+            const QString attribute = keptAttribute(tag.name, name, value, hosts);
             if (!attribute.isEmpty()) out += QLatin1Char(' ') + attribute;
         }
         out += tag.selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
@@ -494,13 +482,14 @@ QHash<QString, QString> placeholderValues(const PageInput& input) {
     const QString templateName = templateNameFor(input);
     if (templateName.isEmpty()) return values;
     const QJsonObject& d = input.detail;
+    const QStringList hosts = platform::build::portalHosts();
     const auto text = [&](const QJsonObject& o, const char* key) {
         return escapedText(fieldText(o.value(QLatin1String(key))));
     };
     if (templateName == QLatin1String("strategyDetail")) {
         const QJsonObject app = d.value(QStringLiteral("App")).toObject();
         const QString icon = fieldText(app.value(QStringLiteral("IconUrl")));
-        values.insert(QStringLiteral("icon"), isPortalAddress(icon) ? escapedText(icon.trimmed()) : QString());
+        values.insert(QStringLiteral("icon"), ui::isAddressTextOnHosts(icon, hosts) ? escapedText(icon.trimmed()) : QString());
         values.insert(QStringLiteral("appName"), text(app, "Name"));
         values.insert(QStringLiteral("size"), text(app, "Size"));
         values.insert(QStringLiteral("language"), text(app, "Language"));
@@ -517,7 +506,7 @@ QHash<QString, QString> placeholderValues(const PageInput& input) {
     values.insert(QStringLiteral("summary"), rewriteBody(cleanHtml(input.body)));
     values.insert(QStringLiteral("pageType"), pageTypeWord(input.detailTag, input.isRaider));
     values.insert(QStringLiteral("contentPolicy"),
-                  escapedText(ui::contentSecurityPolicy(platform::build::portalHosts())));
+                  escapedText(ui::contentSecurityPolicy(hosts)));
     return values;
 }
 

@@ -269,8 +269,9 @@ void DetailController::requestFinished(platform::HttpRequest& request) {
         shownPage_ = tag;
     }
     request_.reset();
-    updateWebView();
+    // Hidden before the page is made: a page that cannot be made shows the failure again.
     if (failure_) failure_->hide();
+    updateWebView();
 }
 
 void DetailController::requestFailed(platform::HttpRequest& request) {

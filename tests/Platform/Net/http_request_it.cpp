@@ -293,7 +293,7 @@ TEST_P(HttpRequestLimitIt, AReplyPastTheLimitFailsWithoutBeingRead) {
     request->addPostValue("currentpage", "1");
     if (c.limit > 0) request->setMaxResponseBytes(c.limit);
     const qint64 limit = request->maxResponseBytes();
-    EXPECT_EQ(limit, c.limit > 0 ? c.limit : platform::maxReplyBytes(platform::ReplyKind::Catalogue));
+    EXPECT_EQ(limit, c.limit > 0 ? c.limit : platform::kDefaultMaxResponseBytes);
     CallLog log;
     log.attachAll(*request);
     request->startAsynchronous();

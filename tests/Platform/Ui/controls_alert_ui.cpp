@@ -377,9 +377,17 @@ TEST_F(PopupTest, TheCancelButtonStandsApartWhereverItsIndexIsSet) {
         return sheet->buttonAtIndex(i)->frame().top() - sheet->buttonAtIndex(i - 1)->frame().bottom();
     };
     EXPECT_GT(gapAbove(2), gapAbove(1));
-    // Moved while shown, the gap follows at once, as the alert's buttons do.
+    // Moved while shown, the gap and the cancel plate's white title follow at once, as the alert's do.
+    const auto title = [&](int i) { return sheet->buttonAtIndex(i)->titleColorForState(ui::ControlStateNormal); };
+    EXPECT_EQ(title(2), QColor(Qt::white));
     sheet->setCancelButtonIndex(1);
     EXPECT_GT(gapAbove(1), gapAbove(2));
+    EXPECT_EQ(title(1), QColor(Qt::white));
+    EXPECT_EQ(title(2), QColor(Qt::black)) << "the former cancel button is a choice again";
+    // The destructive plate moves too.
+    sheet->setDestructiveButtonIndex(2);
+    EXPECT_EQ(title(0), QColor(Qt::black));
+    EXPECT_EQ(title(2), QColor(Qt::white));
     sheet->dismissWithClickedButtonIndex(1, false);
 }
 

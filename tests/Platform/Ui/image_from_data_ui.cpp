@@ -104,6 +104,13 @@ TEST_F(ImageFromDataTest, APictureDecodedScaledFillsTheRectItIsDrawnIn) {
     EXPECT_EQ(canvas.pixelColor(10, 100), QColor(Qt::red));
     EXPECT_EQ(canvas.pixelColor(390, 100), QColor(Qt::blue));
     EXPECT_EQ(canvas.pixelColor(390, 195), QColor(Qt::blue));
+
+    // A copy made from its pixels (a button's darkened look) keeps its size, and turned, its turned size.
+    QImage tinted = image.toImage();
+    tinted.fill(Qt::darkGray);
+    EXPECT_EQ(image.withPixels(tinted).size(), image.size());
+    EXPECT_EQ(image.withPixels(tinted).scale(), image.scale());
+    EXPECT_EQ(image.rotatedBy90().size(), image.size().transposed());
 }
 
 // Bytes that are broken further on, or in a format the client does not take from outside, give no picture.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CategoryFixture.h"
+#include "support/ListGestures.h"
 
 namespace {
 
@@ -127,26 +128,14 @@ public:
         settle();
     }
 
-    // A pull-down of the list until its header tears, by one finger.
-    static void pullToRefresh(UIExtendedTableView* table) {
-        QPointF finger = centreOf(table) - QPointF(0, 100);
-        window()->touchDown(finger);
-        while (!table->refreshView()->broken() && finger.y() < 470) {
-            advance(16);
-            finger += QPointF(0, 2);
-            window()->touchMove(finger);
-        }
-        advance(1);
-        window()->touchUp(finger);
-        settle();
-    }
-    // Drags the list towards its end, one slow drag after the other, until a request leaves or maxDrags.
-    // Drags the list up until the given page of endpoint is asked. Only that page counts: the other pages
-    // of a category detail ask their own first pages of the same endpoint, sometimes late.
+    static void pullToRefresh(UIExtendedTableView* table) { testsupport::pullToRefresh(window(), table); }
+    // Whether the given page of endpoint was asked. Only that page counts: the other pages of a category
+    // detail ask their own first pages of the same endpoint, sometimes late.
     bool askedPage(const QString& endpoint, const QString& field, const QString& page) const {
         const QList<QByteArray> forms = asked(endpoint);
         return std::any_of(forms.begin(), forms.end(), [&](const QByteArray& form) { return formValue(form, field) == page; });
     }
+    // Drags the list up, one slow drag after the other, until that page is asked or maxDrags.
     void dragToTheEnd(UIExtendedTableView* table, const QString& endpoint, const QString& field, const QString& page,
                       int maxDrags = 12) {
         for (int d = 0; d < maxDrags && !askedPage(endpoint, field, page); ++d) {

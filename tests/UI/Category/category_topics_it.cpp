@@ -91,8 +91,16 @@ TEST_F(TopicsIt, FollowingFromAnOpenRowReachesTheFavouritesAndUnfollowingThereCl
 }
 
 TEST_F(TopicsIt, ALongPressOnAClosedRowClosesTheOtherOpenRowsAndOpensIt) {
-    CategoryAppAttentionVC* topics = openTopics();
+    // The second visit shows the cached topics while the portal's answer is still on its way.
+    ASSERT_TRUE(openTopics());
+    tabNavigation()->popViewController(false);
+    settle();
+    sim.setFault({{"path", "TagGroupByJson.ashx"}, {"delayMs", 1500}, {"count", 1}});
+    tap(allApps()->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+    auto* topics = top<CategoryAppAttentionVC>();
     ASSERT_TRUE(topics);
+    settle();
+    ASSERT_TRUE(topics->isRequesting());
     AttentionCell* first = topicRow(topics, 0);
     AttentionCell* second = topicRow(topics, 1);
     ASSERT_TRUE(first && second);
@@ -101,9 +109,8 @@ TEST_F(TopicsIt, ALongPressOnAClosedRowClosesTheOtherOpenRowsAndOpensIt) {
     longPress(centreOf(second));
     EXPECT_FALSE(first->isOpen());
     EXPECT_TRUE(second->isOpen());
-    // A refreshed list keeps the open row open by its name.
+    // The answer that lands meanwhile keeps the open row open by its name.
     const auto before = topics->arrAttentions();
-    topics->extendedTableDidTriggerRefresh(topics->tableView());
     ASSERT_TRUE(waitUntil([&] { return !topics->isRequesting(); }, 10000));
     ASSERT_NE(topics->arrAttentions().value(1), before.value(1));
     EXPECT_TRUE(topics->arrAttentions().value(1)->select);

@@ -5,8 +5,10 @@
 // request and of the page, the two panels, the copied link, and pictures of a review, a guide and each
 // panel.
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "App/UIBottomNavigationController.h"
@@ -16,6 +18,7 @@
 #include "Platform/Net/Reachability.h"
 #include "Platform/Services/Ui/ShareClient.h"
 #include "Platform/Ui/Snapshot.h"
+#include "Platform/Ui/WebSchemes.h"
 #include "UI/News/DetailController.h"
 #include "UI/News/NewsRoutes.h"
 #include "UI/Widgets/ScreenRoutes.h"
@@ -371,6 +374,22 @@ TEST_F(ArticleScreenTest, APageThatFailsToLoadShowsTheFailureViewAndReloadBrings
     EXPECT_TRUE(screen->failure()->isHidden());
 }
 
+// The page's template cannot be read (a broken install): the failure view, and its reload, once the
+// template is back, shows the article.
+TEST_F(ArticleScreenTest, AMissingTemplateShowsTheFailureViewAndReloadBringsThePage) {
+    serveArticle(kArticle, articleReply(1));
+    QTemporaryDir empty;
+    ui::setTemplateFolder(empty.path());
+    DetailController* screen = open();
+    const bool failed = waitFor([&] { return screen->failure() && !screen->failure()->isHidden(); }, kWebWaitMs);
+    ui::setTemplateFolder(QString());
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(screen->isRequestRunning());
+    tapView(screen->failure()->reloadButton());
+    ASSERT_TRUE(pageShown(screen, QStringLiteral("第1页正文")));
+    EXPECT_TRUE(screen->failure()->isHidden());
+}
+
 TEST_F(ArticleScreenTest, TextSizeStepsByFiveWithinItsLimitsAndHoldsForLaterPages) {
     serveArticle(kArticle, articleReply(2), {QStringLiteral("<p id=\"body\">第2页正文</p>")});
     DetailController* screen = open();
@@ -685,9 +704,14 @@ TEST_F(ArticleScreenTest, AnAllowedServiceGetsTheArticleAsTextAndTheReaderHearsH
         ui::Button* button = c.sina ? share->sinaButton() : share->tencentButton();
         tapView(button);
         EXPECT_TRUE(button->isSelected() || toastWith(QString::fromUtf8(c.toast))) << c.what;
-        ASSERT_TRUE(waitFor([&] { return toastWith(QString::fromUtf8(c.toast)) != nullptr; })) << c.what;
+        // The "sharing" toast shows from the tap; a quick answer may follow it before the next look.
+        bool sharingShown = toastWith(QStringLiteral("分享中……")) != nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            sharingShown = sharingShown || toastWith(QStringLiteral("分享中……")) != nullptr;
+            return toastWith(QString::fromUtf8(c.toast)) != nullptr;
+        })) << c.what;
         EXPECT_FALSE(button->isSelected()) << c.what;
-        EXPECT_NE(toastWith(QStringLiteral("分享中……")), nullptr) << c.what;
+        EXPECT_TRUE(sharingShown) << c.what;
         QJsonObject posted;
         for (const QJsonValue& entry : sim->requestLog()) {
             if (entry.toObject().value(QStringLiteral("path")).toString() == QLatin1String(c.path))

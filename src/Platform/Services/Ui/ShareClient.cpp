@@ -22,10 +22,9 @@ bool knownService(int service) { return service == ShareClient::SinaWeibo || ser
 
 // Only the answer of a post the service took counts as a share: a JSON object naming the new post's id.
 // An empty body, an HTML page or any other shape (a proxy's or a login page's 200) is a failure.
-bool tookThePost(const QByteArray& body) {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) return false;
-    const QJsonValue id = doc.object().value(QStringLiteral("id"));
+// The reply names the post it made (an empty object or another shape does not).
+bool tookThePost(const QJsonObject& reply) {
+    const QJsonValue id = reply.value(QStringLiteral("id"));
     return (id.isDouble() && id.toDouble() > 0) || (id.isString() && !id.toString().trimmed().isEmpty());
 }
 
@@ -162,17 +161,17 @@ void ShareClient::shareContent(const ShareContent& content, int service, ShareRe
     if (!content.description.isEmpty()) request->addPostValue(QStringLiteral("description"), content.description);
     request->addPostValue(QStringLiteral("type"), QString::number(content.mediaType));
     // The service answers {"id": ...} when it took the post, {"error_code": n, "error": "..."} when not.
-    const auto codeOf = [](const platform::HttpRequest& r, int fallback) {
-        const QJsonObject o = QJsonDocument::fromJson(r.responseData()).object();
-        const int code = o.value(QStringLiteral("error_code")).toInt(0);
-        return std::make_pair(code != 0 ? code : fallback, o.value(QStringLiteral("error")).toString());
+    const auto codeOf = [](const QJsonObject& reply, int fallback) {
+        const int code = reply.value(QStringLiteral("error_code")).toInt(0);
+        return std::make_pair(code != 0 ? code : fallback, reply.value(QStringLiteral("error")).toString());
     };
     request->setCompletionBlock([result, codeOf](platform::HttpRequest& r) {
         if (!result) return;
-        const auto [code, why] = codeOf(r, 0);
+        const QJsonObject reply = QJsonDocument::fromJson(r.responseData()).object();
+        const auto [code, why] = codeOf(reply, 0);
         if (code != 0)
             result(ShareResponse{ShareFail, code, why});
-        else if (!tookThePost(r.responseData()))
+        else if (!tookThePost(reply))
             result(ShareResponse{ShareFail, -1, QStringLiteral("unexpected reply")});
         else
             result(ShareResponse{ShareSuccess, 0, {}});
@@ -180,7 +179,7 @@ void ShareClient::shareContent(const ShareContent& content, int service, ShareRe
     request->setFailedBlock([result, codeOf](platform::HttpRequest& r) {
         if (!result) return;
         const int status = r.error() == platform::HttpError::HttpStatus ? r.responseStatusCode() : -1;
-        const auto [code, why] = codeOf(r, status);
+        const auto [code, why] = codeOf(QJsonDocument::fromJson(r.responseData()).object(), status);
         result(ShareResponse{ShareFail, code, why.isEmpty() ? r.errorString() : why});
     });
     request->startAsynchronous();

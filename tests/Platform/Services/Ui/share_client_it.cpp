@@ -1,8 +1,5 @@
 // The sharing client's posts: what reaches the service, and how its answers come back.
 #include <gtest/gtest.h>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <optional>
 
@@ -10,6 +7,7 @@
 #include "StandinTestSupport.h"
 #include "support/HostileCorpus.h"
 #include "support/PortalSim.h"
+#include "support/StreamingReplyServer.h"
 
 namespace {
 
@@ -114,43 +112,6 @@ TEST_F(ShareClientPostTest, RefusalsAndUnreachableServicesFailWithACode) {
     EXPECT_EQ(answer->errorCode, -1);
 }
 
-// A sharing service that answers every post with 200 and the given body: a proxy's or a login page's
-// answer, not the service's.
-class OkServer {
-public:
-    OkServer(QByteArray contentType, QByteArray body) : type_(std::move(contentType)), body_(std::move(body)) {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    received_ += socket->readAll();
-                    const qsizetype head = received_.indexOf("\r\n\r\n");
-                    if (head < 0) return;
-                    const qsizetype at = received_.toLower().indexOf("content-length:");
-                    const qsizetype length =
-                        at < 0 ? 0 : received_.mid(at + 15, received_.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-                    if (received_.size() < head + 4 + length) return;
-                    ++posts_;
-                    received_.clear();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\nContent-Length: " +
-                                  QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/share/sina").arg(server_.serverPort())); }
-    int posts() const { return posts_; }
-
-private:
-    QByteArray type_;
-    QByteArray body_;
-    QTcpServer server_;
-    QByteArray received_;
-    int posts_ = 0;
-};
-
 // Only the answer of a post the service took is a share; a 2xx of any other shape is a failure.
 TEST_F(ShareClientPostTest, TwoHundredRepliesOfAnotherShapeAreFailures) {
     authorise(ShareClient::SinaWeibo);
@@ -158,19 +119,21 @@ TEST_F(ShareClientPostTest, TwoHundredRepliesOfAnotherShapeAreFailures) {
     ASSERT_EQ(replies.size(), 6);
     for (const QString& name : replies) {
         SCOPED_TRACE(name.toStdString());
-        OkServer server(name.endsWith(QLatin1String(".html")) ? "text/html" : "application/json",
-                        testsupport::hostile::read(name));
-        client().setShareAddress(ShareClient::SinaWeibo, server.url());
+        // A proxy's or a login page's answer, not the service's.
+        testsupport::StreamingReplyServer server(
+            {0, true, name.endsWith(QLatin1String(".html")) ? "text/html" : "application/json",
+             testsupport::hostile::read(name)});
+        client().setShareAddress(ShareClient::SinaWeibo, server.url(QStringLiteral("/share/sina")));
         const auto answer = share(ShareClient::content(QStringLiteral("x"), QString(), QString()), ShareClient::SinaWeibo);
         ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(server.posts(), 1);
+        EXPECT_EQ(server.requests(), 1);
         EXPECT_EQ(answer->state, ShareClient::ShareFail);
         EXPECT_EQ(answer->errorCode, -1);
     }
 
     // The service's own answer still counts, through the same server.
-    OkServer taken("application/json", R"({"id": 4711, "text": "x"})");
-    client().setShareAddress(ShareClient::SinaWeibo, taken.url());
+    testsupport::StreamingReplyServer taken({0, true, "application/json", R"({"id": 4711, "text": "x"})"});
+    client().setShareAddress(ShareClient::SinaWeibo, taken.url(QStringLiteral("/share/sina")));
     const auto answer = share(ShareClient::content(QStringLiteral("x"), QString(), QString()), ShareClient::SinaWeibo);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->state, ShareClient::ShareSuccess);

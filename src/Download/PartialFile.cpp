@@ -14,8 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <limits>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -110,8 +111,10 @@ bool isWholePackage(const QString& path, const std::function<bool()>& stopped) {
                                      ? UINT64_MAX
                                      : length * kMaxInflation + kInflationFloor;
 
-    // First the directory alone, nothing unpacked: what the entries declare and where each one lies.
-    std::vector<ZipReader::Extent> extents;
+    // First the directory alone, nothing unpacked: what the entries declare, and where each one lies. Every
+    // entry has bytes of its own: records sharing one stream, or a header inside another entry, would have
+    // the same bytes unpacked over and over. Extents by their first byte, so an overlap shows at once.
+    std::map<std::uint64_t, std::uint64_t> extents;
     std::uint64_t total = 0;
     for (bool more = zip.first(); more; more = zip.next()) {
         if (extents.size() >= declared || (stopped && stopped())) return false;
@@ -119,18 +122,14 @@ bool isWholePackage(const QString& path, const std::function<bool()>& stopped) {
         if (size > budget - total) return false;
         total += size;
         const std::optional<ZipReader::Extent> extent = zip.currentExtent();
-        if (!extent || extent->end > length) return false;
-        extents.push_back(*extent);
+        if (!extent || extent->end > length || extent->begin >= extent->end) return false;
+        const auto after = extents.lower_bound(extent->begin);
+        if (after != extents.end() && after->first < extent->end) return false;
+        if (after != extents.begin() && std::prev(after)->second > extent->begin) return false;
+        extents.emplace_hint(after, extent->begin, extent->end);
     }
     // The walk ends at the directory's end, not at a record it cannot read.
     if (!zip.atEnd() || extents.size() != declared) return false;
-    // Every entry has bytes of its own: records sharing one stream, or a header inside another entry, would
-    // have the same bytes unpacked over and over.
-    std::sort(extents.begin(), extents.end(),
-              [](const ZipReader::Extent& a, const ZipReader::Extent& b) { return a.begin < b.begin; });
-    for (std::size_t i = 1; i < extents.size(); ++i) {
-        if (extents[i].begin < extents[i - 1].end) return false;
-    }
 
     // Then every entry reads back to its declared length with a matching checksum, and not a byte further.
     const auto discard = [&stopped](const char*, std::size_t) { return !stopped || !stopped(); };

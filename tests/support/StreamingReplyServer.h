@@ -77,7 +77,7 @@ public:
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     // Body bytes the clients took so far, over every request.
     qint64 bodyBytesSent() const { return sent_; }
-    int requests() const { return requests_; }
+    int requests() const { return requests_; }  // read whole, over every connection
     qint64 bodySize() const { return reply_.fixed.isNull() ? reply_.bodyBytes : reply_.fixed.size(); }
     // The compressed list reply, as sent; empty when the body goes as it is.
     const QByteArray& compressed() const { return coded_; }
@@ -153,7 +153,6 @@ private:
             if (::poll(&p, 1, 50) <= 0) continue;
             const int client = ::accept(listener_, nullptr, nullptr);
             if (client < 0) continue;
-            ++requests_;
             std::lock_guard lock(mutex_);
             workers_.emplace_back([this, client] {
                 serve(client);
@@ -200,7 +199,9 @@ private:
     }
 
     void serve(int client) {
+        // Qt may open a connection it closes again without a request: only requests count.
         if (!readRequest(client)) return;
+        ++requests_;
         const QByteArray* held = !coded_.isEmpty()        ? &coded_
                                  : !reply_.fixed.isNull() ? &reply_.fixed
                                                           : nullptr;

@@ -257,50 +257,21 @@ QByteArray zerosDeflated(int mib, quint32& crc) {
     return oneMiB.repeated(mib) + last;
 }
 
-// `records` directory records, each naming a file of 1 GiB of zeros, all pointing at one local header and
-// its one stream of about 1 MiB.
-QByteArray sharedStreamPackage(int records) {
+// One deflated file of `mib` MiB of zeros (about 1 KiB a MiB) that `records` directory records name, all
+// pointing at its one local header.
+QByteArray zerosPackage(int mib, int records) {
     RawEntry e;
+    e.method = 8;
+    const QByteArray stream = zerosDeflated(mib, e.crc);
+    e.storedSize = static_cast<quint32>(stream.size());
+    e.size = static_cast<quint32>(mib) << 20;
     e.name = "Payload/Bomb.app/f00000";
-    e.method = 8;
-    const QByteArray stream = zerosDeflated(1024, e.crc);
-    e.storedSize = static_cast<quint32>(stream.size());
-    e.size = 1u << 30;
-    QByteArray bytes = localHeader(e) + stream;
-    std::vector<RawEntry> entries;
-    for (int i = 0; i < records; ++i) {
-        entries.push_back(e);
-        entries.back().name = "Payload/Bomb.app/f" + QByteArray::number(i).rightJustified(5, '0');
-    }
+    const QByteArray bytes = localHeader(e) + stream;
+    std::vector<RawEntry> entries(static_cast<std::size_t>(records), e);
+    for (int i = 0; i < records; ++i)
+        entries[static_cast<std::size_t>(i)].name =
+            "Payload/Bomb.app/f" + QByteArray::number(i).rightJustified(5, '0');
     return bytes + directory(entries, bytes.size());
-}
-
-// One file of 1 GiB of zeros in 1 MiB: nothing shared, but far more to unpack than any app's package.
-QByteArray oneDenseEntryPackage() {
-    RawEntry e;
-    e.name = "Payload/Bomb.app/Data";
-    e.method = 8;
-    const QByteArray stream = zerosDeflated(1024, e.crc);
-    e.storedSize = static_cast<quint32>(stream.size());
-    e.size = 1u << 30;
-    const QByteArray bytes = localHeader(e) + stream;
-    return bytes + directory({e}, bytes.size());
-}
-
-// Two records for one small deflated stream: each reads back intact.
-QByteArray twoRecordsOneStreamPackage() {
-    RawEntry e;
-    e.name = "Payload/Game.app/Info.plist";
-    e.method = 8;
-    quint32 crc = 0;
-    const QByteArray stream = zerosDeflated(1, crc);  // any stream will do; this one is 1 MiB of zeros
-    e.crc = crc;
-    e.storedSize = static_cast<quint32>(stream.size());
-    e.size = 1u << 20;
-    const QByteArray bytes = localHeader(e) + stream;
-    RawEntry twin = e;
-    twin.name = "Payload/Game.app/Info.plisu";
-    return bytes + directory({e, twin}, bytes.size());
 }
 
 // A stored entry whose bytes hold a second entry, local header and all, which the directory names too.
@@ -332,11 +303,14 @@ TEST(WholePackage, RefusesPackagesThatWouldUnpackTheSameBytesOverAndOver) {
         bool whole;
     };
     const Case cases[] = {
-        {"100 records sharing one stream of 1 GiB", [] { return sharedStreamPackage(100); }, false},
-        {"65,535 records sharing one stream of 1 GiB", [] { return sharedStreamPackage(65535); }, false},
-        {"two records sharing one stream", twoRecordsOneStreamPackage, false},
+        {"100 records sharing one stream of 1 GiB", [] { return zerosPackage(1024, 100); }, false},
+        {"65,535 records sharing one stream of 1 GiB", [] { return zerosPackage(1024, 65535); }, false},
+        // Within any budget for what the entries declare: only the sharing tells.
+        {"two records sharing one stream of 1 MiB", [] { return zerosPackage(1, 2); }, false},
         {"an entry inside another", entryInsideAnotherPackage, false},
-        {"1 GiB in 1 MiB", oneDenseEntryPackage, false},
+        // Nothing shared, but far more to unpack than any app's package holds.
+        {"1 GiB in 1 MiB", [] { return zerosPackage(1024, 1); }, false},
+        {"64 MiB in 64 KiB, within the floor", [] { return zerosPackage(64, 1); }, true},
         {"the portal's revision", [] { return testsupport::hostile::read("transfer-revision-1.ipa"); }, true},
     };
     for (const Case& c : cases) {

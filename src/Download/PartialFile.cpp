@@ -14,8 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <limits>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -99,20 +100,43 @@ bool PartialFile::writeAt(std::int64_t offset, const QList<QByteArray>& chunks) 
     return true;
 }
 
-bool isWholePackage(const QString& path) {
-    platform::services::ZipReader zip(path);
-    if (!zip.isOpen() || zip.declaredEntries() == 0) return false;
-    const auto discard = [](const char*, std::size_t) { return true; };
-    std::uint64_t entries = 0;
+bool isWholePackage(const QString& path, const std::function<bool()>& stopped) {
+    using platform::services::ZipReader;
+    const qint64 fileLength = QFileInfo(path).size();
+    ZipReader zip(path);
+    const std::uint64_t declared = zip.isOpen() ? zip.declaredEntries() : 0;
+    if (declared == 0 || fileLength <= 0) return false;
+    const auto length = static_cast<std::uint64_t>(fileLength);
+    const std::uint64_t budget = length > (UINT64_MAX - kInflationFloor) / kMaxInflation
+                                     ? UINT64_MAX
+                                     : length * kMaxInflation + kInflationFloor;
+
+    // First the directory alone, nothing unpacked: what the entries declare, and where each one lies. Every
+    // entry has bytes of its own: records sharing one stream, or a header inside another entry, would have
+    // the same bytes unpacked over and over. Extents by their first byte, so an overlap shows at once.
+    std::map<std::uint64_t, std::uint64_t> extents;
+    std::uint64_t total = 0;
     for (bool more = zip.first(); more; more = zip.next()) {
-        ++entries;
-        // Every entry reads back to its declared length with a matching checksum.
-        if (zip.readCurrent(discard, std::numeric_limits<std::uint64_t>::max()) !=
-            platform::services::ZipReader::ReadResult::Ok)
-            return false;
+        if (extents.size() >= declared || (stopped && stopped())) return false;
+        const std::uint64_t size = zip.current().declaredSize;
+        if (size > budget - total) return false;
+        total += size;
+        const std::optional<ZipReader::Extent> extent = zip.currentExtent();
+        if (!extent || extent->end > length || extent->begin >= extent->end) return false;
+        const auto after = extents.lower_bound(extent->begin);
+        if (after != extents.end() && after->first < extent->end) return false;
+        if (after != extents.begin() && std::prev(after)->second > extent->begin) return false;
+        extents.emplace_hint(after, extent->begin, extent->end);
     }
     // The walk ends at the directory's end, not at a record it cannot read.
-    return zip.atEnd() && entries == zip.declaredEntries();
+    if (!zip.atEnd() || extents.size() != declared) return false;
+
+    // Then every entry reads back to its declared length with a matching checksum, and not a byte further.
+    const auto discard = [&stopped](const char*, std::size_t) { return !stopped || !stopped(); };
+    for (bool more = zip.first(); more; more = zip.next()) {
+        if (zip.readCurrent(discard, zip.current().declaredSize) != ZipReader::ReadResult::Ok) return false;
+    }
+    return zip.atEnd();
 }
 
 void runInBackground(platform::SerialQueue& queue) {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -104,8 +105,13 @@ constexpr int kBackgroundNice = 5;
 void runInBackground(platform::SerialQueue& queue);
 
 // Whether the file at path is one whole zip package: its central directory reads, names as many entries as
-// it claims, and every entry unpacks to its declared length and checksum. Reads the whole file.
-bool isWholePackage(const QString& path);
+// it claims, and every entry unpacks to its declared length and checksum. Reads the whole file, with a bound
+// on the work set before any byte is unpacked: entries that share their bytes (records pointing at one
+// stream, headers overlapping) or that declare more than kMaxInflation times the file's length (and
+// kInflationFloor) fail the check. Stops, failing, as soon as `stopped` answers true.
+inline constexpr std::uint64_t kMaxInflation = 16;
+inline constexpr std::uint64_t kInflationFloor = std::uint64_t{64} << 20;
+bool isWholePackage(const QString& path, const std::function<bool()>& stopped = {});
 
 // The bytes of the partial file a status lets a transfer resume from: Written when the machine has not
 // restarted since, else Completed. The caller still bounds it by the partial file's size.

@@ -730,9 +730,11 @@ void TDownloadQueueItem::finish() {
             } else if (remote == 0 || outcome.written > remote) {
                 outcome.step = FinishOutcome::Step::SizeError;
                 ::unlink(QFile::encodeName(from).constData());
-            } else if (check && !download::isWholePackage(from)) {
+            } else if (check && !download::isWholePackage(from, [&item] { return item.expired(); })) {
                 outcome.step = FinishOutcome::Step::Damaged;
-                ::unlink(QFile::encodeName(from).constData());
+                // A transfer that went away stops the check (the discard thread waits for it) and leaves
+                // the file as a crash would.
+                if (!item.expired()) ::unlink(QFile::encodeName(from).constData());
             } else if (moveIntoPlace(from, to)) {
                 outcome.step = FinishOutcome::Step::Moved;
             } else {

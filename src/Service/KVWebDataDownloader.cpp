@@ -10,7 +10,9 @@
 
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
+#include "Platform/Net/ContentDecoder.h"
 #include "Platform/Net/HttpRequest.h"
+#include "Platform/Net/NetworkAccess.h"
 #include "Service/ApiRequests.h"
 #include "Service/KVNetworkActivityIndicator.h"
 
@@ -166,24 +168,64 @@ void KVWebDataDownloader::openUpload() {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(static_cast<int>(kTimeOutSeconds * 1000));
+    // Named here, a compressed reply is decoded by takeUploadReply, within the limit, not ahead of it by Qt.
+    request.setRawHeader("Accept-Encoding", platform::net::kAcceptedEncodings.toByteArray());
     QNetworkReply* reply = uploadNetwork().post(request, body);
     reply_ = reply;
+    replyCoding_.reset();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
+        // The announced length is of the bytes sent: the body's own only when they are not compressed.
+        if (!platform::net::ContentDecoder::isPlain(reply->rawHeader("Content-Encoding"))) return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) expectedLength_ = length.toLongLong();
         if (expectedLength_ > maxReplyBytes()) refuseTooLarge();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] { received(reply->readAll()); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0) {
-            failed(reply->errorString());
-        } else {
-            received(reply->readAll());
-            finished(status);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] { takeUploadReply(*reply); });
+    // Qt may report an error and never finish the reply: whichever comes first ends the exchange.
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [this, reply] { endUpload(*reply); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { endUpload(*reply); });
+}
+
+void KVWebDataDownloader::takeUploadReply(QNetworkReply& reply) {
+    if (!replyCoding_)
+        replyCoding_ = std::make_unique<platform::net::ContentDecoder>(reply.rawHeader("Content-Encoding"));
+    while (isActivate_ && reply.bytesAvailable() > 0) {
+        QByteArray decoded;
+        switch (replyCoding_->decode(reply.read(reply.bytesAvailable()), decoded,
+                                     maxReplyBytes() - theData_.size())) {
+            case platform::net::ContentDecoder::Result::Ok:
+                received(decoded);
+                break;
+            case platform::net::ContentDecoder::Result::TooLarge:
+                refuseTooLarge();
+                return;
+            case platform::net::ContentDecoder::Result::Damaged:
+                refuse(QStringLiteral("The reply does not decode as %1")
+                           .arg(QString::fromLatin1(reply.rawHeader("Content-Encoding"))));
+                return;
         }
-    });
+    }
+}
+
+void KVWebDataDownloader::endUpload(QNetworkReply& reply) {
+    if (!isActivate_ || reply_ != &reply) return;
+    takeUploadReply(reply);
+    // Refused while the last bytes were read: that failure was the end, nothing more is told.
+    if (!isActivate_) return;
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply.error();
+    // An answer with a status outside 2xx ends as finished (with no data); any other error, also on a 2xx
+    // answer, and a compressed body cut short are failures.
+    const bool statusError =
+        status > 0 && (status < 200 || status > 299) && !platform::net::isTransportError(error);
+    if (error != QNetworkReply::NoError && !statusError) {
+        refuse(reply.errorString());
+    } else if (!replyCoding_->isComplete()) {
+        refuse(QStringLiteral("The reply was cut short"));
+    } else {
+        abortUpload(reply_);
+        finished(status);
+    }
 }
 
 void KVWebDataDownloader::connectionDidReceiveResponse(platform::UrlConnection& c) {
@@ -209,9 +251,13 @@ qint64 KVWebDataDownloader::maxReplyBytes() const {
 }
 
 void KVWebDataDownloader::refuseTooLarge() {
+    refuse(QStringLiteral("The reply is larger than %1 bytes").arg(maxReplyBytes()));
+}
+
+void KVWebDataDownloader::refuse(const QString& error) {
     // The rest is not read: the transfer stops here, then the failure is told.
     abortUpload(reply_);
-    failed(QStringLiteral("The reply is larger than %1 bytes").arg(maxReplyBytes()));
+    failed(error);
 }
 
 void KVWebDataDownloader::received(const QByteArray& data) {

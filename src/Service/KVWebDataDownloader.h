@@ -13,6 +13,9 @@
 
 class KVWebDataDownloader;
 class QNetworkReply;
+namespace platform::net {
+class ContentDecoder;
+}
 
 // Receiver of one exchange's outcome. All operations optional.
 class KVWebDataDownloaderDelegate {
@@ -94,7 +97,10 @@ private:
     void openConnection();
     void openUpload();
     qint64 maxReplyBytes() const;
+    void takeUploadReply(QNetworkReply& reply);
+    void endUpload(QNetworkReply& reply);
     void refuseTooLarge();
+    void refuse(const QString& error);
     void received(const QByteArray& data);
     void finished(int statusCode);
     void failed(const QString& error);
@@ -113,5 +119,6 @@ private:
     QByteArray boundary_;
     std::shared_ptr<platform::UrlConnection> connection_;
     QPointer<QNetworkReply> reply_;
+    std::unique_ptr<platform::net::ContentDecoder> replyCoding_;  // of the upload's reply
     platform::TimerId deferredStart_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Download/PartialFile.h"
 #include "Download/TDownloadQueue.h"
 #include "DownloadTestSupport.h"
 #include "Platform/Core/Sandbox.h"
@@ -754,6 +755,30 @@ TEST_F(DownloadSimTest, PackageReplacedUnderAResumeWithoutValidatorsIsCheckedAnd
     EXPECT_EQ(packageRanges(sim()), (QStringList{"bytes=" + QString::number(kept) + "-", "bytes=0-"}));
     EXPECT_EQ(packageRequestHeaders(sim(), QStringLiteral("If-Range")), (QStringList{"(none)", "(none)"}));
     EXPECT_TRUE(downloadtest::fileBytes(documentsFile(app)) == after) << "the new package, byte-identical";
+}
+
+// The portal's packages, with and without save data, small and large, pass the check a resume without a
+// validator ends with.
+TEST_F(DownloadSimTest, ThePortalsPackagesPassTheWholePackageCheck) {
+    QTemporaryDir dir;
+    int checked[2] = {0, 0};  // without save data, with
+    for (int n = 10; n < 50 && appId(n) > 0 && (checked[0] < 2 || checked[1] < 2); ++n) {
+        int& count = checked[appId(n) % 3 == 0 ? 1 : 0];  // the portal gives every third app save data
+        if (count == 2) continue;
+        const qint64 size = count++ == 0 ? kPackageSize : 24 * 1024 * 1024;
+        SCOPED_TRACE(QStringLiteral("app %1, %2 bytes").arg(appId(n)).arg(size).toStdString());
+        const Fetched package = fetch(packageUrl(appId(n), size));
+        ASSERT_EQ(package.status, 200);
+        ASSERT_EQ(package.body.size(), size);
+        const QString path = dir.filePath(QStringLiteral("%1.ipa").arg(appId(n)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(package.body), package.body.size());
+        file.close();
+        EXPECT_TRUE(download::isWholePackage(path));
+    }
+    EXPECT_EQ(checked[0], 2);
+    EXPECT_EQ(checked[1], 2);
 }
 
 TEST_F(DownloadSimTest, OffsetsPast4GiBTravelWhole) {

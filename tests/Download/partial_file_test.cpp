@@ -8,10 +8,13 @@
 #include <functional>
 #include <future>
 
+#include <zlib.h>
+
 #include "Download/PartialFile.h"
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/SerialQueue.h"
 #include "inst_TestPackages.h"
+#include "support/HostileCorpus.h"
 
 namespace {
 
@@ -162,6 +165,167 @@ TEST(WholePackage, EveryEntryMustReadBackToTheDirectorysEnd) {
             file.write(bytes);
         }
         EXPECT_EQ(download::isWholePackage(path), c.whole);
+    }
+}
+
+// ---- packages whose directory makes the check unpack far more than the file holds
+
+void put16(QByteArray& b, quint32 v) {
+    b.append(static_cast<char>(v & 0xff)).append(static_cast<char>((v >> 8) & 0xff));
+}
+void put32(QByteArray& b, quint32 v) {
+    put16(b, v & 0xffff);
+    put16(b, v >> 16);
+}
+
+// One entry as a zip writes it down: its local header and its directory record.
+struct RawEntry {
+    QByteArray name;
+    quint16 method = 0;  // 0 stored, 8 deflated
+    quint32 crc = 0;
+    quint32 storedSize = 0;
+    quint32 size = 0;
+    quint32 offset = 0;  // of its local header
+};
+
+QByteArray localHeader(const RawEntry& e) {
+    QByteArray b;
+    put32(b, 0x04034b50);
+    for (const quint32 v : {20u, 0u, quint32(e.method), 0u, 0x2821u}) put16(b, v);  // version ... date
+    for (const quint32 v : {e.crc, e.storedSize, e.size}) put32(b, v);
+    put16(b, static_cast<quint32>(e.name.size()));
+    put16(b, 0);
+    return b + e.name;
+}
+
+// The entries' records and the end of the directory, for a directory starting at `at`.
+QByteArray directory(const std::vector<RawEntry>& entries, qint64 at) {
+    QByteArray b;
+    for (const RawEntry& e : entries) {
+        put32(b, 0x02014b50);
+        for (const quint32 v : {(3u << 8) | 20u, 20u, 0u, quint32(e.method), 0u, 0x2821u}) put16(b, v);
+        for (const quint32 v : {e.crc, e.storedSize, e.size}) put32(b, v);
+        // Name length, extra field, comment, disk, internal attributes.
+        for (const quint32 v : {quint32(e.name.size()), 0u, 0u, 0u, 0u}) put16(b, v);
+        put32(b, 0100644u << 16);
+        put32(b, e.offset);
+        b += e.name;
+    }
+    const qsizetype size = b.size();
+    put32(b, 0x06054b50);
+    for (const quint32 v : {0u, 0u, quint32(entries.size()), quint32(entries.size())}) put16(b, v);
+    put32(b, static_cast<quint32>(size));
+    put32(b, static_cast<quint32>(at));
+    put16(b, 0);
+    return b;
+}
+
+// A raw deflate stream of `mib` MiB of zeros, about 1 KiB per MiB: the stream of one MiB, made to stand
+// alone, over and over, then an empty last block.
+QByteArray zerosDeflated(int mib, quint32& crc) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const QByteArray zeros(1 << 20, '\0');
+    char buffer[64 * 1024];
+    const auto run = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+        EXPECT_GT(z.avail_out, 0u);
+        return QByteArray(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
+    };
+    const QByteArray oneMiB = run(zeros, Z_FULL_FLUSH);  // ends byte-aligned with no back reference past it
+    const QByteArray last = run(QByteArray(), Z_FINISH);
+    deflateEnd(&z);
+    // The checksum of 2^k MiB from that of 2^(k-1) MiB, without reading them.
+    crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), zeros.size()));
+    quint32 whole = 0;
+    qint64 wholeLength = 0;
+    quint32 block = crc;
+    qint64 blockLength = 1 << 20;
+    for (int left = mib; left > 0; left >>= 1) {
+        if (left & 1) {
+            whole = static_cast<quint32>(crc32_combine(whole, block, blockLength));
+            wholeLength += blockLength;
+        }
+        block = static_cast<quint32>(crc32_combine(block, block, blockLength));
+        blockLength *= 2;
+    }
+    crc = whole;
+    return oneMiB.repeated(mib) + last;
+}
+
+// One deflated file of `mib` MiB of zeros (about 1 KiB a MiB) that `records` directory records name, all
+// pointing at its one local header.
+QByteArray zerosPackage(int mib, int records) {
+    RawEntry e;
+    e.method = 8;
+    const QByteArray stream = zerosDeflated(mib, e.crc);
+    e.storedSize = static_cast<quint32>(stream.size());
+    e.size = static_cast<quint32>(mib) << 20;
+    e.name = "Payload/Bomb.app/f00000";
+    const QByteArray bytes = localHeader(e) + stream;
+    std::vector<RawEntry> entries(static_cast<std::size_t>(records), e);
+    for (int i = 0; i < records; ++i)
+        entries[static_cast<std::size_t>(i)].name =
+            "Payload/Bomb.app/f" + QByteArray::number(i).rightJustified(5, '0');
+    return bytes + directory(entries, bytes.size());
+}
+
+// A stored entry whose bytes hold a second entry, local header and all, which the directory names too.
+QByteArray entryInsideAnotherPackage() {
+    RawEntry inner;
+    inner.name = "Payload/Game.app/Game";
+    const QByteArray data(3000, 'g');
+    inner.crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), data.size()));
+    inner.storedSize = inner.size = static_cast<quint32>(data.size());
+    RawEntry outer;
+    outer.name = "Payload/Game.app/Pack";
+    const QByteArray innerBytes = localHeader(inner) + data;
+    outer.crc = static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef*>(innerBytes.constData()), innerBytes.size()));
+    outer.storedSize = outer.size = static_cast<quint32>(innerBytes.size());
+    const QByteArray outerHeader = localHeader(outer);
+    inner.offset = static_cast<quint32>(outerHeader.size());
+    const QByteArray bytes = outerHeader + innerBytes;
+    return bytes + directory({outer, inner}, bytes.size());
+}
+
+// The check's work has a bound set by the directory alone: records that share their bytes, and entries that
+// declare far more than the file could hold in any app, fail it before anything is unpacked, however many
+// records there are. Genuine packages, from the portal's and from zip writers, still pass.
+TEST(WholePackage, RefusesPackagesThatWouldUnpackTheSameBytesOverAndOver) {
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"100 records sharing one stream of 1 GiB", [] { return zerosPackage(1024, 100); }, false},
+        {"65,535 records sharing one stream of 1 GiB", [] { return zerosPackage(1024, 65535); }, false},
+        // Within any budget for what the entries declare: only the sharing tells.
+        {"two records sharing one stream of 1 MiB", [] { return zerosPackage(1, 2); }, false},
+        {"an entry inside another", entryInsideAnotherPackage, false},
+        // Nothing shared, but far more to unpack than any app's package holds.
+        {"1 GiB in 1 MiB", [] { return zerosPackage(1024, 1); }, false},
+        {"64 MiB in 64 KiB, within the floor", [] { return zerosPackage(64, 1); }, true},
+        {"the portal's revision", [] { return testsupport::hostile::read("transfer-revision-1.ipa"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("package.ipa"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = c.bytes();
+        ASSERT_FALSE(bytes.isEmpty());
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        EXPECT_EQ(download::isWholePackage(path), c.whole);
+        // A transfer that goes away stops the check, which then counts for nothing.
+        EXPECT_FALSE(download::isWholePackage(path, [] { return true; }));
     }
 }
 

@@ -5,13 +5,14 @@
 #include "Platform/Core/ApplicationState.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
+#include "Platform/Net/HttpRequest.h"
 #include "Service/ApiRequests.h"
 #include "Service/KVDataCacheManager.h"
 #include "Service/KVNetworkActivityIndicator.h"
+#include "Service/KVWebDataDownloader.h"
 #include "Service/KVWebDataManager.h"
-#include "Platform/Net/HttpRequest.h"
-#include "support/StreamingReplyServer.h"
 #include "support/PortalSim.h"
+#include "support/StreamingReplyServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -218,5 +219,72 @@ INSTANTIATE_TEST_SUITE_P(Length, WebDataLimitIt, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "announced" : "unannounced");
                          });
+
+// Every call an exchange makes to its delegate, in order.
+class ExchangeLog : public KVWebDataDownloaderDelegate {
+public:
+    using KVWebDataDownloaderDelegate::dataDownloader;
+    void dataDownloaderDidFinish(KVWebDataDownloader&) override { calls << "finished"; }
+    void dataDownloader(KVWebDataDownloader&, const QByteArray& data) override {
+        calls << "data";
+        received = data;
+    }
+    void dataDownloader(KVWebDataDownloader&, const QString&) override { calls << "failed"; }
+    QStringList calls;
+    QByteArray received;
+};
+
+// The reply to an upload is a portal reply like any other: past the limit (announced, pushed past by its
+// last bytes, or decoding past it) the exchange fails once and tells nothing more; a compressed reply within
+// it arrives decoded. None waits for a time-out.
+struct UploadReplyCase {
+    const char* what;
+    qint64 bodyBytes;  // decoded
+    bool announceLength;
+    QByteArray coding;
+    bool fits;
+};
+
+void PrintTo(const UploadReplyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class UploadReplyIt : public testsupport::SandboxTest,
+                      public ::testing::WithParamInterface<UploadReplyCase> {};
+
+TEST_P(UploadReplyIt, EndsOnceAsItsDecodedSizeSays) {
+    const UploadReplyCase& c = GetParam();
+    const testsupport::StreamingReplyServer::Reply reply{
+        c.bodyBytes, c.announceLength, "application/json", {}, c.coding};
+    testsupport::StreamingReplyServer server(reply);
+    ASSERT_TRUE(server.isListening());
+    ExchangeLog log;
+    auto upload = KVWebDataDownloader::uploadWithURL(
+        server.url("/api/UserInfo.ashx"), &log, {{"Content", QStringLiteral("很好")}, {"client", "iphone"}});
+    upload->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !log.calls.isEmpty(); }, 60000));
+    testsupport::spinFor(200);
+    if (c.fits) {
+        EXPECT_EQ(log.calls, (QStringList{"finished", "data"}));
+        EXPECT_TRUE(log.received == testsupport::StreamingReplyServer::plainBody(reply))
+            << log.received.size() << " bytes";
+    } else {
+        EXPECT_EQ(log.calls, QStringList{"failed"}) << "nothing after the refusal";
+    }
+    EXPECT_FALSE(upload->isActivate());
+    EXPECT_EQ(KVNetworkActivityIndicator::sharedActivityIndicator().activityCount(), 0) << "stopped once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UploadReplyIt,
+    ::testing::Values(
+        UploadReplyCase{"announcedPastTheLimit", 200 << 20, true, {}, false},
+        UploadReplyCase{
+            "lastBytesPushPastTheLimit", platform::kDefaultMaxResponseBytes + 1, false, {}, false},
+        UploadReplyCase{"exactlyTheLimit", platform::kDefaultMaxResponseBytes, false, {}, true},
+        UploadReplyCase{"gzip12MB", 12 << 20, true, "gzip", false},
+        UploadReplyCase{"deflate200MBUnannounced", 200 << 20, false, "deflate", false},
+        UploadReplyCase{"gzip1MB", 1 << 20, true, "gzip", true}),
+    [](const ::testing::TestParamInfo<UploadReplyCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

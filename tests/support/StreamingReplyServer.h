@@ -2,8 +2,10 @@
 // A loopback HTTP server on a thread of its own that answers every request with 200 and a body of a
 // given size, written as fast as the client takes it and never held in memory: a catalogue list reply
 // (a JSON object with an "AppItems" array, padded to the size) or the same fixed bytes for every request.
-// It counts the body bytes the clients took, so a test can tell a client that stopped reading from one
-// that read on. No Qt event loop is involved: the main thread may block or spin as it likes.
+// The body may go gzip- or deflate-compressed; then only its compressed bytes are held, made once by
+// streaming the body through zlib. It counts the body bytes the clients took (on the wire), so a test can
+// tell a client that stopped reading from one that read on. No Qt event loop is involved: the main thread
+// may block or spin as it likes.
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -13,10 +15,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -30,9 +34,13 @@ public:
         bool announceLength = true;   // send Content-Length, else end the body by closing
         QByteArray contentType = "application/json; charset=utf-8";
         QByteArray fixed;             // when set: this body for every request
+        // Content-Encoding: "gzip" or "deflate" (zlib-wrapped) compresses the list reply; fixed bytes go as
+        // they are under this name (compressed by the test, or not).
+        QByteArray contentEncoding;
     };
 
     explicit StreamingReplyServer(Reply reply) : reply_(std::move(reply)) {
+        if (!reply_.contentEncoding.isEmpty() && reply_.fixed.isNull()) coded_ = compressedBody(reply_);
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -69,8 +77,74 @@ public:
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     // Body bytes the clients took so far, over every request.
     qint64 bodyBytesSent() const { return sent_; }
-    int requests() const { return requests_; }
+    int requests() const { return requests_; }  // read whole, over every connection
     qint64 bodySize() const { return reply_.fixed.isNull() ? reply_.bodyBytes : reply_.fixed.size(); }
+    // The compressed list reply, as sent; empty when the body goes as it is.
+    const QByteArray& compressed() const { return coded_; }
+
+    // The body a reply sends, piece by piece into sink (false stops it); false when it stopped.
+    static bool writeBody(const Reply& reply, const std::function<bool(const char*, qint64)>& sink) {
+        if (!reply.fixed.isNull()) return sink(reply.fixed.constData(), reply.fixed.size());
+        // {"AppItems":[{...},{...},...,{...}]} padded with blanks before the closing brackets.
+        const qint64 total = reply.bodyBytes;
+        const QByteArray open = "{\"AppItems\":[";
+        const QByteArray close = "]}";
+        const QByteArray item =
+            "{\"ID\":1234567,\"Name\":\"Endless "
+            "list\",\"EnglishName\":\"Endless\",\"Icon\":\"http://127.0.0.1/i.png\","
+            "\"Size\":1048576,\"Version\":\"1.0\",\"Level\":4,\"Category\":\"Game\",\"Price\":0}";
+        QByteArray chunk;
+        while (chunk.size() < 64 * 1024) chunk += item + ',';
+        qint64 left = total;
+        if (!sink(open.constData(), std::min<qint64>(open.size(), left))) return false;
+        left -= std::min<qint64>(open.size(), left);
+        const qint64 tail = close.size() + item.size() + 1;
+        bool first = true;
+        while (left > tail + chunk.size()) {
+            if (!sink(chunk.constData(), chunk.size())) return false;
+            left -= chunk.size();
+            first = false;
+        }
+        QByteArray last = first ? QByteArray() : item;
+        if (last.size() + close.size() > left) last.clear();
+        last += QByteArray(std::max<qint64>(0, left - last.size() - close.size()), ' ') + close;
+        return sink(last.constData(), std::min<qint64>(last.size(), left));
+    }
+
+    // The whole body as it reads once decoded, for replies small enough to hold.
+    static QByteArray plainBody(const Reply& reply) {
+        QByteArray out;
+        writeBody(reply, [&out](const char* data, qint64 size) {
+            out.append(data, size);
+            return true;
+        });
+        return out;
+    }
+
+    // The body compressed as reply.contentEncoding says, made piece by piece: only the output is held.
+    static QByteArray compressedBody(const Reply& reply) {
+        z_stream z{};
+        const int windowBits = reply.contentEncoding == "gzip" ? MAX_WBITS + 16 : MAX_WBITS;
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return {};
+        QByteArray out;
+        const auto feed = [&](const char* data, qint64 size, int flush) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+            z.avail_in = static_cast<uInt>(size);
+            char buffer[64 * 1024];
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(buffer);
+                z.avail_out = sizeof buffer;
+                deflate(&z, flush);
+                out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
+            } while (z.avail_out == 0);
+            return true;
+        };
+        writeBody(reply, [&](const char* data, qint64 size) { return feed(data, size, Z_NO_FLUSH); });
+        feed(nullptr, 0, Z_FINISH);
+        deflateEnd(&z);
+        return out;
+    }
 
 private:
     void acceptLoop() {
@@ -79,7 +153,6 @@ private:
             if (::poll(&p, 1, 50) <= 0) continue;
             const int client = ::accept(listener_, nullptr, nullptr);
             if (client < 0) continue;
-            ++requests_;
             std::lock_guard lock(mutex_);
             workers_.emplace_back([this, client] {
                 serve(client);
@@ -126,43 +199,29 @@ private:
     }
 
     void serve(int client) {
+        // Qt may open a connection it closes again without a request: only requests count.
         if (!readRequest(client)) return;
-        const qint64 total = bodySize();
+        ++requests_;
+        const QByteArray* held = !coded_.isEmpty()        ? &coded_
+                                 : !reply_.fixed.isNull() ? &reply_.fixed
+                                                          : nullptr;
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply_.contentType + "\r\nConnection: close\r\n";
-        if (reply_.announceLength) head += "Content-Length: " + QByteArray::number(total) + "\r\n";
+        if (!reply_.contentEncoding.isEmpty()) head += "Content-Encoding: " + reply_.contentEncoding + "\r\n";
+        if (reply_.announceLength)
+            head += "Content-Length: " + QByteArray::number(held ? held->size() : bodySize()) + "\r\n";
         head += "\r\n";
         if (!sendAll(client, head.constData(), head.size(), false)) return;
-        if (!reply_.fixed.isNull()) {
-            sendAll(client, reply_.fixed.constData(), reply_.fixed.size(), true);
-            ::shutdown(client, SHUT_WR);
-            return;
+        if (held) {
+            sendAll(client, held->constData(), held->size(), true);
+        } else {
+            writeBody(reply_,
+                      [&](const char* data, qint64 size) { return sendAll(client, data, size, true); });
         }
-        // {"AppItems":[{...},{...},...,{...}]} padded with blanks before the closing brackets.
-        const QByteArray open = "{\"AppItems\":[";
-        const QByteArray close = "]}";
-        const QByteArray item =
-            "{\"ID\":1234567,\"Name\":\"Endless list\",\"EnglishName\":\"Endless\",\"Icon\":\"http://127.0.0.1/i.png\","
-            "\"Size\":1048576,\"Version\":\"1.0\",\"Level\":4,\"Category\":\"Game\",\"Price\":0}";
-        QByteArray chunk;
-        while (chunk.size() < 64 * 1024) chunk += item + ',';
-        qint64 left = total;
-        if (!sendAll(client, open.constData(), std::min<qint64>(open.size(), left), true)) return;
-        left -= std::min<qint64>(open.size(), left);
-        const qint64 tail = close.size() + item.size() + 1;
-        bool first = true;
-        while (left > tail + chunk.size()) {
-            if (!sendAll(client, chunk.constData(), chunk.size(), true)) return;
-            left -= chunk.size();
-            first = false;
-        }
-        QByteArray last = first ? QByteArray() : item;
-        if (last.size() + close.size() > left) last.clear();
-        last += QByteArray(std::max<qint64>(0, left - last.size() - close.size()), ' ') + close;
-        sendAll(client, last.constData(), std::min<qint64>(last.size(), left), true);
         ::shutdown(client, SHUT_WR);
     }
 
     Reply reply_;
+    QByteArray coded_;
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stop_{false};

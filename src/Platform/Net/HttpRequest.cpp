@@ -5,8 +5,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <optional>
+
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/Scheduler.h"
+#include "Platform/Net/ContentDecoder.h"
 #include "Platform/Net/NetworkAccess.h"
 
 namespace platform {
@@ -44,6 +47,7 @@ struct HttpRequest::Impl {
 
     QPointer<QNetworkReply> reply;
     QList<QMetaObject::Connection> connections;
+    std::optional<net::ContentDecoder> decoder;  // of the attempt's body, from its first bytes on
     TimerId timer = 0;
     quint64 attempt = 0;  // stale replies and time-outs of an earlier attempt are ignored
 
@@ -54,11 +58,15 @@ struct HttpRequest::Impl {
     QString errorString;
 
     void startAttempt();
-    void onReplyFinished(quint64 forAttempt);
+    // The reply finished or Qt reported an error, whichever came first: either ends the request.
+    void onReplyEnded(quint64 forAttempt);
     bool withinLimit(qint64 bytes) const { return maxResponseBytes <= 0 || bytes <= maxResponseBytes; }
     void checkAnnouncedLength(quint64 forAttempt);
     void readAvailable(quint64 forAttempt);
+    // Adds what the reply holds to the body, decoded; false when that ended the request.
+    bool takeBody(QNetworkReply& r);
     void failTooLarge();
+    void failUndecodable();
     void onTimeOut(quint64 forAttempt);
     void stopTimer();
     void dropReply(bool abort);
@@ -70,11 +78,18 @@ void HttpRequest::Impl::startAttempt() {
     status = 0;
     responseHeaders.clear();
     data.clear();
+    decoder.reset();
     error = HttpError::None;
     errorString.clear();
 
     QNetworkRequest request(url);
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    bool codingsNamed = false;
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+        codingsNamed = codingsNamed || name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
+    }
+    // Named here, the codings are left to this request to decode, within its limit.
+    if (!codingsNamed) request.setRawHeader("Accept-Encoding", net::kAcceptedEncodings.toByteArray());
     QNetworkAccessManager& manager = net::accessManager();
     if (method == Method::Post) {
         request.setRawHeader("Content-Type", kFormContentType.toByteArray());
@@ -86,15 +101,20 @@ void HttpRequest::Impl::startAttempt() {
     const quint64 current = attempt;
     const std::weak_ptr<HttpRequest> weak = q.weak_from_this();
     connections << QObject::connect(reply, &QNetworkReply::finished, reply, [weak, current] {
-        if (auto strong = weak.lock()) strong->d->onReplyFinished(current);
+        if (auto strong = weak.lock()) strong->d->onReplyEnded(current);
+    });
+    // Qt may report an error and never finish the reply (with a read buffer set it can wait for reads
+    // that never come): the error ends the request just as well.
+    connections << QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [weak, current] {
+        if (auto strong = weak.lock()) strong->d->onReplyEnded(current);
+    });
+    connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak, current] {
+        if (auto strong = weak.lock()) strong->d->readAvailable(current);
     });
     if (maxResponseBytes > 0) {
         reply->setReadBufferSize(kReadAheadBytes);
         connections << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, current] {
             if (auto strong = weak.lock()) strong->d->checkAnnouncedLength(current);
-        });
-        connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak, current] {
-            if (auto strong = weak.lock()) strong->d->readAvailable(current);
         });
     }
 
@@ -125,19 +145,35 @@ void HttpRequest::Impl::dropReply(bool abort) {
 
 void HttpRequest::Impl::checkAnnouncedLength(quint64 forAttempt) {
     if (forAttempt != attempt || state != State::Executing || !reply) return;
+    // The announced length is of the bytes on the wire: it tells the body's size only when they are not
+    // coded. A coded body is judged by what it decodes to, as it is read.
+    if (!net::ContentDecoder::isPlain(reply->rawHeader("Content-Encoding"))) return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    // The announced length is of the bytes on the wire; a compressed reply is also counted as it is read.
     if (length.isValid() && !withinLimit(length.toLongLong())) failTooLarge();
 }
 
 void HttpRequest::Impl::readAvailable(quint64 forAttempt) {
     if (forAttempt != attempt || state != State::Executing || !reply) return;
-    const qint64 available = reply->bytesAvailable();
-    if (!withinLimit(data.size() + available)) {
-        failTooLarge();
-        return;
+    takeBody(*reply);
+}
+
+bool HttpRequest::Impl::takeBody(QNetworkReply& r) {
+    if (!decoder) decoder.emplace(r.rawHeader("Content-Encoding"));
+    const qint64 limit = maxResponseBytes > 0 ? maxResponseBytes : -1;
+    // A read buffer's worth at a time: the decoder gives up on it as soon as the body passes the limit.
+    for (qint64 available = r.bytesAvailable(); available > 0; available = r.bytesAvailable()) {
+        switch (decoder->decode(r.read(std::min(available, kReadAheadBytes)), data, limit)) {
+            case net::ContentDecoder::Result::Ok:
+                break;
+            case net::ContentDecoder::Result::TooLarge:
+                failTooLarge();
+                return false;
+            case net::ContentDecoder::Result::Damaged:
+                failUndecodable();
+                return false;
+        }
     }
-    data += reply->read(available);
+    return true;
 }
 
 void HttpRequest::Impl::failTooLarge() {
@@ -153,20 +189,37 @@ void HttpRequest::Impl::failTooLarge() {
     end(false);
 }
 
-void HttpRequest::Impl::onReplyFinished(quint64 forAttempt) {
+void HttpRequest::Impl::failUndecodable() {
+    stopTimer();
+    QByteArray coding;
+    if (reply) {
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        responseHeaders = reply->rawHeaderPairs();
+        coding = reply->rawHeader("Content-Encoding");
+    }
+    dropReply(true);
+    data = QByteArray();
+    error = HttpError::Connection;
+    errorString =
+        decoder && !decoder->isSupported()
+            ? QStringLiteral("The reply came in a coding not asked for: %1").arg(QString::fromLatin1(coding))
+            : QStringLiteral("The reply's body does not decode as %1").arg(QString::fromLatin1(coding));
+    end(false);
+}
+
+void HttpRequest::Impl::onReplyEnded(quint64 forAttempt) {
     if (forAttempt != attempt || state != State::Executing || !reply) return;
     QNetworkReply* r = reply.data();
-    if (!withinLimit(data.size() + r->bytesAvailable())) {
-        failTooLarge();
-        return;
-    }
+    if (!takeBody(*r)) return;
     stopTimer();
     const QNetworkReply::NetworkError replyError = r->error();
     status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     responseHeaders = r->rawHeaderPairs();
-    data += r->readAll();
     const QString replyErrorString = r->errorString();
-    dropReply(false);
+    const bool whole = decoder->isComplete();
+    // The error Qt reports for a status outside 2xx comes after the whole body and just before the end. A
+    // reply with an error is not aborted (Qt would report a second one): deleting it stops what is left.
+    dropReply(!r->isFinished() && replyError == QNetworkReply::NoError);
 
     if (status <= 0 || net::isTransportError(replyError)) {
         error = HttpError::Connection;
@@ -175,6 +228,14 @@ void HttpRequest::Impl::onReplyFinished(quint64 forAttempt) {
     } else if (status < 200 || status > 299) {
         error = HttpError::HttpStatus;
         errorString = QStringLiteral("HTTP status %1").arg(status);
+        end(false);
+    } else if (replyError != QNetworkReply::NoError || !whole) {
+        // A 2xx answer whose body Qt could not deliver, or one cut short inside its coding: not the data.
+        data = QByteArray();
+        error = HttpError::Connection;
+        errorString = replyError != QNetworkReply::NoError
+                          ? replyErrorString
+                          : QStringLiteral("The reply's coded body was cut short");
         end(false);
     } else {
         end(true);

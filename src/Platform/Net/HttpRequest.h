@@ -24,11 +24,11 @@ public:
 
 enum class HttpError {
     None,
-    Timeout,      // no answer within the time-out, after the allowed retries
-    Connection,   // refused, reset, host not found ...
+    Timeout,     // no answer within the time-out, after the allowed retries
+    Connection,  // refused, reset, host not found, a body cut short or not decodable ...
     Cancelled,
-    HttpStatus,   // the server answered with a status outside 2xx
-    TooLarge,     // the reply announced or sent more than the request's limit
+    HttpStatus,  // the server answered with a status outside 2xx
+    TooLarge,    // the reply announced, sent or decoded to more than the request's limit
 };
 
 // The most bytes a reply read whole into memory may hold unless its request sets another limit. A reply
@@ -41,10 +41,14 @@ inline constexpr qint64 kDefaultMaxResponseBytes = 4 * 1024 * 1024;
 // keeps itself alive until it has answered or been cancelled; cancel() and clearDelegatesAndCancel()
 // guarantee that no callback runs after they return. Main thread only.
 //
-// Time-outs run from the start of each attempt to the end of its reply; only a time-out is retried. A
-// connection error fails at once; an answer with a status outside 2xx fails with HttpStatus and its body
-// stays readable. A reply larger than the limit (by default the catalogue's) fails with TooLarge as soon
-// as its Content-Length or the bytes read say so; what was read is dropped. A request runs once: starting it again after it ended or was cancelled does nothing.
+// Time-outs run from the start of each attempt to the end of its reply; only a time-out is retried. Any
+// other error the network layer reports ends the request at once, also one that comes without the reply
+// finishing: an answer with a status outside 2xx fails with HttpStatus and its body stays readable; a 2xx
+// answer whose body did not arrive whole fails with Connection. Replies may come gzip- or
+// deflate-compressed; the request decodes them itself. A reply larger than the limit (by default the
+// catalogue's) fails with TooLarge as soon as the bytes read, decoded, or the Content-Length of a body
+// that is not compressed say so; what was read is dropped. A request runs once: starting it again after
+// it ended or was cancelled does nothing.
 // The blocks are released when the request ends, so a block may hold the request itself.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:

@@ -157,6 +157,8 @@ struct UrlConnection::Impl {
     // The next chunk of what the reply holds, at most `available` bytes; empty when nothing was read.
     QByteArray readChunk(qint64 available);
     void onFinished(quint64 gen);
+    void onError(quint64 gen);
+    bool isStatusError() const;
 
     // Over a socket of its own.
     void startDirect(const QUrl& target);
@@ -355,6 +357,10 @@ void UrlConnection::Impl::startManaged(const QUrl& target) {
     connections << QObject::connect(reply, &QNetworkReply::finished, reply, [this, alive, gen] {
         if (current(alive, this, gen)) onFinished(gen);
     });
+    // Qt may report an error and never finish the reply: the error ends the connection just as well.
+    connections << QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [this, alive, gen] {
+        if (current(alive, this, gen)) onError(gen);
+    });
 }
 
 bool UrlConnection::Impl::deliverResponse(quint64 gen, bool final) {
@@ -417,13 +423,26 @@ void UrlConnection::Impl::onFinished(quint64 gen) {
     }
     const QNetworkReply::NetworkError error = reply->error();
     const QString message = reply->errorString();
-    // An answer with a status outside 2xx is still a finished load; the caller judges the status.
-    const bool answered = responded && !net::isTransportError(error);
-    if (error != QNetworkReply::NoError && !answered) {
+    if (error != QNetworkReply::NoError && !isStatusError()) {
         fail(message);
         return;
     }
     complete();
+}
+
+bool UrlConnection::Impl::isStatusError() const {
+    // An answer with a status outside 2xx is still a finished load; the caller judges the status. Any other
+    // error, also on a 2xx answer, means the body did not arrive whole.
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int value = code.isValid() ? code.toInt() : 0;
+    return value > 0 && (value < 200 || value > 299) && !net::isTransportError(reply->error());
+}
+
+void UrlConnection::Impl::onError(quint64 gen) {
+    // The error Qt reports for a status outside 2xx comes after the whole body and just before the reply
+    // finishes, which ends the connection then.
+    if (isStatusError()) return;
+    onFinished(gen);
 }
 
 // ---- over a socket of its own

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr unsigned long kMadeOnUnix = 3;
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint64_t kLocalHeaderBytes = 30;  // before the name and the extra field
 
 unzFile zip(void* handle) {
     return static_cast<unzFile>(handle);
@@ -63,6 +66,8 @@ bool ZipReader::loadCurrent() {
     current_.nameValid = std::strlen(name.data()) == stored;
     current_.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(stored));
     current_.declaredSize = info.uncompressed_size;
+    current_.storedSize = info.compressed_size;
+    nameBytes_ = stored;
     const unsigned long unixMode = (info.external_fa >> 16) & 0xFFFF;
     current_.symlink = (info.version >> 8) == kMadeOnUnix && (unixMode & S_IFMT) == S_IFLNK;
     return true;
@@ -85,6 +90,20 @@ bool ZipReader::next() {
     const int step = unzGoToNextFile(zip(handle_));
     atEnd_ = step == UNZ_END_OF_LIST_OF_FILE;
     return step == UNZ_OK && loadCurrent();
+}
+
+std::optional<ZipReader::Extent> ZipReader::currentExtent() {
+    // Opened raw, the entry's local header is read and checked against the directory, nothing unpacked.
+    int method = 0;
+    int level = 0;
+    if (!handle_ || unzOpenCurrentFile2(zip(handle_), &method, &level, 1) != UNZ_OK) return std::nullopt;
+    const std::uint64_t data = unzGetCurrentFileZStreamPos64(zip(handle_));
+    const int extra = unzGetLocalExtrafield(zip(handle_), nullptr, 0);
+    unzCloseCurrentFile(zip(handle_));
+    const std::uint64_t header =
+        kLocalHeaderBytes + nameBytes_ + static_cast<std::uint64_t>(std::max(extra, 0));
+    if (extra < 0 || data < header || current_.storedSize > UINT64_MAX - data) return std::nullopt;
+    return Extent{data - header, data + current_.storedSize};
 }
 
 bool ZipReader::locate(const QString& name) {

@@ -28,6 +28,12 @@ public:
         bool nameValid = false;  // false when the stored name holds a NUL byte
         bool symlink = false;    // made on Unix with the link file type
         std::uint64_t declaredSize = 0;
+        std::uint64_t storedSize = 0;  // its bytes in the archive, as the directory declares them
+    };
+    // Where an entry lies in the archive: from its local header to the end of its stored bytes.
+    struct Extent {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
     };
     enum class ReadResult { Ok, TooLarge, Corrupt, SinkFailed };
     // Receives the bytes of an entry in order; false stops the read.
@@ -48,6 +54,8 @@ public:
     // The last next() stopped at the directory's end, not at a record it could not read.
     bool atEnd() const { return atEnd_; }
     const Entry& current() const { return current_; }
+    // The current entry's extent, read from its local header without unpacking anything.
+    std::optional<Extent> currentExtent();
     // Moves to the entry with exactly this name.
     bool locate(const QString& name);
 
@@ -61,6 +69,7 @@ private:
 
     void* handle_ = nullptr;
     Entry current_;
+    std::uint64_t nameBytes_ = 0;  // of the current entry's stored name
     bool atEnd_ = false;
 };
 

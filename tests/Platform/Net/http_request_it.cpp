@@ -323,4 +323,110 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyLimitCase{"aLargeListWithinTheDefault", 3 << 20, true, 0, true}),
     [](const ::testing::TestParamInfo<ReplyLimitCase>& info) { return std::string(info.param.what); });
 
+// A compressed reply is judged by what it decodes to, whatever its coding and whether or not it announces its
+// (compressed) length, and it ends at once: past the limit as TooLarge, within it as a success with the
+// body whole. The largest ones decode past Qt's own guard against compression bombs, which fails a reply it
+// decodes with an error and, with a read buffer set, never finishes it.
+struct CompressedReplyCase {
+    const char* what;
+    QByteArray coding;
+    qint64 bodyBytes;  // decoded
+    bool announceLength;
+    qint64 limit;  // 0: the request's default
+    bool fits;
+};
+
+void PrintTo(const CompressedReplyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class HttpRequestCompressedIt : public testsupport::SandboxTest,
+                                public ::testing::WithParamInterface<CompressedReplyCase> {};
+
+TEST_P(HttpRequestCompressedIt, IsJudgedByWhatItDecodesToAndEndsAtOnce) {
+    const CompressedReplyCase& c = GetParam();
+    const testsupport::StreamingReplyServer::Reply reply{
+        c.bodyBytes, c.announceLength, "application/json; charset=utf-8", {}, c.coding};
+    testsupport::StreamingReplyServer server(reply);
+    ASSERT_TRUE(server.isListening());
+    ASSERT_LT(server.compressed().size(), platform::kDefaultMaxResponseBytes) << "small on the wire";
+    auto request = HttpRequest::formPost(server.url("/api/applistbyjson.ashx"));
+    request->addPostValue("currentpage", "1");
+    if (c.limit > 0) request->setMaxResponseBytes(c.limit);
+    // Far beyond the wait below: a request that waits for its time-out fails the test.
+    request->setTimeOutSeconds(600);
+    CallLog log;
+    log.attachAll(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }, 60000)) << "no end before the time-out";
+
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    if (c.fits) {
+        EXPECT_EQ(log.calls, (QStringList{"delegate finished", "block finished"}));
+        EXPECT_EQ(request->error(), HttpError::None);
+        EXPECT_TRUE(request->responseData() == testsupport::StreamingReplyServer::plainBody(reply))
+            << "decoded whole: " << request->responseData().size() << " bytes";
+    } else {
+        EXPECT_EQ(log.calls, (QStringList{"delegate failed", "block failed"}));
+        EXPECT_EQ(request->error(), HttpError::TooLarge) << request->errorString().toStdString();
+        EXPECT_TRUE(request->responseData().isEmpty());
+    }
+    spinFor(100);
+    EXPECT_EQ(log.calls.size(), 2) << "one ending only";
+    EXPECT_EQ(server.requests(), 1) << "not retried";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRequestCompressedIt,
+    ::testing::Values(CompressedReplyCase{"gzip12MBAnnounced", "gzip", 12 << 20, true, 0, false},
+                      CompressedReplyCase{"gzip12MBUnannounced", "gzip", 12 << 20, false, 0, false},
+                      CompressedReplyCase{"deflate40MBAnnounced", "deflate", 40 << 20, true, 0, false},
+                      CompressedReplyCase{"gzip40MBUnannounced", "gzip", 40 << 20, false, 0, false},
+                      CompressedReplyCase{"gzip200MBAnnounced", "gzip", 200 << 20, true, 0, false},
+                      CompressedReplyCase{"deflate200MBUnannounced", "deflate", 200 << 20, false, 0, false},
+                      CompressedReplyCase{"oneByteOverASetLimit", "gzip", (1 << 20) + 1, true, 1 << 20,
+                                          false},
+                      CompressedReplyCase{"exactlyTheLimit", "deflate", 1 << 20, false, 1 << 20, true},
+                      CompressedReplyCase{"gzip3MBAnnounced", "gzip", 3 << 20, true, 0, true},
+                      CompressedReplyCase{"deflate3MBUnannounced", "deflate", 3 << 20, false, 0, true}),
+    [](const ::testing::TestParamInfo<CompressedReplyCase>& info) { return std::string(info.param.what); });
+
+// A body that does not decode as its coding says, or comes in a coding not asked for, is no answer.
+class HttpRequestCodingIt : public testsupport::SandboxTest {};
+
+TEST_F(HttpRequestCodingIt, ABodyThatDoesNotDecodeFailsWithConnection) {
+    const QByteArray json = "{\"AppItems\":[]}";
+    const QByteArray gzip = testsupport::StreamingReplyServer::compressedBody({0, true, {}, json, "gzip"});
+    struct Case {
+        const char* what;
+        QByteArray coding;
+        QByteArray body;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"whole", "gzip", gzip, true},
+        {"plain bytes called gzip", "gzip", json, false},
+        {"gzip cut short", "gzip", gzip.left(gzip.size() - 6), false},
+        {"a coding not asked for", "br", json, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::StreamingReplyServer server({0, true, "application/json", c.body, c.coding});
+        ASSERT_TRUE(server.isListening());
+        auto request = HttpRequest::get(server.url("/api/x"));
+        CallLog log;
+        log.attachAll(*request);
+        request->startAsynchronous();
+        ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+        if (c.ok) {
+            EXPECT_EQ(log.calls, (QStringList{"delegate finished", "block finished"}));
+            EXPECT_EQ(request->responseData(), json);
+        } else {
+            EXPECT_EQ(log.calls, (QStringList{"delegate failed", "block failed"}));
+            EXPECT_EQ(request->error(), HttpError::Connection) << request->errorString().toStdString();
+            EXPECT_TRUE(request->responseData().isEmpty());
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@ pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 # Both already come with Qt GUI; the view kit calls them directly at start-up.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# JPEGs from outside are decoded through libjpeg directly, under a cap on its working memory.
+find_package(JPEG REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-qpa-plugins libgl-dev
   libsqlitecpp-dev libsqlite3-dev libxml2-dev libminizip-dev zlib1g-dev libzbar-dev
-  libplist-dev nettle-dev libcpp-httplib-dev libssl-dev libpng-dev libfontconfig-dev
+  libplist-dev nettle-dev libcpp-httplib-dev libssl-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
   fonts-wqy-microhei xvfb xauth
 )

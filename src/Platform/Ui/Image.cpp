@@ -1,6 +1,7 @@
 #include "Platform/Ui/Image.h"
 
 #include "Platform/Core/MainThread.h"
+#include "Platform/Ui/JpegReader.h"
 #include "Platform/Ui/PaintBands.h"
 #include "yoquel/BuildConfig.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <optional>
 
@@ -54,40 +56,74 @@ private:
     QSize size_;
 };
 
-// A progressive JPEG holds the coefficients of the whole picture while it decodes, at whatever size it
-// is decoded; a baseline one streams. Anything unreadable before the frame header counts as progressive.
-// `head` is the file's beginning.
-bool isProgressiveJpeg(const QByteArray& head) {
-    qsizetype i = 2;   // after the start-of-image marker
-    while (i + 4 <= head.size()) {
-        if (uchar(head[i]) != 0xff)
-            return true;
-        const uchar marker = uchar(head[i + 1]);
-        if (marker == 0xff) {
-            ++i;   // fill byte
-            continue;
+// The most pixels a GIF's decoder works through: the logical screen, or a frame the file places on it,
+// judged by the frame's own size (a frame may be far larger than the screen it is drawn into). `head` is
+// the file's beginning; a decode of the first frame goes no further than the frames it describes. A head
+// that ends before any frame while more of the file follows counts as too much.
+qint64 gifWork(const QByteArray& head, bool headIsWholeFile, const QSize& screen) {
+    const auto byte = [&head](qsizetype i) { return i < head.size() ? int(uchar(head[i])) : 0; };
+    const auto colourTable = [](int flags) { return flags & 0x80 ? 3 * (2 << (flags & 7)) : 0; };
+    // Past a run of data sub-blocks; false when the head ends inside it.
+    const auto skipSubBlocks = [&](qsizetype& i) {
+        while (i < head.size()) {
+            const int length = byte(i++);
+            if (length == 0)
+                return true;
+            i += length;
         }
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame)
-            return marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
-        const int length = (uchar(head[i + 2]) << 8) | uchar(head[i + 3]);
-        if (length < 2)
-            return true;
-        i += 2 + length;
+        return false;
+    };
+    qint64 work = qint64(screen.width()) * screen.height();
+    bool frameSeen = false;
+    qsizetype i = 13 + colourTable(byte(10));
+    while (i < head.size()) {
+        const int block = byte(i);
+        if (block == 0x21) {   // extension: label, then sub-blocks
+            i += 2;
+            if (!skipSubBlocks(i))
+                break;
+        } else if (block == 0x2c) {   // image descriptor: position, size, flags
+            if (i + 10 > head.size())
+                break;
+            work = std::max(work, qint64(byte(i + 5) | byte(i + 6) << 8) * (byte(i + 7) | byte(i + 8) << 8));
+            frameSeen = true;
+            i += 10 + colourTable(byte(i + 9)) + 1;   // and the LZW code size
+            if (!skipSubBlocks(i))
+                break;
+        } else {
+            break;   // the trailer, or no GIF block: the decoder stops there too
+        }
     }
-    return true;
+    return frameSeen || headIsWholeFile ? work : std::numeric_limits<qint64>::max();
 }
 
-// The pixels the decoder works through to give `scaled` from `declared`: libjpeg reduces by 2, 4 or 8
-// while it decodes a baseline JPEG; every other reader decodes the whole picture.
-qint64 decoderWork(const QByteArray& format, bool progressive, const QSize& declared, const QSize& scaled) {
-    const qint64 whole = qint64(declared.width()) * declared.height();
-    if (format != "jpeg" || progressive)
-        return whole;
-    const int fit = std::min(declared.width() / std::max(1, scaled.width()),
-                             declared.height() / std::max(1, scaled.height()));
-    const int reduce = fit >= 8 ? 8 : fit >= 4 ? 4 : fit >= 2 ? 2 : 1;
-    return qint64((declared.width() + reduce - 1) / reduce) * ((declared.height() + reduce - 1) / reduce);
+// The size within the budget that covers `cover` of a picture of `full` pixels (aspect kept, never enlarged;
+// an empty `cover` leaves the budget alone to decide).
+QSize scaledWithinBudget(const QSize& full, const QSize& cover) {
+    const qreal area = qreal(full.width()) * full.height();
+    qreal factor = 1.0;
+    if (cover.isValid() && !cover.isEmpty())
+        factor = std::min<qreal>(1.0, std::max(qreal(cover.width()) / full.width(), qreal(cover.height()) / full.height()));
+    if (area * factor * factor > qreal(Image::kMaxDecodedPixels))
+        factor = std::sqrt(qreal(Image::kMaxDecodedPixels) / area);
+    return QSize(std::max(1, int(std::floor(full.width() * factor))), std::max(1, int(std::floor(full.height() * factor))));
+}
+
+qint64 area(const QSize& size) { return qint64(size.width()) * size.height(); }
+
+// libjpeg reduces while it decodes a JPEG that streams; one it holds whole (see JpegReader) costs its
+// whole size at any output size.
+QImage readJpeg(QIODevice* device, const QSize& cover, QSize* declared) {
+    JpegReader jpeg(device);
+    if (!jpeg.readHeader())
+        return {};
+    const QSize full = jpeg.size();
+    if (declared)
+        *declared = full;
+    const QSize scaled = scaledWithinBudget(full, cover);
+    if (area(jpeg.holdsWholePicture() ? full : JpegReader::decodedSize(full, scaled)) > Image::kMaxSourcePixels)
+        return {};
+    return jpeg.read(scaled);
 }
 
 }  // namespace
@@ -242,10 +278,17 @@ QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared
     if (!device || !device->isOpen())
         return {};
     // Looked at before the reader moves on in the device.
-    const QByteArray head = device->peek(512 * 1024);
+    const qint64 start = device->pos();
+    constexpr qint64 kHeadBytes = 512 * 1024;
+    const QByteArray head = device->peek(kHeadBytes);
     QImageReader reader(device);
     const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg" && format != "gif" && format != "bmp")
+    if (format == "jpeg") {
+        if (!device->isSequential() && !device->seek(start))
+            return {};
+        return readJpeg(device, cover, declared);
+    }
+    if (format != "png" && format != "gif" && format != "bmp")
         return {};
     const QSize full = reader.size();
     if (!full.isValid() || full.isEmpty())
@@ -253,18 +296,11 @@ QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared
     if (declared)
         *declared = full;
 
-    const qreal area = qreal(full.width()) * full.height();
-    qreal factor = 1.0;
-    if (cover.isValid() && !cover.isEmpty())
-        factor = std::min<qreal>(1.0, std::max(qreal(cover.width()) / full.width(), qreal(cover.height()) / full.height()));
-    if (area * factor * factor > qreal(kMaxDecodedPixels))
-        factor = std::sqrt(qreal(kMaxDecodedPixels) / area);
-    const QSize scaled(std::max(1, int(std::floor(full.width() * factor))),
-                       std::max(1, int(std::floor(full.height() * factor))));
-
-    const bool progressive = format == "jpeg" && isProgressiveJpeg(head);
-    if (decoderWork(format, progressive, full, scaled) > kMaxSourcePixels)
+    // Every reader but libjpeg's decodes the whole picture, whatever size it is asked for.
+    const bool headIsWholeFile = !device->isSequential() && start + head.size() >= device->size();
+    if ((format == "gif" ? gifWork(head, headIsWholeFile, full) : area(full)) > kMaxSourcePixels)
         return {};
+    const QSize scaled = scaledWithinBudget(full, cover);
     if (scaled != full)
         reader.setScaledSize(scaled);
     QImage pixels;

@@ -29,18 +29,21 @@ public:
     // Compressed bytes from outside (PNG, JPEG, GIF, BMP), decoded now through readBounded: at most at
     // maxPixelSize (the pixels the picture is drawn at), within the pixel budget. The picture keeps the
     // size its header declares, so layouts do not change with the decode. Bytes that are refused or do not
-    // decode give an absent picture.
+    // decode give an absent picture. Any thread: a decode may take a second; the pixmap is made later, on
+    // the main thread.
     static Image fromData(const QByteArray& data, qreal scale = 1.0, const QSize& maxPixelSize = QSize());
 
     // Pictures whose header may say anything are read header first and decoded scaled while reading: to
     // no more than kMaxDecodedPixels, and only when the decoder has at most kMaxSourcePixels to work
-    // through on the way (a JPEG is decoded at up to 1/8 of its size, other formats in full).
+    // through on the way (a JPEG that streams is decoded at down to 1/8 of its size; one that libjpeg
+    // holds whole, and every other format, in full; a GIF's frames count by their own sizes). libjpeg's
+    // own working memory is capped besides (JpegReader).
     static constexpr qint64 kMaxDecodedPixels = 2 * 1024 * 1024;
     static constexpr qint64 kMaxSourcePixels = 16 * 1024 * 1024;
     // Decodes the picture in `device` at the smallest size that covers `cover` (aspect kept, never
     // enlarged; an empty `cover` leaves the budget alone to decide). Null when the format is not one of
     // PNG, JPEG, GIF and BMP, when the header does not read or declares too much, or when the decode
-    // fails. `declared` receives the header's size when it read.
+    // fails. `declared` receives the header's size when it read. Any thread.
     static QImage readBounded(QIODevice* device, const QSize& cover = QSize(), QSize* declared = nullptr);
 
     // Folder that holds images/ (default: YOQUEL_RESOURCES, else the source tree's resources/).

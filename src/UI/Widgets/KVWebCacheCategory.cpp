@@ -10,12 +10,17 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -47,7 +52,8 @@ QSize drawnPixels(const ui::ImageView* view) {
 struct DecodedPicture {
     QByteArray data;
     ui::Image image;
-    QSize cover;   // what it was decoded to cover; empty: no more than the budget asked
+    QSize cover;             // what it was decoded to cover; empty: no more than the budget asked
+    bool isPicture = true;   // absent: the header read (a picture refused or broken), else no picture at all
 };
 
 QCache<QString, DecodedPicture>& decodedPictures() {
@@ -59,21 +65,6 @@ bool covers(const QSize& decodedFor, const QSize& wanted) {
     if (decodedFor.isEmpty())
         return true;
     return !wanted.isEmpty() && decodedFor.width() >= wanted.width() && decodedFor.height() >= wanted.height();
-}
-
-ui::Image decodedImage(const QString& address, const QByteArray& data, const QSize& cover) {
-    auto& cache = decodedPictures();
-    QSize wanted = cover;
-    if (const DecodedPicture* hit = cache.object(address); hit && hit->data == data) {
-        if (hit->image.isNull() || covers(hit->cover, cover))
-            return hit->image;
-        // Drawn larger than before: decoded again, to cover both.
-        wanted = wanted.expandedTo(hit->cover);
-    }
-    const ui::Image image = ui::Image::fromData(data, 1.0, wanted);
-    const qsizetype cost = std::max<qsizetype>(1, image.byteCount() + data.size());
-    cache.insert(address, new DecodedPicture{data, image, wanted}, cost);
-    return image;
 }
 
 bool headerReads(const QByteArray& data) {
@@ -88,6 +79,46 @@ bool knownRefused(const QString& address) {
     return hit && hit->image.isNull();
 }
 
+class KVWebImageLoader;
+
+// One decode of one address's bytes, on the pool; every view that asks for the same bytes at no larger a
+// size while it runs waits for it instead of decoding them again. Main thread only but for the decode.
+struct Decode {
+    QUrl url;
+    QByteArray data;
+    QSize cover;
+    QList<QPointer<KVWebImageLoader>> waiting;
+};
+
+QHash<QString, std::shared_ptr<Decode>>& decodesUnderWay() {
+    static QHash<QString, std::shared_ptr<Decode>> decodes;
+    return decodes;
+}
+
+std::function<void(const QString&)>& decodeGate() {
+    static std::function<void(const QString&)> gate;
+    return gate;
+}
+
+// A picture from outside may take a second or more to decode however small it is drawn (a large JPEG
+// decoded at 1/8 still reads every block), so none is decoded on the main thread. Two threads: one slow
+// picture does not hold back the rest. Owned by the application object, which waits for the running
+// decodes when it goes (the waiting ones are dropped).
+class DecodePool : public QThreadPool {
+public:
+    using QThreadPool::QThreadPool;
+    ~DecodePool() override { clear(); }
+};
+
+QThreadPool& decodePool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new DecodePool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return *pool;
+}
+
 // The view's requester: a child of the view, so it goes (and leaves the manager) with it.
 class KVWebImageLoader : public QObject, public KVWebDataManagerDelegate {
 public:
@@ -95,17 +126,19 @@ public:
 
     QUrl current;
     std::function<ui::Image(const ui::Image&)> shape;
+    std::shared_ptr<Decode> awaited;   // the decode of `current` the view waits for; reset when it asks again
 
-    void webDataFinishWithData(const QByteArray& data, const QVariant& context, bool) override {
-        // A late answer for an address the view no longer asks for is dropped.
-        if (!view_ || current.isEmpty() || context.toString() != current.toString())
+    void webDataFinishWithData(const QByteArray& data, const QVariant& context, bool) override;
+
+    // The picture of the address the view asks for, decoded or refused.
+    void show(const ui::Image& image, bool isPicture) {
+        awaited.reset();
+        if (!view_)
             return;
-        const ui::Image image = decodedImage(current.toString(), data, drawnPixels(view_));
         if (image.isNull()) {
-            // The bytes do not stay cached as if they were a picture. A picture refused or broken keeps the
-            // placeholder; bytes that are no picture at all clear the view.
-            KVDataCacheManager::sharedManager().removeDataForKey(KVWebDataManager::cacheKeyForURL(current));
-            if (!headerReads(data)) view_->setImage(ui::Image());
+            // A picture refused or broken keeps the placeholder; bytes that are no picture at all clear the view.
+            if (!isPicture)
+                view_->setImage(ui::Image());
             return;
         }
         view_->setImage(shape ? shape(image) : image);
@@ -124,6 +157,77 @@ public:
 private:
     QPointer<ui::ImageView> view_;
 };
+
+// The bytes of a picture refused or broken do not stay in the data cache as if they were a picture.
+void forgetData(const QUrl& url) {
+    KVDataCacheManager::sharedManager().removeDataForKey(KVWebDataManager::cacheKeyForURL(url));
+}
+
+// Back on the main thread: the decode is remembered (unless a decode of the same bytes that covers more
+// came first) and shown by every view still waiting for it.
+void finishDecode(const std::shared_ptr<Decode>& decode, const ui::Image& image, bool isPicture) {
+    const QString address = decode->url.toString();
+    auto& underWay = decodesUnderWay();
+    if (underWay.value(address) == decode)
+        underWay.remove(address);
+    auto& cache = decodedPictures();
+    const DecodedPicture* held = cache.object(address);
+    if (!held || held->data != decode->data || held->image.isNull() || !covers(held->cover, decode->cover)) {
+        const qsizetype cost = std::max<qsizetype>(1, image.byteCount() + decode->data.size());
+        cache.insert(address, new DecodedPicture{decode->data, image, decode->cover, isPicture}, cost);
+    }
+    if (image.isNull())
+        forgetData(decode->url);
+    const QList<QPointer<KVWebImageLoader>> waiting = std::exchange(decode->waiting, {});
+    for (const QPointer<KVWebImageLoader>& loader : waiting) {
+        if (loader && loader->awaited == decode)
+            loader->show(image, isPicture);
+    }
+}
+
+// The decode under way for these bytes that covers `cover`, else a new one, covering also what an earlier
+// decode of them covered.
+std::shared_ptr<Decode> decodeFor(const QUrl& url, const QByteArray& data, const QSize& cover) {
+    const QString address = url.toString();
+    auto& underWay = decodesUnderWay();
+    const std::shared_ptr<Decode> running = underWay.value(address);
+    if (running && running->data == data && covers(running->cover, cover))
+        return running;
+    QSize wanted = cover;
+    if (const DecodedPicture* hit = decodedPictures().object(address); hit && hit->data == data)
+        wanted = wanted.expandedTo(hit->cover);   // drawn larger than before: decoded again, to cover both
+    if (running && running->data == data)
+        wanted = wanted.expandedTo(running->cover);
+    auto decode = std::make_shared<Decode>(Decode{url, data, wanted, {}});
+    underWay.insert(address, decode);
+    // The worker reads only what does not change after this; the views waiting are the main thread's.
+    decodePool().start([decode, gate = decodeGate()]() mutable {
+        if (gate)
+            gate(decode->url.toString());
+        const ui::Image image = ui::Image::fromData(decode->data, 1.0, decode->cover);
+        const bool isPicture = !image.isNull() || headerReads(decode->data);
+        platform::main_thread::post(
+            [decode = std::move(decode), image, isPicture] { finishDecode(decode, image, isPicture); });
+    });
+    return decode;
+}
+
+void KVWebImageLoader::webDataFinishWithData(const QByteArray& data, const QVariant& context, bool) {
+    // A late answer for an address the view no longer asks for is dropped.
+    if (!view_ || current.isEmpty() || context.toString() != current.toString())
+        return;
+    const QSize cover = drawnPixels(view_);
+    // Decoded before, at a size that covers this view, or refused: shown at once.
+    if (const DecodedPicture* hit = decodedPictures().object(current.toString());
+        hit && hit->data == data && (hit->image.isNull() || covers(hit->cover, cover))) {
+        if (hit->image.isNull())
+            forgetData(current);
+        show(hit->image, hit->isPicture);
+        return;
+    }
+    awaited = decodeFor(current, data, cover);
+    awaited->waiting.append(this);
+}
 
 KVWebImageLoader* loaderFor(const ui::ImageView* view) {
     if (!view)
@@ -147,6 +251,7 @@ void load(ui::ImageView* view, const QUrl& url, bool refreshCache, const ui::Ima
     KVWebImageLoader* loader = ensureLoader(view);
     KVWebDataManager& manager = KVWebDataManager::sharedManager();
     manager.cancelForDelegate(loader);
+    loader->awaited.reset();
     // Only web addresses are fetched: a reply naming file:, qrc: or data: must not read local data.
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -204,7 +309,13 @@ void cancelCurrentImageLoad(ui::ImageView* view) {
     if (!loader)
         return;
     KVWebDataManager::sharedManager().cancelForDelegate(loader);
+    loader->awaited.reset();
     loader->current = QUrl();
+}
+
+void setDecodeGateForTesting(std::function<void(const QString& address)> gate) {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    decodeGate() = std::move(gate);
 }
 
 QUrl currentImageURL(const ui::ImageView* view) {

@@ -178,17 +178,28 @@ TEST_F(PictureTest, NotAnAddressKeepsThePlaceholderAndAsksNothing) {
     EXPECT_EQ(KVWebDataManager::sharedManager().requestCount(), 0);
 }
 
-TEST_F(PictureTest, AMemoryHitShowsAtOnceAndDataThatIsNoPictureClearsTheView) {
+// Bytes found in memory are decoded off the main thread; a picture decoded before for a view of its size
+// shows at once.
+TEST_F(PictureTest, ADecodedPictureShowsAtOnceAndDataThatIsNoPictureClearsTheView) {
     const QUrl good(QStringLiteral("http://127.0.0.1:1/img/icon/1.png"));
     const QUrl bad(QStringLiteral("http://127.0.0.1:1/img/icon/2.png"));
     KVDataCacheManager::sharedManager().storeData(png(Qt::yellow), good.toString(), false);
     KVDataCacheManager::sharedManager().storeData("<html>error</html>", bad.toString(), false);
+    QImage grey(8, 8, QImage::Format_ARGB32);
+    grey.fill(Qt::gray);
+    const ui::Image placeholder(grey);
     auto* view = new ui::ImageView(QRectF(0, 0, 57, 57));
     window->addSubview(view);
     UIImageViewKVWebCache::setImageWithURL(view, good);
-    EXPECT_EQ(colorOf(view), QColor(Qt::yellow));
-    UIImageViewKVWebCache::setImageWithURL(view, bad);
-    EXPECT_TRUE(view->image().isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return colorOf(view) == QColor(Qt::yellow); }));
+    auto* again = new ui::ImageView(QRectF(0, 60, 57, 57));
+    window->addSubview(again);
+    UIImageViewKVWebCache::setImageWithURL(again, good, placeholder);
+    EXPECT_EQ(again->image(), view->image());
+
+    UIImageViewKVWebCache::setImageWithURL(view, bad, placeholder);
+    EXPECT_EQ(view->image(), placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->image().isNull(); }));
 }
 
 // A picture bomb from the portal (a PNG of 389 KB declaring 20000 x 20000) leaves the placeholder, is not
@@ -209,7 +220,9 @@ TEST_F(PictureTest, APictureBombKeepsThePlaceholderAndIsNotKept) {
     window->addSubview(view);
     UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);   // a memory hit answers at once
     EXPECT_EQ(view->image(), placeholder);
-    EXPECT_TRUE(cache.dataFromKey(key).isNull()) << "the bomb stays cached as a picture";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cache.dataFromKey(key).isNull(); }))
+        << "the bomb stays cached as a picture";
+    EXPECT_EQ(view->image(), placeholder);
 
     auto* next = new ui::ImageView(QRectF(0, 60, 57, 57));
     window->addSubview(next);
@@ -232,9 +245,11 @@ TEST_F(PictureTest, APictureIsHeldAtTheSizeItsViewDrawsIt) {
     window->addSubview(again);
 
     UIImageViewKVWebCache::setImageWithURL(icon, url);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !icon->image().isNull(); }));
     EXPECT_EQ(icon->image().size(), QSizeF(1000, 1500));
     EXPECT_EQ(icon->image().toImage().size(), QSize(114, 171));
     UIImageViewKVWebCache::setImageWithURL(page, url);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->image().isNull(); }));
     EXPECT_EQ(page->image().toImage().size(), QSize(400, 600));
     UIImageViewKVWebCache::setImageWithURL(again, url);
     EXPECT_EQ(again->image(), page->image()) << "a decode that covers the view is shared";

@@ -1,0 +1,202 @@
+// Picture views decode what they fetch off the main thread: the window answers while a decode runs, a
+// view reused or gone meanwhile gets nothing stale, and a picture bomb from a server leaves the placeholder.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QGraphicsView>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "Platform/Ui/Button.h"
+#include "Service/KVDataCacheManager.h"
+#include "Service/KVWebDataManager.h"
+#include "UI/Widgets/KVWebCacheCategory.h"
+#include "WidgetsFixture.h"
+#include "support/HostileCorpus.h"
+#include "support/StreamingReplyServer.h"
+
+namespace {
+
+using widgetstest::WidgetsTest;
+
+// Holds each decode on its worker, by address, until the test lets it go. Everything open when it goes.
+class DecodeGate {
+public:
+    DecodeGate() {
+        UIImageViewKVWebCache::setDecodeGateForTesting([s = state_](const QString& address) {
+            std::unique_lock lock(s->mutex);
+            s->held.append(address);
+            s->changed.wait(lock, [&] { return s->open || s->released.contains(address); });
+            s->held.removeOne(address);
+        });
+    }
+    ~DecodeGate() {
+        UIImageViewKVWebCache::setDecodeGateForTesting({});
+        std::lock_guard lock(state_->mutex);
+        state_->open = true;
+        state_->changed.notify_all();
+    }
+    bool isHeld(const QUrl& url) const {
+        std::lock_guard lock(state_->mutex);
+        return state_->held.contains(url.toString());
+    }
+    void release(const QUrl& url) {
+        std::lock_guard lock(state_->mutex);
+        state_->released.append(url.toString());
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QStringList held;
+        QStringList released;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+class PictureDecodeTest : public WidgetsTest {
+protected:
+    static QByteArray jpeg(const QColor& color, int w = 400, int h = 300) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 90);
+        return bytes;
+    }
+    static testsupport::StreamingReplyServer::Reply picture(const QByteArray& bytes) {
+        return {0, true, "image/jpeg", bytes};
+    }
+    static bool shows(const ui::ImageView* view, const QColor& color) {
+        if (view->image().isNull())
+            return false;
+        const QColor c = view->image().toImage().pixelColor(2, 2);
+        return qAbs(c.red() - color.red()) < 8 && qAbs(c.green() - color.green()) < 8 && qAbs(c.blue() - color.blue()) < 8;
+    }
+    ui::ImageView* addView(const QRectF& frame) {
+        auto* view = new ui::ImageView(frame);
+        view->setContentMode(ui::ContentMode::ScaleAspectFill);
+        window->addSubview(view);
+        return view;
+    }
+    // A press and a release on the window's viewport, through the event loop as the window system sends them.
+    void postTap(const QPointF& point) {
+        QGraphicsView* graphics = window->graphicsView();
+        const QPointF at = graphics->mapFromScene(point);
+        const QPointF global = graphics->viewport()->mapToGlobal(at);
+        QCoreApplication::postEvent(graphics->viewport(), new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                          Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(graphics->viewport(), new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+
+    ui::Image placeholder = [] {
+        QImage grey(8, 8, QImage::Format_RGB32);
+        grey.fill(Qt::gray);
+        return ui::Image(grey);
+    }();
+};
+
+TEST_F(PictureDecodeTest, TheWindowAnswersWhileAPictureDecodesAndThePictureComesAfter) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    ASSERT_TRUE(server.isListening());
+    DecodeGate gate;
+    const QUrl url = server.url(QStringLiteral("/img/shot/red.jpg"));
+    ui::ImageView* view = addView(QRectF(0, 0, 200, 150));
+    int taps = 0;
+    auto* button = new ui::Button(QRectF(0, 300, 320, 100));
+    button->addTarget(ui::ControlEventTouchUpInside, [&taps](ui::Control*) { ++taps; });
+    window->addSubview(button);
+
+    UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(url); }, 20000)) << "the decode never started";
+    // The decode is under way on its worker: the event loop runs timers and takes a tap meanwhile.
+    bool ticked = false;
+    QTimer::singleShot(1, [&ticked] { ticked = true; });
+    postTap(QPointF(160, 350));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ticked && taps == 1; })) << "taps " << taps;
+    EXPECT_EQ(view->image(), placeholder);
+    EXPECT_TRUE(gate.isHeld(url));
+
+    gate.release(url);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shows(view, Qt::red); }, 20000));
+    EXPECT_EQ(view->image().size(), QSizeF(400, 300));
+    EXPECT_EQ(server.requests(), 1);
+}
+
+// A row reused for another address while the first picture decodes shows only the second; the first still
+// reaches a view that asks for it, and never one that went.
+TEST_F(PictureDecodeTest, AViewReusedOrGoneWhileItsPictureDecodesGetsNothingStale) {
+    testsupport::StreamingReplyServer redServer(picture(jpeg(Qt::red)));
+    testsupport::StreamingReplyServer blueServer(picture(jpeg(Qt::blue)));
+    DecodeGate gate;
+    const QUrl red = redServer.url(QStringLiteral("/img/icon/red.jpg"));
+    const QUrl blue = blueServer.url(QStringLiteral("/img/icon/blue.jpg"));
+    ui::ImageView* row = addView(QRectF(0, 0, 57, 57));
+    ui::ImageView* goes = addView(QRectF(0, 60, 57, 57));
+
+    UIImageViewKVWebCache::setImageWithURL(row, red, placeholder);
+    UIImageViewKVWebCache::setImageWithURL(goes, red, placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(red); }, 20000));
+    UIImageViewKVWebCache::setImageWithURL(row, blue, placeholder);   // the row is reused
+    EXPECT_EQ(row->image(), placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(blue); }, 20000));
+    gate.release(blue);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shows(row, Qt::blue); }, 20000));
+
+    // Another row asks for the first picture while it still decodes: it shares that decode.
+    ui::ImageView* later = addView(QRectF(0, 120, 57, 57));
+    UIImageViewKVWebCache::setImageWithURL(later, red, placeholder);
+    delete goes;   // an answer applied to it would be a use after free (the sanitizer build stops there)
+    gate.release(red);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shows(later, Qt::red); }, 20000));
+    EXPECT_TRUE(shows(row, Qt::blue));
+    EXPECT_EQ(redServer.requests(), 1);
+}
+
+// Picture bombs served by a server: the view keeps its placeholder, the decode is refused (the bytes leave
+// the data cache) and the next view asks for the address nothing.
+class PictureBombTest : public PictureDecodeTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PictureBombTest, KeepsThePlaceholderAndIsNotAskedForAgain) {
+    const QString name = QString::fromLatin1(GetParam());
+    const QByteArray bomb = testsupport::hostile::read(name);
+    ASSERT_FALSE(bomb.isEmpty());
+    testsupport::StreamingReplyServer server(picture(bomb));
+    const QUrl url = server.url(QStringLiteral("/img/icon/") + name);
+    const QString key = KVWebDataManager::cacheKeyForURL(url);
+    KVWebDataManager& manager = KVWebDataManager::sharedManager();
+    KVDataCacheManager& cache = KVDataCacheManager::sharedManager();
+    ui::ImageView* view = addView(QRectF(0, 0, 57, 57));
+
+    UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return server.requests() == 1 && manager.requestCount() == 0 && cache.dataFromKey(key).isNull(); }, 20000))
+        << "requests " << server.requests() << ", waiting " << manager.requestCount();
+    EXPECT_EQ(view->image(), placeholder);
+
+    ui::ImageView* next = addView(QRectF(0, 60, 57, 57));
+    UIImageViewKVWebCache::setImageWithURL(next, url, placeholder);
+    EXPECT_EQ(next->image(), placeholder);
+    EXPECT_EQ(manager.requestCount(), 0) << "fetched again";
+    EXPECT_EQ(server.requests(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, PictureBombTest,
+                         ::testing::Values("picture-jpeg-multiscan-32000x32000.jpg",
+                                           "picture-jpeg-multiscan-444-32000x32000.jpg",
+                                           "picture-jpeg-multiscan-sof1-32000x32000.jpg",
+                                           "picture-jpeg-multiscan-arithmetic-32000x32000.jpg",
+                                           "picture-gif-16x16-frame-65535x65535.gif"));
+
+}  // namespace

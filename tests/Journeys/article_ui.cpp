@@ -1,6 +1,6 @@
 // Journey: a guide. An app found by name opens its detail; the related tab lists its guide, which opens
-// in the article screen (a web page between native bars) with the portal's picture, turns to its second
-// page and back, and takes a comment posted from the panel that slides up.
+// in the article screen (a web page between native bars) with the portal's picture, follows the finger up
+// and down, turns to its second page and back, and takes a comment posted from the panel that slides up.
 //
 // The stand-in catalogue (its default seed) gives 天天麻将2 (ID 1011) one guide, article 5008, of three
 // pages.
@@ -122,6 +122,21 @@ TEST_F(ArticleJourney, AGuideFromTheRelatedTabTurnsAPageAndTakesAComment) {
     EXPECT_TRUE(visibleViews().contains(screen->nextButton())) << "the next-page button shows";
     EXPECT_FALSE(visibleViews().contains(screen->preButton())) << "no previous page on the first";
     EXPECT_TRUE(seeStep(QStringLiteral("guide-page-1")));
+
+    // The finger drags the page up and back down to its top (a longer way, and resting before it lifts,
+    // so that no fling carries the page further); no text is selected on the way.
+    ui::WebView* web = screen->webView();
+    const auto scrollY = [&] {
+        return pageText(screen, QStringLiteral("String(window.scrollY)")).toDouble();
+    };
+    const QPointF middle = web->convertPointToView(web->bounds().center(), nullptr);
+    drag(middle + QPointF(0, 60), middle - QPointF(0, 60), 12, 16, 150);
+    EXPECT_TRUE(waitUntil([&] { return scrollY() >= 60; }, 10000)) << scrollY();
+    EXPECT_EQ(pageText(screen, QStringLiteral("window.getSelection().toString()")), QString());
+    EXPECT_TRUE(seeStep(QStringLiteral("guide-dragged-up")));
+    drag(middle - QPointF(0, 80), middle + QPointF(0, 80), 12, 16, 150);
+    EXPECT_TRUE(waitUntil([&] { return scrollY() == 0; }, 10000)) << scrollY();
+    EXPECT_EQ(pageText(screen, QStringLiteral("window.getSelection().toString()")), QString());
 
     // The next page: only its body is asked for and replaces the first's, the title stays.
     ASSERT_TRUE(tapView(screen->nextButton()));

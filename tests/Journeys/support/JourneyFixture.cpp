@@ -6,7 +6,6 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -25,6 +24,7 @@
 #include "Platform/Ui/TabBarController.h"
 #include "Platform/Ui/WebView.h"
 #include "support/ScreenCheck.h"
+#include "support/WindowMouse.h"
 
 namespace journey {
 
@@ -187,27 +187,15 @@ QString JourneyTest::describeScreen() const {
 }
 
 void JourneyTest::press(const QPointF& point) {
-    QGraphicsView* view = window()->graphicsView();
-    const QPointF at = view->mapFromScene(point);
-    QMouseEvent event(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &event);
+    testsupport::mousePress(window()->graphicsView(), point);
 }
 
 void JourneyTest::moveTo(const QPointF& point) {
-    QGraphicsView* view = window()->graphicsView();
-    const QPointF at = view->mapFromScene(point);
-    QMouseEvent event(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &event);
+    testsupport::mouseMoveTo(window()->graphicsView(), point);
 }
 
 void JourneyTest::release(const QPointF& point) {
-    QGraphicsView* view = window()->graphicsView();
-    const QPointF at = view->mapFromScene(point);
-    QMouseEvent event(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &event);
+    testsupport::mouseRelease(window()->graphicsView(), point);
 }
 
 void JourneyTest::tapAt(const QPointF& point) {
@@ -259,13 +247,8 @@ void JourneyTest::tapAt(const QPointF& point) {
     return ::testing::AssertionSuccess();
 }
 
-void JourneyTest::drag(const QPointF& from, const QPointF& to, int steps, int msPerStep) {
-    press(from);
-    for (int i = 1; i <= steps; ++i) {
-        testsupport::spinFor(msPerStep);
-        moveTo(from + (to - from) * (qreal(i) / steps));
-    }
-    release(to);
+void JourneyTest::drag(const QPointF& from, const QPointF& to, int steps, int msPerStep, int restMs) {
+    testsupport::mouseDrag(window()->graphicsView(), from, to, steps, msPerStep, restMs);
     settle();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Journeys: the whole client as a user walks it. A test starts the client as main() does (the application
 // delegate, the launch screen, the tab window) against portal-sim, gives it only input a user could give
-// (mouse presses, drags and keys sent to the window's graphics view, which is what the phone screen receives),
+// (mouse presses and drags entering at the window as the window system's do, so a web page's widget over the
+// phone screen takes them where it lies; keys to the focused text field or the window's graphics view),
 // and after each step checks what shows, what the portal received, and writes a picture of the step.
 #include <QJsonArray>
 #include <QJsonObject>
@@ -76,7 +77,7 @@ protected:
     // Texts for a failure message.
     QString describeScreen() const;
 
-    // ---- input, through the graphics view as the mouse gives it (window points)
+    // ---- input, through the window as the mouse gives it (window points)
     void press(const QPointF& point);
     void moveTo(const QPointF& point);
     void release(const QPointF& point);
@@ -87,8 +88,9 @@ protected:
     ::testing::AssertionResult tapView(ui::View* view);
     // Taps the tab bar's item at index (MasterViewController::kHomeTab ...): its pictures carry no text.
     ::testing::AssertionResult tapTab(int index);
-    // A finger moving from one point to another in steps, as a swipe or a scroll.
-    void drag(const QPointF& from, const QPointF& to, int steps = 12, int msPerStep = 16);
+    // A finger moving from one point to another in steps, as a swipe or a scroll; it rests restMs where it
+    // ends before it lifts (a finger that rests flings nothing on).
+    void drag(const QPointF& from, const QPointF& to, int steps = 12, int msPerStep = 16, int restMs = 0);
     // Keys to the focused text field (tap it first). Any text, Chinese included.
     void typeText(const QString& text);
     void pressKey(Qt::Key key);

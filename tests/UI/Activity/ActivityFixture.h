@@ -2,18 +2,22 @@
 
 // Shared pieces of the activity and settings screens' tests: a fresh sandbox with the manual clock and
 // Wi-Fi, a shown key window, frames run until a condition holds, taps through the window, alerts
-// answered by their button, activity rows written straight into the database, and a host on loopback
-// that counts who tries to reach it.
+// answered by their button, activity rows written straight into the database, a host on loopback
+// that counts who tries to reach it, and web pages read and touched where they show.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
+#include <QPixmap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Net/Reachability.h"
@@ -21,6 +25,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/WebView.h"
 #include "Platform/Ui/Window.h"
 #include "Service/AppDatabase.h"
 #include "Service/AppGlobal.h"
@@ -126,6 +131,46 @@ protected:
             }
         }
         return false;
+    }
+
+    // A script's result in a web view's page ("<none>" without an answer).
+    static QString pageScript(ui::WebView* web, const QString& script) {
+        return web->evaluateJavaScriptAndWait(script).value_or(QStringLiteral("<none>"));
+    }
+    static qreal pageScrollY(ui::WebView* web) {
+        return pageScript(web, QStringLiteral("String(window.scrollY)")).toDouble();
+    }
+    static QString pageSelection(ui::WebView* web) {
+        return pageScript(web, QStringLiteral("window.getSelection().toString()"));
+    }
+    // The centre of the first element matching `selector` in the page, in window points; absent when none.
+    std::optional<QPointF> pageElementCentre(ui::WebView* web, const QString& selector) const {
+        const QStringList xy =
+            pageScript(web, QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return '';"
+                                           "var r=e.getBoundingClientRect();"
+                                           "return (r.left+r.width/2)+','+(r.top+r.height/2);})()")
+                                .arg(selector))
+                .split(QLatin1Char(','));
+        if (xy.size() != 2) return std::nullopt;
+        // CSS pixels to points: the page's zoom holds the window's scale.
+        const qreal points = web->pageZoomFactor() / window->screenScale();
+        return web->convertPointToView(QPointF(xy[0].toDouble(), xy[1].toDouble()) * points, nullptr);
+    }
+    // Whether the page's widget shows it (more than one colour): the engine drops input that comes
+    // before the page's first picture has reached the window.
+    static bool pageDrawn(ui::WebView* web) {
+        if (!web->isOverlayShown()) return false;
+        const QImage shown = web->overlayWidget()->grab().toImage();
+        for (int y = 0; y < shown.height(); y += 2) {
+            for (int x = 0; x < shown.width(); x += 2) {
+                if (shown.pixel(x, y) != shown.pixel(0, 0)) return true;
+            }
+        }
+        return false;
+    }
+    // The middle of a view, in window points.
+    static QPointF centreOf(ui::View* view) {
+        return view->convertPointToView(view->bounds().center(), nullptr);
     }
 
     static void storeActivities(const QList<StoredActivity>& rows) {

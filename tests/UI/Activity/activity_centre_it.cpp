@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "ActivityFixture.h"
-#include "Platform/Ui/NavigationController.h"
 #include "Model/AppInfoParser.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Service/ApiRequests.h"
 #include "Service/HintBubble.h"
 #include "UI/Activity/AdvertActivityController.h"
 #include "UI/Activity/AdvertActivityDetailController.h"
 #include "support/PortalSim.h"
 #include "support/ScreenCheck.h"
+#include "support/WindowMouse.h"
 
 namespace {
 
@@ -45,8 +46,28 @@ protected:
         return list;
     }
 
+    // Keeps in `opened` what the application hands to the browser.
+    void catchBrowser() {
+        for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
+            ui::Application::shared().setUrlHandler(scheme, [this](const QUrl& url) {
+                opened << url;
+                return true;
+            });
+        }
+    }
+    // The detail of activity 1 as the root screen, once its fetch has ended.
+    AdvertActivityDetailController* showDetail() {
+        auto* detail = new AdvertActivityDetailController();
+        detail->setActivityID(1);
+        nav = new ui::NavigationController(detail);
+        window->setRootViewController(nav);
+        EXPECT_TRUE(waitFor([&] { return detail->loadingMask()->isHidden(); }));
+        return detail;
+    }
+
     std::unique_ptr<testsupport::PortalSim> sim;
     ui::NavigationController* nav = nullptr;
+    QList<QUrl> opened;
 };
 
 TEST_F(ActivityPortalTest, OpensTheFetchedActivityPage) {
@@ -79,18 +100,8 @@ TEST_F(ActivityPortalTest, OpensTheFetchedActivityPage) {
 
 TEST_F(ActivityPortalTest, ThePageStaysItsLinkGoesToTheBrowserAndNoOtherHostIsAsked) {
     activitytest::OtherHost other;
-    QList<QUrl> opened;
-    for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
-        ui::Application::shared().setUrlHandler(scheme, [&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-    }
-    auto* detail = new AdvertActivityDetailController();
-    detail->setActivityID(1);
-    nav = new ui::NavigationController(detail);
-    window->setRootViewController(nav);
-    ASSERT_TRUE(waitFor([&] { return detail->loadingMask()->isHidden(); }));
+    catchBrowser();
+    AdvertActivityDetailController* detail = showDetail();
     ui::WebView* web = detail->webView();
     // Plain and secure links alike leave for the browser.
     for (const char* scheme : {"http", "https"}) {
@@ -116,6 +127,47 @@ TEST_F(ActivityPortalTest, ThePageStaysItsLinkGoesToTheBrowserAndNoOtherHostIsAs
             << "the page stays";
     }
     EXPECT_EQ(other.connections(), 0);
+}
+
+TEST_F(ActivityPortalTest, AFingerDragsALongPageAlongAndATapOnItsLinkGoesToTheBrowser) {
+    catchBrowser();
+    AdvertActivityDetailController* detail = showDetail();
+    ui::WebView* web = detail->webView();
+    auto activity = std::make_shared<AdvertActivity>();
+    activity->title = QStringLiteral("连续登录送好礼");
+    activity->description =
+        QStringLiteral("活动规则：每天登录即可领取奖励，连续登录七天可再得一份大礼。").repeated(80);
+    activity->url = QStringLiteral("http://127.0.0.1:9/activity");
+    detail->showActivity(activity);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return pageScript(web, QStringLiteral("document.body ? document.body.innerText : ''"))
+                       .contains(activity->title) &&
+                   pageDrawn(web);
+        },
+        15000));
+
+    // The finger rests before it lifts, so the page does not fling on under the tap that follows.
+    const QPointF middle = centreOf(web);
+    testsupport::mouseDrag(window->graphicsView(), middle + QPointF(0, 100), middle - QPointF(0, 100), 12, 16,
+                           150);
+    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) >= 150; }, 15000)) << pageScrollY(web);
+    EXPECT_EQ(pageSelection(web), QString());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The link at the page's end, brought into view and tapped.
+    pageScript(web, QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::optional<QPointF> link = pageElementCentre(web, QStringLiteral("a"));
+            return link && web->convertRectToView(web->bounds(), nullptr).contains(*link);
+        },
+        15000));
+    testsupport::mouseTap(window->graphicsView(), *pageElementCentre(web, QStringLiteral("a")));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 15000));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(activity->url)});
+    EXPECT_TRUE(pageScript(web, QStringLiteral("document.body.innerText")).contains(activity->title))
+        << "the page stays";
 }
 
 // A fetch that fails, or brings no activity, ends the loading look and says so, instead of a mask that

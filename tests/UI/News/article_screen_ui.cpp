@@ -23,6 +23,7 @@
 #include "UI/News/NewsRoutes.h"
 #include "UI/Widgets/ScreenRoutes.h"
 #include "support/ScreenCheck.h"
+#include "support/WindowMouse.h"
 
 namespace {
 
@@ -337,6 +338,51 @@ TEST_F(ArticleScreenTest, LinksPicturesAndEmbedsOfAnotherHostNeitherLeadAwayNorA
     EXPECT_EQ(text(screen, QStringLiteral("getComputedStyle(document.getElementById('cover')).position")),
               QStringLiteral("static"))
         << "nothing lies over the page";
+}
+
+TEST_F(ArticleScreenTest, AFingerDragsALongArticleAlongAndATapOnItsLinkGoesToTheBrowser) {
+    QList<QUrl> opened;
+    ui::Application::shared().setUrlHandler(QStringLiteral("http"), [&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QUrl more(QStringLiteral("http://127.0.0.1:9/more.html"));
+    QString body = QStringLiteral("<p id=\"body\">正文</p><p><a id=\"go\" href=\"%1\">更多攻略</a></p>")
+                       .arg(more.toString());
+    for (int i = 0; i < 60; ++i)
+        body += QStringLiteral(
+                    "<p>第%1段：操作方面，只需要用手指轻轻滑动即可完成大部分动作，新手也能很快上手。</p>")
+                    .arg(i);
+    QJsonObject reply = articleReply(1);
+    reply.insert(QStringLiteral("Summary"), body);
+    serveArticle(kArticle, reply);
+    DetailController* screen = open();
+    ui::WebView* web = screen->webView();
+    ASSERT_TRUE(pageShown(screen, QStringLiteral("第59段")));
+    ASSERT_TRUE(waitFor([&] { return pageDrawn(web); }, kWebWaitMs));
+
+    // Up the page and back: the page goes with the finger and no text is selected.
+    // The finger rests before it lifts each time, so the page does not fling on: the way back is longer
+    // than the way up, and the tap after it finds the page still.
+    const QPointF middle = centreOf(web);
+    testsupport::mouseDrag(window->graphicsView(), middle + QPointF(0, 100), middle - QPointF(0, 100), 12, 16,
+                           150);
+    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) >= 150; }, kWebWaitMs)) << pageScrollY(web);
+    EXPECT_EQ(pageSelection(web), QString());
+    testsupport::mouseDrag(window->graphicsView(), middle - QPointF(0, 120), middle + QPointF(0, 120), 12, 16,
+                           150);
+    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) == 0; }, kWebWaitMs)) << pageScrollY(web);
+    EXPECT_EQ(pageSelection(web), QString());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A tap on the link: the browser gets it, the article stays.
+    const std::optional<QPointF> link = pageElementCentre(web, QStringLiteral("#go"));
+    ASSERT_TRUE(link);
+    testsupport::mouseTap(window->graphicsView(), *link);
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }, kWebWaitMs));
+    EXPECT_EQ(opened, QList<QUrl>{more});
+    EXPECT_EQ(text(screen, QStringLiteral("document.getElementById('body').textContent")),
+              QStringLiteral("正文"));
 }
 
 TEST_F(ArticleScreenTest, AnArticleOfThreeMegabytesShowsItsLastLine) {

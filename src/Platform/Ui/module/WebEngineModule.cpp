@@ -1,11 +1,17 @@
 // The view kit's web module: Qt WebEngine behind the small interface of Platform/Ui/WebEngineModule.h.
 // Built as a shared library of its own and loaded with the first web view, so the client does not load
 // the engine (nor Quick and QML under it) at start-up.
+#include <QtGui/qtestsupport_gui.h>
 #include <QBuffer>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPointingDevice>
 #include <QQuickWindow>
+#include <QTouchEvent>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -14,6 +20,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "Platform/Ui/WebEngineModule.h"
 
@@ -124,6 +131,117 @@ private:
     PageClient* client_;
 };
 
+// The touch screen the window's finger is on. Registered once, before the first page, so that every
+// page sees the same device (the engine tells pages whether there is a touch screen).
+const QPointingDevice* fingerDevice() {
+    static const QPointingDevice* device =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen, QInputDevice::Capability::Position);
+    return device;
+}
+
+// The window's mouse is the phone's finger, and a finger on a page scrolls it. The left button's press,
+// moves and release over the engine's widget become one touch point, and the engine's own gesture
+// detection makes of it what it makes of a touch screen's finger: a drag scrolls what lies under it (the
+// page, or a scrolling box in it, across too where the page is wider) and flings on after the release, a
+// tap is a click (links, and the page's own click handlers), a long press is no click, and no drag
+// selects text. The wheel, hovering and the other buttons stay the mouse's.
+//
+// The touch goes in where a touch screen's would, at the window system's entry: the engine's widget
+// takes no touch press or move sent to it directly. The widget is made anew when the page's render
+// process starts again, so each new child of the view is watched as it comes.
+class FingerOnPage final : public QObject {
+public:
+    explicit FingerOnPage(QWebEngineView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+        for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_) {
+            if (event->type() == QEvent::ChildAdded) {
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child->isWidgetType()) child->installEventFilter(this);
+            }
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease:
+                return mouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+            case QEvent::Hide:
+                // A page that leaves the screen under the finger gets no release of its own.
+                if (watched == pressed_) cancel();
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool mouse(QWidget* widget, QMouseEvent* e) {
+        // What Qt made from a touch the engine left is the engine's; a popup of the page (a list to
+        // choose from) keeps the mouse.
+        if (e->source() != Qt::MouseEventNotSynthesized || widget->isWindow()) return false;
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (e->button() != Qt::LeftButton) return false;
+                cancel();
+                window_ = widget->window()->windowHandle();
+                if (!window_) return false;
+                pressed_ = widget;
+                ++pointId_;  // a finger Qt still holds for lost never stands in for the next one
+                touch(QEventPoint::State::Pressed, e->globalPosition());
+                return true;
+            case QEvent::MouseMove:
+                if (!pressed_) return false;
+                if (!(e->buttons() & Qt::LeftButton)) {
+                    cancel();
+                    return false;
+                }
+                touch(QEventPoint::State::Updated, e->globalPosition());
+                return true;
+            case QEvent::MouseButtonRelease:
+                if (!pressed_ || e->button() != Qt::LeftButton) return false;
+                pressed_.clear();
+                touch(QEventPoint::State::Released, e->globalPosition());
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Ends a finger whose release will not come, without a tap: the engine is told that the touch was
+    // cancelled (it takes that sent straight to its widget), and Qt that the finger lifted.
+    void cancel() {
+        if (!pressed_) return;
+        QWidget* widget = pressed_;
+        pressed_.clear();
+        QTouchEvent cancelled(
+            QEvent::TouchCancel, fingerDevice(), Qt::NoModifier,
+            {QEventPoint(pointId_, QEventPoint::State::Released, widget->mapFromGlobal(last_), last_)});
+        QCoreApplication::sendEvent(widget, &cancelled);
+        touch(QEventPoint::State::Released, last_);
+    }
+
+    void touch(QEventPoint::State state, const QPointF& global) {
+        last_ = global;
+        if (!window_) return;
+        const QEventPoint point(pointId_, state, window_->mapFromGlobal(global), global);
+        qt_handleTouchEventv2(window_, fingerDevice(), {point});
+    }
+
+    QWebEngineView* view_;
+    QPointer<QWidget> pressed_;  // the engine's widget while the finger is down on it
+    QPointer<QWindow> window_;
+    QPointF last_;
+    int pointId_ = 0;
+};
+
 class PageImpl final : public Page {
 public:
     PageImpl(QWebEngineProfile* profile, PageClient* client) : page_(new EnginePage(profile, client)) {
@@ -191,6 +309,7 @@ public:
         auto* view = new QWebEngineView(parent);
         view->setPage(page_);
         view->setContextMenuPolicy(Qt::NoContextMenu);
+        new FingerOnPage(view);
         return view;
     }
 
@@ -254,6 +373,7 @@ extern "C" Q_DECL_EXPORT ui::webengine::Engine* yoquel_web_engine(const ui::webe
         if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
             QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         registerSchemes(given);
+        fingerDevice();
         return new EngineImpl(given);
     }();
     return engine;

@@ -30,21 +30,31 @@ bool QueuedAppOperation::cancelIfWaiting() {
     return true;
 }
 
+bool QueuedAppOperation::hasStarted() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
 void QueuedAppOperation::main() {
     std::shared_ptr<LocalAppInfo> app;
     {
         std::lock_guard lock(mutex_);
         if (isCancelled() || !appInfo_ || !manager_) return;
+        // A cancel finds it started from here on, though the record still reads waiting until the start
+        // is announced.
         started_ = true;
         app = appInfo_;
-        app->status = steps_.running;
     }
-    auto& center = platform::NotificationCenter::defaultCenter();
-    const auto postAndWait = [&center](const char* name, std::any object) {
-        platform::main_thread::postAndWait(
-            [&center, name, &object] { center.post(QString::fromLatin1(name), std::move(object)); });
+    // The record's status changes on the main thread, in the turn that posts the matching notification:
+    // the main thread never reads a status ahead of the notifications it has seen.
+    const auto announce = [&app](LocalAppInfo::Status status, const char* name, bool namesTheApp) {
+        platform::main_thread::postAndWait([&app, status, name, namesTheApp] {
+            app->status = status;
+            platform::NotificationCenter::defaultCenter().post(
+                QString::fromLatin1(name), namesTheApp ? std::any(app->bundleID) : std::any());
+        });
     };
-    postAndWait(steps_.startedNotification, steps_.startNamesTheApp ? std::any(app->bundleID) : std::any());
-    app->status = perform(app, *manager_);
-    postAndWait(steps_.completeNotification, app->bundleID);
+    announce(steps_.running, steps_.startedNotification, steps_.startNamesTheApp);
+    const LocalAppInfo::Status finished = perform(app, *manager_);
+    announce(finished, steps_.completeNotification, true);
 }

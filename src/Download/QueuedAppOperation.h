@@ -10,9 +10,11 @@
 class TApplicationManager;
 
 // One operation of the install or the uninstall queue: the record it works on, the statuses that record
-// shows while it waits (from its making) and while it runs, and the notifications of its start and its end, posted on the
-// main thread while the operation waits. It runs once; a cancel while it waits and its start exclude each
-// other, so nothing is taken from under a starting operation.
+// shows while it waits (from its making) and while it runs, and the notifications of its start and its end,
+// posted on the main thread while the operation waits. Made on the main thread; the running and the final
+// status are set on the main thread together with their notifications, so a status never runs ahead of
+// them. It runs once; a cancel while it waits and its start exclude each other, so nothing is taken from
+// under a starting operation.
 class QueuedAppOperation : public platform::Operation {
 public:
     struct Steps {
@@ -35,6 +37,8 @@ public:
 
     // Cancels the operation while it waits; false once it has started.
     bool cancelIfWaiting();
+    // Whether it has started, announced or not.
+    bool hasStarted() const;
 
 protected:
     QueuedAppOperation(std::shared_ptr<LocalAppInfo> app, std::shared_ptr<TApplicationManager> manager,

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "Download/InstallOperation.h"
+#include "Download/UninstallOperation.h"
 #include "Download/inst_InstallFixture.h"
 #include "Service/AppGlobal.h"
 #include "Service/AppSetting.h"
@@ -40,6 +41,21 @@ protected:
     TLocalAppManager& store() { return TLocalAppManager::sharedManager(); }
     TApplicationManager& apps() { return TApplicationManager::sharedManager(); }
 
+    // Holds the main thread, its event loop not turning, until the queue's operation of app has started
+    // on the queue's thread.
+    template <class Op>
+    static bool waitUntilStarted(platform::SerialQueue& queue, const std::shared_ptr<LocalAppInfo>& app) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto& op : queue.operations()) {
+                const auto typed = std::dynamic_pointer_cast<Op>(op);
+                if (typed && typed->appInfo() == app && typed->hasStarted()) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
     // Installs through the queue and waits for the end.
     LocalAppInfo::Status installAndWait(const std::shared_ptr<LocalAppInfo>& app) {
         FlowRecorder flow(app);
@@ -64,7 +80,12 @@ TEST_F(InstallFlowTest, InstallsAPackageWithSaveDataIntoTheDeviceTree) {
 
     FlowRecorder flow(app);
     store().installApp(app);
+    // Started on its thread but not yet announced on this one: the record still reads waiting, as the one
+    // notification seen here says, and a cancel no longer takes it.
+    ASSERT_TRUE(waitUntilStarted<InstallOperation>(store().installQueue(), app));
     EXPECT_EQ(app->status, LocalAppInfo::Status::WaitingInstall);
+    EXPECT_EQ(flow.events.size(), 1u);
+    EXPECT_FALSE(store().cancelInstallApp(app));
     ASSERT_TRUE(flow.waitFor(TLocalAppManager::kInstallCompleteNotification));
 
     // The three notifications, each with the record's status of that moment.
@@ -278,13 +299,10 @@ TEST_F(InstallFlowTest, UninstallIsRefusedWhileAnInstallOfTheAppIsQueued) {
     ASSERT_EQ(apps().installedApps()->size(), 1);
 
     flow.events.clear();
-    // A job ahead of it keeps the operation waiting until the first notification has been seen.
-    std::atomic<bool> gateOpen = false;
-    store().uninstallQueue().async([&gateOpen] {
-        while (!gateOpen.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
     store().uninstallApp(app);
-    gateOpen = true;
+    ASSERT_TRUE(waitUntilStarted<UninstallOperation>(store().uninstallQueue(), app));
+    EXPECT_EQ(app->status, LocalAppInfo::Status::WaitingUninstall);
+    EXPECT_FALSE(store().cancelUnInstallApp(app));
     ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
     ASSERT_EQ(flow.events.size(), 3u);
     EXPECT_EQ(flow.events[0].name, QLatin1String(TLocalAppManager::kUninstallStatusChangedNotification));

@@ -69,6 +69,19 @@ void SubmitAdviceController::viewDidLoad() {
     contactContent_->becomeFirstResponder();
 }
 
+void SubmitAdviceController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    // The screen stays alive while it slides out: an answer arriving meanwhile would thank the user, or
+    // pop the screen beneath, after they left.
+    cancelSend();
+}
+
+void SubmitAdviceController::cancelSend() {
+    if (!isRequesting_ || !request_) return;
+    isRequesting_ = false;
+    request_->clearDelegatesAndCancel();
+}
+
 void SubmitAdviceController::textDidChange(ui::TextView* textView) {
     if (sendMessage_ && textView) sendMessage_->setEnabled(!textView->text().isEmpty());
 }

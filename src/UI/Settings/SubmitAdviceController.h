@@ -12,7 +12,8 @@
 #include "Platform/Ui/ViewController.h"
 
 // The feedback screen: the user's advice and how to reach them, sent to the portal's "advice.ashx".
-// A send in flight is cancelled, callbacks cleared, when the screen goes away. Main thread only.
+// A send in flight is cancelled, callbacks cleared, as soon as the screen starts to go away. Main thread
+// only.
 class SubmitAdviceController : public ui::ViewController,
                                public ui::TextViewDelegate,
                                public platform::HttpRequestDelegate {
@@ -40,9 +41,11 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     void buildLayout();
+    void cancelSend();
 
     QPointer<ui::TextView> adviceContent_;
     QPointer<ui::TextField> contactContent_;

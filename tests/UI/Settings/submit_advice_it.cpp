@@ -2,10 +2,15 @@
 // portal's answer.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Service/ApiRequests.h"
 #include "Service/HintBubble.h"
+#include "Service/RequestTestSupport.h"
 #include "SettingsFixture.h"
 #include "UI/Settings/SubmitAdviceController.h"
 #include "support/PortalSim.h"
@@ -123,24 +128,64 @@ TEST_F(SubmitAdviceTest, PortalAnswersOtherThanSuccess) {
     }
 }
 
+// A portal that takes requests and answers none, so a send stays in flight for as long as the test needs;
+// it sees the client give a request up, as the only one who closes a connection.
+class SilentPortal {
+public:
+    SilentPortal() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                const qsizetype at = received_.size();
+                received_.append(QByteArray());
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket, at] { received_[at] += socket->readAll(); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed_; });
+            }
+        });
+    }
+    QByteArray host() const { return "127.0.0.1:" + QByteArray::number(server_.serverPort()); }
+    // Connections whose request names the endpoint.
+    int requestsTo(const QByteArray& endpoint) const {
+        return int(std::count_if(received_.begin(), received_.end(), [&](const QByteArray& request) {
+            return request.left(request.indexOf("\r\n")).contains(endpoint);
+        }));
+    }
+    int closedByClient() const { return closed_; }
+
+private:
+    QTcpServer server_;
+    QList<QByteArray> received_;
+    int closed_ = 0;
+};
+
 TEST_F(SubmitAdviceTest, SecondTapWhileSendingWaitsAndLeavingCancels) {
-    sim->setFault({{"path", "advice.ashx"}, {"delayMs", 1500}});
+    SilentPortal portal;
+    servicetest::ScopedEnv api("YOQUEL_API_HOST", portal.host());
     type(QStringLiteral("建议"));
     tapView(advice->sendMessage());
+    ASSERT_TRUE(waitFor([&] { return portal.requestsTo("advice.ashx") == 1; }));
     ASSERT_TRUE(advice->isRequesting());
     tapView(advice->sendMessage());
     EXPECT_EQ(alertMessage(), QStringLiteral("亲，正在提交你的建议！！"));
     onlyAlert()->dismissWithClickedButtonIndex(0, false);
     settle();
+    EXPECT_EQ(portal.closedByClient(), 0) << "the send goes on";
 
-    advice->backButtonTapped();
-    settle();
+    // The back button, tapped: the send ends while the screen is still sliding out (the clock stands).
+    auto* back = qobject_cast<ui::Button*>(advice->navigationItem()->leftBarButtonItem()->customView());
+    ASSERT_NE(back, nullptr);
+    window->tap(back->convertPointToView(back->bounds().center(), nullptr));
+    ASSERT_TRUE(advice);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return portal.closedByClient() == 1; }));
+    EXPECT_FALSE(advice->isRequesting());
+
     ASSERT_TRUE(waitFor([&] { return advice.isNull(); }));
-    testsupport::spinFor(2000);  // past the portal's answer
     settle();
     EXPECT_TRUE(ui::AlertView::visibleAlerts().isEmpty()) << "no answer reaches a closed screen";
     EXPECT_TRUE(HintBubble::queue().isEmpty());
-    EXPECT_EQ(sim->requestsTo(QStringLiteral("advice.ashx")).size(), 1);
+    EXPECT_EQ(nav->topViewController(), settings);
+    EXPECT_EQ(portal.requestsTo("advice.ashx"), 1);
 }
 
 }  // namespace

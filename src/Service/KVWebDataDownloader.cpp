@@ -44,7 +44,8 @@ void abortUpload(QPointer<QNetworkReply>& held) {
     QNetworkReply* reply = held;
     held = nullptr;
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    reply->abort();
+    // One that reported an error already is not aborted (Qt would report another): deleting it stops it.
+    if (reply->isRunning() && reply->error() == QNetworkReply::NoError) reply->abort();
     reply->deleteLater();
 }
 

@@ -138,7 +138,8 @@ void HttpRequest::Impl::dropReply(bool abort) {
     connections.clear();
     if (QNetworkReply* r = reply.data()) {
         reply = nullptr;
-        if (abort) r->abort();
+        // One that reported an error already is not aborted (Qt would report another): deleting it stops it.
+        if (abort && r->isRunning() && r->error() == QNetworkReply::NoError) r->abort();
         r->deleteLater();
     }
 }
@@ -217,9 +218,8 @@ void HttpRequest::Impl::onReplyEnded(quint64 forAttempt) {
     responseHeaders = r->rawHeaderPairs();
     const QString replyErrorString = r->errorString();
     const bool whole = decoder->isComplete();
-    // The error Qt reports for a status outside 2xx comes after the whole body and just before the end. A
-    // reply with an error is not aborted (Qt would report a second one): deleting it stops what is left.
-    dropReply(!r->isFinished() && replyError == QNetworkReply::NoError);
+    // The error Qt reports for a status outside 2xx comes after the whole body and just before the end.
+    dropReply(true);
 
     if (status <= 0 || net::isTransportError(replyError)) {
         error = HttpError::Connection;

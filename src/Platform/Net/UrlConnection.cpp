@@ -211,7 +211,8 @@ void UrlConnection::Impl::stop() {
     chunkBuffers.clear();  // chunks the delegate still holds stay valid; their buffers go with them
     if (QNetworkReply* r = reply.data()) {
         reply = nullptr;
-        if (r->isRunning()) r->abort();
+        // One that reported an error already is not aborted (Qt would report another): deleting it stops it.
+        if (r->isRunning() && r->error() == QNetworkReply::NoError) r->abort();
         r->deleteLater();
     }
     closeSocket();

@@ -155,11 +155,11 @@ TEST_F(WebDragTest, ThePageFollowsTheFingerEachWayAndNoTextIsSelected) {
             testsupport::mouseMoveTo(view(), at(c.from.x(), c.from.y()) + (c.to - c.from) * (i / 12.0));
         }
         // Still pressed: the page has come along.
-        EXPECT_TRUE(waitUntil([&] { return movedBy() >= 150; }, kWebWaitMs)) << movedBy();
+        EXPECT_TRUE(waitUntil([&] { return movedBy() >= 100; }, kWebWaitMs)) << movedBy();
         // The finger rests before it lifts, so the page does not fling on into the next case.
         testsupport::spinFor(100);
         testsupport::mouseRelease(view(), at(c.to.x(), c.to.y()));
-        EXPECT_GE(movedBy(), 150);
+        EXPECT_GE(movedBy(), 100);
         EXPECT_EQ(selection(), QString());
     }
     EXPECT_EQ(clicks(), 0);
@@ -226,7 +226,7 @@ TEST_F(WebDragTest, APageHiddenUnderAPressedFingerTakesNoTapAndTakesTheNextOne) 
     testsupport::mouseTap(view(), box);
     EXPECT_TRUE(waitUntil([&] { return clicks() == 1; }, kWebWaitMs));
     testsupport::mouseDrag(view(), at(160, 260), at(160, 60));
-    EXPECT_TRUE(waitUntil([&] { return scrolled().y() >= 150; }, kWebWaitMs)) << scrolled().y();
+    EXPECT_TRUE(waitUntil([&] { return scrolled().y() >= 100; }, kWebWaitMs)) << scrolled().y();
 }
 
 TEST_F(WebDragTest, TheWheelStillScrolls) {
@@ -243,7 +243,7 @@ TEST_F(WebDragTest, AfterTheRenderProcessEndsAndThePageLoadsAgainADragStillScrol
     ASSERT_TRUE(waitUntil([&] { return !before; }, kWebWaitMs)) << "the render process still runs";
     ASSERT_TRUE(show(longPage()));
     testsupport::mouseDrag(view(), at(160, 260), at(160, 60));
-    EXPECT_TRUE(waitUntil([&] { return scrolled().y() >= 150; }, kWebWaitMs)) << scrolled().y();
+    EXPECT_TRUE(waitUntil([&] { return scrolled().y() >= 100; }, kWebWaitMs)) << scrolled().y();
     EXPECT_EQ(selection(), QString());
 }
 

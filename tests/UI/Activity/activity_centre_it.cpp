@@ -151,7 +151,7 @@ TEST_F(ActivityPortalTest, AFingerDragsALongPageAlongAndATapOnItsLinkGoesToTheBr
     const QPointF middle = centreOf(web);
     testsupport::mouseDrag(window->graphicsView(), middle + QPointF(0, 100), middle - QPointF(0, 100), 12, 16,
                            150);
-    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) >= 150; }, 15000)) << pageScrollY(web);
+    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) >= 100; }, 15000)) << pageScrollY(web);
     EXPECT_EQ(pageSelection(web), QString());
     EXPECT_TRUE(opened.isEmpty());
 

@@ -60,6 +60,9 @@ public:
 // Pages render at the window's scale: one CSS pixel is one point. The page's background is the view's
 // background colour (white when none is set; a clear colour lets the views below show through).
 //
+// The window's finger (the mouse's left button) works on the page as a touch screen's finger does: a drag
+// scrolls it and flings on, a tap clicks, and no drag selects text; the wheel scrolls it as well.
+//
 // The engine comes from the view kit's web module, loaded with the first web view; where it cannot be
 // loaded the view stays blank and loads nothing.
 class WebView : public View, private webengine::PageClient {

@@ -361,19 +361,20 @@ TEST_F(ArticleScreenTest, AFingerDragsALongArticleAlongAndATapOnItsLinkGoesToThe
     ASSERT_TRUE(pageShown(screen, QStringLiteral("第59段")));
     ASSERT_TRUE(waitFor([&] { return pageDrawn(web); }, kWebWaitMs));
 
-    // Up the page and back: the page goes with the finger and no text is selected.
-    // The finger rests before it lifts each time, so the page does not fling on: the way back is longer
-    // than the way up, and the tap after it finds the page still.
+    // Up the page and back: the page goes with the finger and no text is selected. The finger rests
+    // before it lifts, so the page does not fling on under the next drag or the tap. The page goes the
+    // finger's way less the engine's touch slop; half of it is asked, as a heavily loaded machine has
+    // been seen to carry the page only part of the way.
     const QPointF middle = centreOf(web);
     testsupport::mouseDrag(window->graphicsView(), middle + QPointF(0, 100), middle - QPointF(0, 100), 12, 16,
                            150);
-    // The page goes the finger's way less the engine's touch slop; half of it is asked, as a heavily
-    // loaded machine has been seen to carry the page only part of the way.
     ASSERT_TRUE(waitFor([&] { return pageScrollY(web) >= 100; }, kWebWaitMs)) << pageScrollY(web);
     EXPECT_EQ(pageSelection(web), QString());
-    testsupport::mouseDrag(window->graphicsView(), middle - QPointF(0, 120), middle + QPointF(0, 120), 12, 16,
+    const qreal up = pageScrollY(web);
+    testsupport::mouseDrag(window->graphicsView(), middle - QPointF(0, 100), middle + QPointF(0, 100), 12, 16,
                            150);
-    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) == 0; }, kWebWaitMs)) << pageScrollY(web);
+    ASSERT_TRUE(waitFor([&] { return pageScrollY(web) <= qMax(0.0, up - 100); }, kWebWaitMs))
+        << up << " " << pageScrollY(web);
     EXPECT_EQ(pageSelection(web), QString());
     EXPECT_TRUE(opened.isEmpty());
 

@@ -4,7 +4,11 @@
 //   input_bombs picture FILE [WxH]
 //       FILE served as an app icon to an image view of WxH points (default 57x57) through the picture
 //       cache (KVWebDataManager, KVWebCacheCategory), then the window drawn at scale 2. Prints what the view
-//       shows, the wall time from the request to the drawn frame, and the peak resident memory.
+//       shows, the wall time from the request to the drawn frame, the main thread's longest stall meanwhile
+//       (the largest gap between the ticks of a 1 ms timer on it) and the peak resident memory.
+//   input_bombs genuine DIR
+//       Writes genuine large pictures into DIR to serve the same way: 4000 x 3000 pixels as baseline JPEG,
+//       progressive JPEG and PNG.
 //   input_bombs reply BYTES [--no-length]
 //       One catalogue list page (AppResource, as the list screens ask for it) answered with a JSON list of
 //       BYTES bytes, announced by Content-Length unless --no-length. Prints whether the list got rows or
@@ -13,13 +17,18 @@
 //
 // Peak memory is VmHWM of /proc/self/status, also given above the process's resident size before the case.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QImageWriter>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -30,6 +39,7 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Window.h"
 #include "Service/AppResource.h"
+#include "Service/KVDataCacheManager.h"
 #include "Service/KVWebDataManager.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
 #include "support/StreamingReplyServer.h"
@@ -81,16 +91,38 @@ int picture(const QString& file, const QSize& points) {
     const double before = statusMiB("VmRSS:");
 
     const QUrl url = server.url(QStringLiteral("/img/icon/") + QFileInfo(file).fileName());
+    // The main thread's longest stall: the largest gap between two ticks of a 1 ms timer.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+    });
+    clock.start();
+    ticker.start(1);
     QElapsedTimer t;
     t.start();
     UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
     KVWebDataManager& manager = KVWebDataManager::sharedManager();
-    const bool answered = spinUntil([&] { return server.requests() > 0 && !manager.isDownloading(url) && manager.requestCount() == 0; }, 60000);
+    const QString key = KVWebDataManager::cacheKeyForURL(url);
+    // Settled: fetched, and then shown, or refused (a refused picture's bytes leave the data cache).
+    const bool answered = spinUntil(
+        [&] {
+            return server.requests() > 0 && !manager.isDownloading(url) && manager.requestCount() == 0 &&
+                   (!(view->image() == placeholder) || KVDataCacheManager::sharedManager().dataFromKey(key, false).isNull());
+        },
+        180000);
     QCoreApplication::processEvents();
     render();
     const qint64 ms = t.elapsed();
+    longestStall = std::max(longestStall, clock.elapsed() - lastTick);
+    ticker.stop();
     const ui::Image shown = view->image();
-    const QString what = !answered                  ? QStringLiteral("no answer within 60 s")
+    const QString what = !answered                  ? QStringLiteral("no answer within 180 s")
                          : shown == placeholder     ? QStringLiteral("the placeholder")
                          : shown.isNull()           ? QStringLiteral("nothing")
                                                     : QStringLiteral("a picture of %1x%2 points held at %3x%4 pixels")
@@ -99,9 +131,50 @@ int picture(const QString& file, const QSize& points) {
                                                           .arg(shown.toImage().width())
                                                           .arg(shown.toImage().height());
     std::printf("picture %s (%lld bytes) in a %dx%d view: shows %s; request to drawn frame %lld ms; "
-                "peak RSS %.1f MiB (%.1f MiB before the request)\n",
+                "longest main-thread stall %lld ms; peak RSS %.1f MiB (%.1f MiB before the request)\n",
                 qPrintable(QFileInfo(file).fileName()), static_cast<long long>(server.bodySize()), points.width(),
-                points.height(), qPrintable(what), static_cast<long long>(ms), statusMiB("VmHWM:"), before);
+                points.height(), qPrintable(what), static_cast<long long>(ms), static_cast<long long>(longestStall),
+                statusMiB("VmHWM:"), before);
+    return 0;
+}
+
+// 4000 x 3000 pixels of soft gradients, with grain for the JPEGs (photo-like, a few MB) and without for
+// the PNG (a drawing; with grain it would pass the picture limit).
+QImage gradients(int grain) {
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int g = grain ? int(noise.bounded(grain)) : 0;
+            line[x] = qRgb((x * 255 / picture.width() + g) & 0xff, (y * 255 / picture.height() + g) & 0xff,
+                           ((x + y) * 128 / picture.width() + g) & 0xff);
+        }
+    }
+    return picture;
+}
+
+int genuine(const QString& dir) {
+    const QImage photo = gradients(24);
+    const QImage drawing = gradients(0);
+    const struct {
+        const char* name;
+        const char* format;
+        bool progressive;
+    } files[] = {
+        {"genuine-jpeg-4000x3000.jpg", "jpeg", false},
+        {"genuine-jpeg-progressive-4000x3000.jpg", "jpeg", true},
+        {"genuine-png-4000x3000.png", "png", false},
+    };
+    for (const auto& f : files) {
+        QImageWriter writer(QDir(dir).filePath(QString::fromLatin1(f.name)), f.format);
+        writer.setQuality(85);
+        writer.setProgressiveScanWrite(f.progressive);
+        if (!writer.write(qstrcmp(f.format, "png") == 0 ? drawing : photo)) {
+            std::fprintf(stderr, "input_bombs: cannot write %s: %s\n", f.name, qPrintable(writer.errorString()));
+            return 2;
+        }
+    }
     return 0;
 }
 
@@ -153,8 +226,11 @@ int main(int argc, char** argv) {
         }
         return picture(args[2], points);
     }
+    if (args.size() >= 3 && args[1] == QLatin1String("genuine"))
+        return genuine(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("reply"))
         return reply(args[2].toLongLong(), !args.contains(QLatin1String("--no-length")));
-    std::fprintf(stderr, "usage: input_bombs picture FILE [WxH] | input_bombs reply BYTES [--no-length]\n");
+    std::fprintf(stderr, "usage: input_bombs picture FILE [WxH] | input_bombs genuine DIR | "
+                         "input_bombs reply BYTES [--no-length]\n");
     return 2;
 }

@@ -297,29 +297,43 @@ void TApplicationManager::mergeScan(std::vector<ScannedApp>& found) {
     at.reserve(static_cast<qsizetype>(found.size()));
     for (size_t i = 0; i < found.size(); ++i) at.insert(found[i].bundleID, i);
     std::vector<bool> kept(found.size(), false);
-    std::lock_guard lock(listLock_);
-    if (!installedApps_) installedApps_.emplace();
-    LocalAppList list;
-    list.reserve(installedApps_->size());
-    for (const auto& entry : *installedApps_) {
-        const auto it = at.constFind(entry->bundleID);
-        if (it == at.constEnd()) continue;
-        // Only the version changes, so catalogue data survives rescans.
-        if (entry->version != found[*it].version) entry->version = found[*it].version;
-        list.append(entry);
-        kept[*it] = true;
-    }
-    for (size_t i = 0; i < found.size(); ++i) {
-        ScannedApp& app = found[i];
-        if (kept[i]) continue;
-        if (!app.record) {
-            // Listed when the scan began, gone since: it still needs what the home screen shows.
-            app.record = makeRecord({app.bundleID, app.version, app.path}, true);
+    std::vector<std::pair<std::shared_ptr<LocalAppInfo>, QString>> versions;
+    {
+        std::lock_guard lock(listLock_);
+        if (!installedApps_) installedApps_.emplace();
+        LocalAppList list;
+        list.reserve(installedApps_->size());
+        for (const auto& entry : *installedApps_) {
+            const auto it = at.constFind(entry->bundleID);
+            if (it == at.constEnd()) continue;
+            // Only the version changes, so catalogue data survives rescans.
+            if (entry->version != found[*it].version) versions.emplace_back(entry, found[*it].version);
+            list.append(entry);
+            kept[*it] = true;
         }
-        list.append(app.record);
-        kept[i] = true;
+        for (size_t i = 0; i < found.size(); ++i) {
+            ScannedApp& app = found[i];
+            if (kept[i]) continue;
+            if (!app.record) {
+                // Listed when the scan began, gone since: it still needs what the home screen shows.
+                app.record = makeRecord({app.bundleID, app.version, app.path}, true);
+            }
+            list.append(app.record);
+            kept[i] = true;
+        }
+        *installedApps_ = std::move(list);
     }
-    *installedApps_ = std::move(list);
+    if (versions.empty()) return;
+    changeListedRecords([&versions] {
+        for (const auto& [entry, version] : versions) entry->version = version;
+    });
+}
+
+void TApplicationManager::changeListedRecords(const std::function<void()>& change) {
+    platform::main_thread::postAndWait([this, &change] {
+        std::lock_guard lock(listLock_);
+        change();
+    });
 }
 
 std::optional<LocalAppList> TApplicationManager::IPAInstalled(const std::optional<QStringList>& bundleIDs) {
@@ -431,30 +445,34 @@ void TApplicationManager::refreshInstalledApp(const QString& bundleId,
                                               const LocalAppList& byApps) {
     (void)bundleId;
     if (byApps.isEmpty()) return;
-    std::lock_guard lock(listLock_);
-    if (!installedApps_) return;
+    // Icons the lookup did not bring are asked for here, on the calling thread, not on the main thread.
     for (const auto& looked : byApps) {
-        if (!looked) continue;
-        std::shared_ptr<LocalAppInfo> entry;
-        for (const auto& listed : *installedApps_) {
-            if (listed->bundleID == looked->bundleID) {
-                entry = listed;
-                break;
+        if (looked && looked->icon.isNull()) looked->icon = appIcon(looked->bundleID);
+    }
+    changeListedRecords([&] {
+        if (!installedApps_) return;
+        for (const auto& looked : byApps) {
+            if (!looked) continue;
+            std::shared_ptr<LocalAppInfo> entry;
+            for (const auto& listed : *installedApps_) {
+                if (listed->bundleID == looked->bundleID) {
+                    entry = listed;
+                    break;
+                }
+            }
+            if (entry) {
+                entry->version = looked->version;
+            } else {
+                installedApps_->append(looked);
+                entry = looked;
+            }
+            if (app && entry->bundleID == app->bundleID) {
+                entry->ID = app->ID;
+                entry->ipaUrl = app->ipaUrl;
+                entry->iconUrl = app->iconUrl;
             }
         }
-        if (entry) {
-            entry->version = looked->version;
-        } else {
-            if (looked->icon.isNull()) looked->icon = appIcon(looked->bundleID);
-            installedApps_->append(looked);
-            entry = looked;
-        }
-        if (app && entry->bundleID == app->bundleID) {
-            entry->ID = app->ID;
-            entry->ipaUrl = app->ipaUrl;
-            entry->iconUrl = app->iconUrl;
-        }
-    }
+    });
 }
 
 void TApplicationManager::updateInstalledApp(const QString& bundleId, std::int32_t appId,

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,8 +24,9 @@ using LocalAppList = QList<std::shared_ptr<LocalAppInfo>>;
 //
 // Threads: installApp and uninstallApp run on the install and uninstall queues' threads, each scan on a
 // serial queue of its own, the rest on the main thread. The installed list is guarded by
-// installedAppsLock(); no lock of this class is held while waiting for the main thread. An installation
-// and an uninstallation of the same bundle never run at the same time.
+// installedAppsLock(); the fields of a listed record change only on the main thread, under that lock; no
+// lock of this class is held while waiting for the main thread. An installation and an uninstallation of
+// the same bundle never run at the same time.
 class TApplicationManager : public std::enable_shared_from_this<TApplicationManager> {
 public:
     static constexpr const char* kAppRefreshCompletedNotification =
@@ -140,6 +142,9 @@ private:
     // Merges a scan's answer (one entry per identifier, by identifier) under the list lock: listed apps
     // take the found version or leave, new apps are appended in the answer's order.
     void mergeScan(std::vector<ScannedApp>& found);
+    // Runs change on the main thread under the list lock, and waits for it. The screens read the listed
+    // records on the main thread without the lock, so a listed record's fields change only there.
+    void changeListedRecords(const std::function<void()>& change);
 
     mutable std::recursive_mutex listLock_;
     std::optional<LocalAppList> installedApps_;

@@ -82,6 +82,8 @@ public:
     static void sendUseTime();
     // Fetches the activity list; the rows of one reply replace the activity table in one transaction.
     static void getActivities();
+    // Whether a fetch of the activity list is under way: false once its reply has been handled.
+    static bool isFetchingActivities();
     // Asks for a newer client; the delegate receives the request's outcome. The request is returned so the
     // delegate can cancel it before it goes away.
     static std::shared_ptr<platform::HttpRequest> checkAppUpgrade(platform::HttpRequestDelegate* delegate);

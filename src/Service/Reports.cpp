@@ -184,6 +184,10 @@ void AppGlobal::getActivities() {
     request->startAsynchronous();
 }
 
+bool AppGlobal::isFetchingActivities() {
+    return reportsState().activityRequest != nullptr;
+}
+
 std::shared_ptr<HttpRequest> AppGlobal::checkAppUpgrade(platform::HttpRequestDelegate* delegate) {
     auto request = HttpRequest::formPost(apiUrlForName(QStringLiteral("functional.aspx")));
     request->addPostValue(QStringLiteral("ishd"), highDefinitionFlag());

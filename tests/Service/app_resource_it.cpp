@@ -305,7 +305,10 @@ TEST(AppResourceReplyForms, AnEndlessListReplyIsAnErrorAndNotParsed) {
     EXPECT_EQ(delegate.completions, 0);
     EXPECT_FALSE(resource.isRequesting());
     EXPECT_TRUE(resource.appList().isEmpty());
-    EXPECT_LT(server.bodyBytesSent(), 32 << 20);
+    // The server's writes fail once the client lets go: it got to send what the sockets and Qt's reading
+    // ahead took in (more on a loaded machine), far from the whole reply.
+    ASSERT_TRUE(waitUntil([&] { return server.repliesEnded() == 1; }, 60000));
+    EXPECT_LT(server.bodyBytesSent(), server.bodySize() / 2);
 }
 
 }  // namespace

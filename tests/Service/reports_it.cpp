@@ -94,7 +94,7 @@ protected:
         const auto before = sim.requestsTo("Activity.ashx").size();
         AppGlobal::getActivities();
         ASSERT_TRUE(testsupport::waitUntil([&] { return sim.requestsTo("Activity.ashx").size() > before; }));
-        testsupport::spinFor(300);  // the reply is handled on a later turn of the loop
+        ASSERT_TRUE(testsupport::waitUntil([] { return !AppGlobal::isFetchingActivities(); }));
     }
 
     PortalSim sim;

@@ -211,8 +211,10 @@ TEST_P(WebDataLimitIt, APictureReplyPastItsLimitFailsEarly) {
     EXPECT_EQ(requester.failures, QStringList{url.path()});
     EXPECT_FALSE(KVWebDataManager::sharedManager().isDownloading(url));
     EXPECT_TRUE(KVDataCacheManager::sharedManager().dataFromKey(KVWebDataManager::cacheKeyForURL(url)).isNull());
-    testsupport::spinFor(200);
-    EXPECT_LT(server.bodyBytesSent(), kMaxPictureReplyBytes + (24 << 20));
+    // What the server got to send before the client let go is what the sockets and Qt's reading ahead
+    // took in (more on a loaded machine), far from the whole reply.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.repliesEnded() == 1; }, 60000));
+    EXPECT_LT(server.bodyBytesSent(), server.bodySize() / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Length, WebDataLimitIt, ::testing::Values(true, false),

@@ -12,6 +12,9 @@ namespace testsupport {
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
+// Waits for the sim to end after SIGTERM: its workers and the sanitizers' exit took from one to five
+// seconds at a load of four times the cores. A sim that hangs still fails.
+constexpr int kStopTimeoutMs = 30000;
 constexpr int kControlTimeoutMs = 10000;
 
 }  // namespace
@@ -65,7 +68,7 @@ PortalSim::PortalSim(const QStringList& extraArguments) {
 PortalSim::~PortalSim() {
     if (process_.state() != QProcess::NotRunning) {
         process_.terminate();
-        if (!process_.waitForFinished(5000)) {
+        if (!process_.waitForFinished(kStopTimeoutMs)) {
             ADD_FAILURE() << "portal-sim did not stop on SIGTERM";
             process_.kill();
             process_.waitForFinished(2000);

@@ -78,6 +78,8 @@ public:
     // Body bytes the clients took so far, over every request.
     qint64 bodyBytesSent() const { return sent_; }
     int requests() const { return requests_; }  // read whole, over every connection
+    // Connections whose reply ended: sent whole, or cut off because the client closed its end.
+    int repliesEnded() const { return ended_; }
     qint64 bodySize() const { return reply_.fixed.isNull() ? reply_.bodyBytes : reply_.fixed.size(); }
     // The compressed list reply, as sent; empty when the body goes as it is.
     const QByteArray& compressed() const { return coded_; }
@@ -202,6 +204,11 @@ private:
         // Qt may open a connection it closes again without a request: only requests count.
         if (!readRequest(client)) return;
         ++requests_;
+        sendReply(client);
+        ++ended_;
+    }
+
+    void sendReply(int client) {
         const QByteArray* held = !coded_.isEmpty()        ? &coded_
                                  : !reply_.fixed.isNull() ? &reply_.fixed
                                                           : nullptr;
@@ -227,6 +234,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<qint64> sent_{0};
     std::atomic<int> requests_{0};
+    std::atomic<int> ended_{0};
     std::thread acceptor_;
     std::mutex mutex_;
     std::list<std::thread> workers_;

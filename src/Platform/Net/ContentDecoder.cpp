@@ -83,8 +83,11 @@ ContentDecoder::Result ContentDecoder::decode(QByteArrayView in, QByteArray& out
     const char* next = in.data();
     qint64 left = in.size();
     bool damaged = false;
-    while (!damaged && (left > 0 || z.avail_in > 0)) {
-        if (z.avail_in == 0) {
+    // inflate may take in the last input bytes and still hold output for a step that filled up: a raw
+    // stream has no trailer after them to bring it back, so it is asked for until the step has room.
+    bool stepFilled = false;
+    while (!damaged && (left > 0 || z.avail_in > 0 || stepFilled)) {
+        if (z.avail_in == 0 && left > 0) {
             const qint64 slice = std::min(left, kInputSlice);
             z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
             z.avail_in = static_cast<uInt>(slice);
@@ -92,6 +95,7 @@ ContentDecoder::Result ContentDecoder::decode(QByteArrayView in, QByteArray& out
             left -= slice;
         }
         if (streamEnded_) {
+            if (z.avail_in == 0) break;
             // Bytes after the end: another gzip member, decoded like the first.
             damaged = inflateReset(&z) != Z_OK;
             streamEnded_ = false;
@@ -105,6 +109,7 @@ ContentDecoder::Result ContentDecoder::decode(QByteArrayView in, QByteArray& out
         z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
         z.avail_out = static_cast<uInt>(room);
         const int rc = inflate(&z, Z_NO_FLUSH);
+        stepFilled = z.avail_out == 0;
         out.resize(at + room - z.avail_out);
         if (rc == Z_DATA_ERROR && deflate_ && !triedRaw_ && z.total_out == 0 && head_.size() == consumed_) {
             // "deflate" without its zlib wrapper, as some servers send it: all bytes so far, as a raw stream.
@@ -119,6 +124,8 @@ ContentDecoder::Result ContentDecoder::decode(QByteArrayView in, QByteArray& out
         }
         if (rc == Z_STREAM_END) {
             streamEnded_ = true;
+        } else if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) {
+            stepFilled = false;  // nothing was held back: the rest comes with the next input
         } else if (rc != Z_OK) {
             damaged = true;  // Z_BUF_ERROR cannot come while both sides have room
         }

@@ -65,6 +65,30 @@ TEST(ContentDecoder, DecodesEachCodingWholeInAnyPieces) {
     }
 }
 
+// Bodies of every length across the decoder's 64 KiB output steps, given at once: inflate can take in a
+// stream's last bytes while output of a filled step is still held, and a raw stream has no trailer after
+// them. Each must still come out whole and complete.
+TEST(ContentDecoder, DecodesWholeWhereverTheOutputStepsEnd) {
+    const struct {
+        const char* coding;
+        int windowBits;
+    } codings[] = {{"deflate", -15}, {"deflate", 15}, {"gzip", 31}};
+    for (const auto& c : codings) {
+        int wrong = 0;
+        for (qsizetype size = 65536 - 300; size <= 2 * 65536 + 300 && wrong < 3; ++size) {
+            if (size == 65536 + 300) size = 2 * 65536 - 300;  // the lengths around the first two ends only
+            const QByteArray plain(size, 'a');
+            ContentDecoder decoder(c.coding);
+            QByteArray out;
+            const Result result = decoder.decode(compress(plain, c.windowBits), out, -1);
+            if (result != Result::Ok || out != plain || !decoder.isComplete()) {
+                ADD_FAILURE() << c.windowBits << " bits, " << size << " bytes: " << out.size() << " decoded";
+                ++wrong;
+            }
+        }
+    }
+}
+
 // The limit holds for the decoded bytes, exactly, and stops the work there: a stream of zeros that would
 // decode to 64 MiB gives up a byte past the limit.
 TEST(ContentDecoder, StopsOneBytePastTheLimit) {

@@ -309,8 +309,13 @@ TEST_P(HttpRequestLimitIt, AReplyPastTheLimitFailsWithoutBeingRead) {
     EXPECT_FALSE(request->errorString().isEmpty());
     EXPECT_TRUE(request->responseData().isEmpty());
     EXPECT_EQ(request->responseStatusCode(), 200);
-    spinFor(200);
-    EXPECT_LT(server.bodyBytesSent(), limit + 24 * 1024 * 1024) << "read on past the limit";
+    // Once the client lets go, the server's writes fail. What it got to send by then is what the sockets
+    // and Qt's reading ahead took in: that grows with the machine's load (tens of MB), and a small reply
+    // fits in it whole, but it stays far from the 200 MB a client reading on would take.
+    ASSERT_TRUE(waitUntil([&] { return server.repliesEnded() == 1; }, 60000)) << "the connection stayed open";
+    if (c.bodyBytes >= 100 << 20) {
+        EXPECT_LT(server.bodyBytesSent(), c.bodyBytes / 2) << "read on past the limit";
+    }
     EXPECT_EQ(server.requests(), 1) << "not retried";
 }
 

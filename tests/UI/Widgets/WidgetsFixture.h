@@ -4,6 +4,10 @@
 // one finger driven through the window as the mouse would.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
 #include <functional>
 #include <memory>
 
@@ -35,6 +39,16 @@ protected:
     }
 
     static void advance(std::int64_t ms) { platform::Scheduler::shared().advance(ms); }
+    // A picture of one colour, as the portal would send it (format "PNG", "JPG" ...).
+    static QByteArray encoded(const QColor& color, const QSize& size, const char* format) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format, 90);
+        return bytes;
+    }
     static void setNetwork(platform::NetworkStatus status) { platform::Reachability::shared().setOverride(status); }
 
     // Runs the clock frame by frame until pred() holds or limitMs pass.

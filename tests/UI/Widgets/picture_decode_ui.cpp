@@ -2,7 +2,6 @@
 // view reused or gone meanwhile gets nothing stale, and a picture bomb from a server leaves the placeholder.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QImage>
@@ -65,15 +64,7 @@ private:
 
 class PictureDecodeTest : public WidgetsTest {
 protected:
-    static QByteArray jpeg(const QColor& color, int w = 400, int h = 300) {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG", 90);
-        return bytes;
-    }
+    static QByteArray jpeg(const QColor& color) { return encoded(color, QSize(400, 300), "JPG"); }
     static testsupport::StreamingReplyServer::Reply picture(const QByteArray& bytes) {
         return {0, true, "image/jpeg", bytes};
     }

@@ -110,15 +110,7 @@ TEST_F(ToastViewTest, ATouchHidesTheToastButTheNextWaitsForItsTime) {
 // Pictures stored on disk only, as after a restart: looking them up answers later, on the main loop.
 class PictureTest : public WidgetsTest {
 protected:
-    static QByteArray png(const QColor& color, int w = 8, int h = 8) {
-        QImage image(w, h, QImage::Format_ARGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray png(const QColor& color, int w = 8, int h = 8) { return encoded(color, QSize(w, h), "PNG"); }
     static void storeOnDiskOnly(const QUrl& url, const QByteArray& data) {
         KVDataCacheManager& cache = KVDataCacheManager::sharedManager();
         cache.storeData(data, url.toString());

@@ -199,13 +199,19 @@ int reply(qint64 bytes, bool announce) {
     const bool told = spinUntil([&] { return !delegate.outcome.isEmpty(); }, 600000);
     const qint64 ms = t.elapsed();
     const qsizetype rows = resource->appList().size();
+    const qint64 sentWhenTold = server.bodyBytesSent();
     resource.reset();
-    std::printf("reply of %lld bytes (%s): the list got %s (%lld rows) after %lld ms; the server sent %lld body "
-                "bytes; peak RSS %.1f MiB (%.1f MiB before the request), %.1f MiB resident after the list let go\n",
+    // Then until the server's reply ends: at once when the client closed the connection, or once it has
+    // sent the whole body to a client that went on reading.
+    const bool ended = spinUntil([&] { return server.repliesEnded() > 0; }, 120000);
+    std::printf("reply of %lld bytes (%s): the list got %s (%lld rows) after %lld ms; the server had sent %lld "
+                "body bytes then, %lld when its reply ended (%s); peak RSS %.1f MiB (%.1f MiB before the "
+                "request), %.1f MiB resident after the list let go\n",
                 static_cast<long long>(bytes), announce ? "Content-Length" : "no length",
                 told ? qPrintable(delegate.outcome) : "nothing within 600 s", static_cast<long long>(rows),
-                static_cast<long long>(ms), static_cast<long long>(server.bodyBytesSent()), statusMiB("VmHWM:"),
-                before, statusMiB("VmRSS:"));
+                static_cast<long long>(ms), static_cast<long long>(sentWhenTold),
+                static_cast<long long>(server.bodyBytesSent()), ended ? "ended" : "still open after 120 s",
+                statusMiB("VmHWM:"), before, statusMiB("VmRSS:"));
     return 0;
 }
 

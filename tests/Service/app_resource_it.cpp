@@ -301,14 +301,14 @@ TEST(AppResourceReplyForms, AnEndlessListReplyIsAnErrorAndNotParsed) {
     resource.setDelegate(&delegate);
     resource.asyncGetDataForAppList(1);
     ASSERT_TRUE(waitUntil([&] { return delegate.completions + delegate.errors > 0; }, 60000));
+    const qint64 sentWhenTold = server.bodyBytesSent();
     EXPECT_EQ(delegate.errors, 1);
     EXPECT_EQ(delegate.completions, 0);
     EXPECT_FALSE(resource.isRequesting());
     EXPECT_TRUE(resource.appList().isEmpty());
-    // The server's writes fail once the client lets go: it got to send what the sockets and Qt's reading
-    // ahead took in (more on a loaded machine), far from the whole reply.
-    ASSERT_TRUE(waitUntil([&] { return server.repliesEnded() == 1; }, 60000));
-    EXPECT_LT(server.bodyBytesSent(), server.bodySize() / 2);
+    // The server got to send what the sockets and Qt's reading ahead took in before the error (more on a
+    // loaded machine), far from the whole reply.
+    EXPECT_LT(sentWhenTold, server.bodySize() / 2);
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ TEST_F(SearchJourney, ASuggestionAndAKeywordFindAppsAndTheHistoryOutlivesARestar
     ASSERT_TRUE(waitForText(QStringLiteral("乐游科技"))) << describeScreen().toStdString();
     ASSERT_TRUE(waitForText(QStringLiteral("飞车"))) << describeScreen().toStdString();
     EXPECT_LT(topOf(QStringLiteral("飞车")), topOf(QStringLiteral("乐游科技")));
-    EXPECT_FALSE(findText(QStringLiteral("私人手电筒2"))) << "the hot words page is scrolled away";
+    // The page slides across: its words may still show while the history's are in.
+    EXPECT_TRUE(waitForTextGone(QStringLiteral("私人手电筒2"))) << "the hot words page is scrolled away";
     EXPECT_TRUE(seeStep(QStringLiteral("history-after-restart")));
 
     // Picking the developer's entry searches it again as a developer.

@@ -261,7 +261,8 @@ TEST_F(TemplatePageTest, APageOfThreeMegabytesShowsWhole) {
     const QString paragraph = QStringLiteral("<p>随着关卡的推进，难度逐渐提升，需要合理搭配道具才能拿到三星评价。</p>");
     while (html.toUtf8().size() < 3 * 1024 * 1024) html += paragraph.repeated(1000);
     html += QStringLiteral("<p id='last'>全文最后一行</p></body></html>");
-    loadAndWait(html, 6 * kWebWaitMs);
+    // Laying out 3 MB of text takes the engine some 20 s on an idle machine here, over two minutes on a busy one.
+    loadAndWait(html, 30 * kWebWaitMs);
     EXPECT_EQ(web_->evaluateJavaScriptAndWait(
                   QStringLiteral("document.getElementById('last') ? document.getElementById('last').textContent : ''")),
               QStringLiteral("全文最后一行"));

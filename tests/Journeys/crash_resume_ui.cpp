@@ -198,12 +198,17 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         for (const auto& [name, size] : files) big += size >= kGrownBytes ? 1 : 0;
         return big == 2 || child.state() != QProcess::Running;
     }, 120000);
-    const QList<qint64> helpers = childrenOf(child.processId());
+    // A child that has ended has no process id (0): kill(0) would take this test's whole process group
+    // with it, and the children of 0 are the system's own.
+    const qint64 childPid = child.state() == QProcess::Running ? child.processId() : 0;
+    const QList<qint64> helpers = childPid > 0 ? childrenOf(childPid) : QList<qint64>();
     const std::map<QString, qint64> atKill = partialFiles();
-    ::kill(pid_t(child.processId()), SIGKILL);
+    if (childPid > 0) ::kill(pid_t(childPid), SIGKILL);
     child.waitForFinished(10000);
     // What the child started (its own portal-sim, web helpers) goes with it.
-    for (qint64 pid : helpers) ::kill(pid_t(pid), SIGKILL);
+    for (qint64 pid : helpers) {
+        if (pid > 1) ::kill(pid_t(pid), SIGKILL);
+    }
     static const QRegularExpression leftover(QStringLiteral("^CHILD-LEFTOVER (.+)$"), QRegularExpression::MultilineOption);
     for (auto it = leftover.globalMatch(QString::fromLocal8Bit(childOutput)); it.hasNext();) {
         const QString folder = it.next().captured(1).trimmed();

@@ -103,28 +103,6 @@ protected:
         }
         return out;
     }
-    // A text that shows whole between the navigation bar and the tab bar.
-    bool isWhollyShown(const QString& text) const {
-        const auto seen = findText(text);
-        return seen && seen->rect.top() >= 64 && seen->rect.bottom() <= window()->bounds().height() - 60 &&
-               seen->rect.height() >= seen->view->bounds().height() - 0.5;
-    }
-    // Waits until the scrolled list in front has come to rest, so a tap selects instead of stopping it.
-    void waitForStill() {
-        QList<QPointF> offsets;
-        const auto now = [&] {
-            QList<QPointF> out;
-            for (ui::View* v : visibleViews()) {
-                if (auto* s = qobject_cast<ui::ScrollView*>(v)) out << s->contentOffset();
-            }
-            return out;
-        };
-        waitUntil([&] {
-            const QList<QPointF> seen = now();
-            settle(150);
-            return seen == now();
-        }, 5000);
-    }
     // A first-use guide over the screen is closed as a user does, with a tap.
     void closeGuide() {
         QPointer<HUDView> guide = findVisible<HUDView>();
@@ -165,8 +143,7 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     EXPECT_TRUE(seeStep(QStringLiteral("home")));
 
     // A section's full list: the editor's picks, further down.
-    for (int i = 0; i < 6 && !isWhollyShown(QStringLiteral("小编推荐")); ++i) drag(QPointF(160, 400), QPointF(160, 250), 10, 16);
-    ASSERT_TRUE(isWhollyShown(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
+    ASSERT_TRUE(dragUntilWhollyShown(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
     settle(600);
     const int listsBefore = requestCount(QStringLiteral("AppListByJson.ashx"));
     ASSERT_TRUE(tapText(QStringLiteral("小编推荐")));

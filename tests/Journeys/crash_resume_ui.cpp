@@ -100,11 +100,6 @@ QList<qint64> childrenOf(qint64 pid) {
 
 class CrashJourney : public journey::JourneyTest {
 protected:
-    bool isWhollyShown(const QString& text) const {
-        const auto seen = findText(text);
-        return seen && seen->rect.top() >= 64 && seen->rect.bottom() <= window()->bounds().height() - 60 &&
-               seen->rect.height() >= seen->view->bounds().height() - 0.5;
-    }
     void closeGuide() {
         QPointer<HUDView> guide = findVisible<HUDView>();
         if (!guide) return;
@@ -142,7 +137,7 @@ TEST_F(CrashResumeJourneyChild, StartsTwoDownloadsAndWaitsToBeKilled) {
 
     ASSERT_TRUE(startClient());
     ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
-    for (int i = 0; i < 6 && !isWhollyShown(QStringLiteral("小编推荐")); ++i) drag(QPointF(160, 400), QPointF(160, 250), 10, 16);
+    ASSERT_TRUE(dragUntilWhollyShown(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
     settle(600);
     ASSERT_TRUE(tapText(QStringLiteral("小编推荐")));
     QList<AppListCell*> small;
@@ -215,7 +210,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         if (folder.startsWith(QDir::tempPath() + QLatin1Char('/')) && folder != home()) QDir(folder).removeRecursively();
     }
     ASSERT_TRUE(grown) << "the child ended before both downloads grew:\n" << childOutput.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child ended on its own:\n" << childOutput.toStdString();
     ASSERT_EQ(atKill.size(), 2u) << childOutput.toStdString();
     // The files stay as the kill left them.
     EXPECT_EQ(partialFiles(), atKill);

@@ -1,6 +1,7 @@
 #include "support/JourneyFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -21,6 +22,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TabBarController.h"
 #include "Platform/Ui/WebView.h"
 #include "support/ScreenCheck.h"
@@ -171,6 +173,40 @@ bool JourneyTest::waitForText(const QString& text, Match match, int timeoutMs) {
 
 bool JourneyTest::waitForTextGone(const QString& text, Match match, int timeoutMs) {
     return testsupport::waitUntil([&] { return !findText(text, match).has_value(); }, timeoutMs);
+}
+
+void JourneyTest::waitForStill() {
+    const auto offsets = [&] {
+        QList<QPointF> out;
+        for (ui::View* v : visibleViews()) {
+            if (auto* s = qobject_cast<ui::ScrollView*>(v)) out << s->contentOffset();
+        }
+        return out;
+    };
+    testsupport::waitUntil([&] {
+        const QList<QPointF> seen = offsets();
+        settle(150);
+        return seen == offsets();
+    }, 5000);
+}
+
+bool JourneyTest::isWhollyShown(const QString& text) const {
+    const auto seen = findText(text);
+    return seen && seen->rect.top() >= 64 && seen->rect.bottom() <= window()->bounds().height() - 60 &&
+           seen->rect.height() >= seen->view->bounds().height() - 0.5;
+}
+
+bool JourneyTest::dragUntilWhollyShown(const QString& text, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // Judged at rest: a list pulled past its end springs back.
+        waitForStill();
+        if (isWhollyShown(text)) return true;
+        if (clock.elapsed() > timeoutMs) return false;
+        // The finger rests before it lifts: a fling would carry the text on past where it was seen.
+        drag(QPointF(160, 400), QPointF(160, 250), 10, 16, 150);
+    }
 }
 
 ui::Button* JourneyTest::buttonIn(const QRectF& area) const {

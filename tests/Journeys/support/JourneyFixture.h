@@ -91,6 +91,14 @@ protected:
     // A finger moving from one point to another in steps, as a swipe or a scroll; it rests restMs where it
     // ends before it lifts (a finger that rests flings nothing on).
     void drag(const QPointF& from, const QPointF& to, int steps = 12, int msPerStep = 16, int restMs = 0);
+    // Waits until the scrolled lists on screen have come to rest, so a tap selects instead of stopping one.
+    void waitForStill();
+    // A text that shows whole between the navigation bar and the tab bar.
+    bool isWhollyShown(const QString& text) const;
+    // Moves the list in front up by short drags until text shows whole with the list at rest. Its rows may
+    // still be on their way (a busy machine answers late), so it goes on until the deadline, not for a
+    // number of drags.
+    bool dragUntilWhollyShown(const QString& text, int timeoutMs = 30000);
     // Keys to the focused text field (tap it first). Any text, Chinese included.
     void typeText(const QString& text);
     void pressKey(Qt::Key key);

@@ -143,10 +143,10 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     EXPECT_TRUE(seeStep(QStringLiteral("home")));
 
     // A section's full list: the editor's picks, further down.
-    ASSERT_TRUE(dragUntilWhollyShown(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
-    settle(600);
-    const int listsBefore = requestCount(QStringLiteral("AppListByJson.ashx"));
-    ASSERT_TRUE(tapText(QStringLiteral("小编推荐")));
+    int listsBefore = 0;
+    ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"), [&] {
+        listsBefore = requestCount(QStringLiteral("AppListByJson.ashx"));
+    })) << describeScreen().toStdString();
     ASSERT_TRUE(waitForRequests(QStringLiteral("AppListByJson.ashx"), listsBefore + 1)) << describeScreen().toStdString();
     const QJsonObject listRequest = lastRequest(QStringLiteral("AppListByJson.ashx"));
     EXPECT_EQ(PortalSim::fieldValue(listRequest, QStringLiteral("tag")), QStringLiteral("recommend"));

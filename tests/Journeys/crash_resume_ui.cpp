@@ -137,9 +137,7 @@ TEST_F(CrashResumeJourneyChild, StartsTwoDownloadsAndWaitsToBeKilled) {
 
     ASSERT_TRUE(startClient());
     ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
-    ASSERT_TRUE(dragUntilWhollyShown(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
-    settle(600);
-    ASSERT_TRUE(tapText(QStringLiteral("小编推荐")));
+    ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
     QList<AppListCell*> small;
     ASSERT_TRUE(waitUntil([&] {
         small.clear();

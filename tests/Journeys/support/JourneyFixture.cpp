@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 #include "App/AppDelegate.h"
@@ -206,6 +207,21 @@ bool JourneyTest::dragUntilWhollyShown(const QString& text, int timeoutMs) {
         if (clock.elapsed() > timeoutMs) return false;
         // The finger rests before it lifts: a fling would carry the text on past where it was seen.
         drag(QPointF(160, 400), QPointF(160, 250), 10, 16, 150);
+    }
+}
+
+::testing::AssertionResult JourneyTest::dragUntilWhollyShownAndTap(const QString& text,
+                                                                   const std::function<void()>& beforeTap,
+                                                                   int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = std::max<int>(0, timeoutMs - int(clock.elapsed()));
+        if (!dragUntilWhollyShown(text, left)) {
+            return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" never showed whole";
+        }
+        if (beforeTap) beforeTap();
+        if (::testing::AssertionResult tapped = tapText(text); tapped || clock.elapsed() > timeoutMs) return tapped;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "App/ShellTestSupport.h"
@@ -99,6 +100,11 @@ protected:
     // still be on their way (a busy machine answers late), so it goes on until the deadline, not for a
     // number of drags.
     bool dragUntilWhollyShown(const QString& text, int timeoutMs = 30000);
+    // The same, then a tap on it (beforeTap runs just before each tap). Rows arriving late can push it away
+    // between the look and the tap: then it is looked for again.
+    ::testing::AssertionResult dragUntilWhollyShownAndTap(const QString& text,
+                                                          const std::function<void()>& beforeTap = {},
+                                                          int timeoutMs = 30000);
     // Keys to the focused text field (tap it first). Any text, Chinese included.
     void typeText(const QString& text);
     void pressKey(Qt::Key key);

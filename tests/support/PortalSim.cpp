@@ -11,10 +11,11 @@ namespace testsupport {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-// Waits for the sim to end after SIGTERM: its workers and the sanitizers' exit took from one to five
-// seconds at a load of four times the cores. A sim that hangs still fails.
-constexpr int kStopTimeoutMs = 30000;
+// Deadlines, not waits: the sim answers in well under a second on an idle machine. At a load of four times
+// the cores (sanitizers on) it has been seen to take over ten seconds to start and over thirty to stop; a
+// sim that hangs still fails.
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kStopTimeoutMs = 60000;
 constexpr int kControlTimeoutMs = 10000;
 
 }  // namespace

@@ -30,8 +30,8 @@ using media::MoviePlayerController;
 using media::MoviePlayerViewController;
 using testsupport::waitUntil;
 
-// Real playback runs in real time; these bound it generously.
-constexpr int kPlayWaitMs = 20000;
+// Real playback runs in real time; these bound it generously (a busy machine took over 20 s to start one).
+constexpr int kPlayWaitMs = 60000;
 
 // Every did-finish notification, in order.
 class FinishLog {

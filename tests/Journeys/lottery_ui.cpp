@@ -278,11 +278,9 @@ TEST_F(LotteryJourney, PlayTheSnakeForAChanceAndDrawWithIt) {
     // Back at the board the count has gone up and a round starts with a draw.
     ASSERT_TRUE(tapText(QStringLiteral("去抽奖")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 5000));
+    ASSERT_TRUE(waitForText(chancesText(1))) << describeScreen().toStdString();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return !requestsOfType(sim, QStringLiteral("GetResult.ashx"), QStringLiteral("0")).isEmpty(); }, 10000));
-    // The board shows the count it has until the portal's answer brings the new one: at a load of 25 it
-    // still showed the old count ten seconds on.
-    ASSERT_TRUE(waitForText(chancesText(1), Match::Exact, 60000)) << describeScreen().toStdString();
     // The boxes open to show the prizes, close and fly; the player waits for them to land.
     settle(300);
     EXPECT_TRUE(seeStep("board-reveal"));

@@ -445,9 +445,16 @@ void TApplicationManager::refreshInstalledApp(const QString& bundleId,
                                               const LocalAppList& byApps) {
     (void)bundleId;
     if (byApps.isEmpty()) return;
-    // Icons the lookup did not bring are asked for here, on the calling thread, not on the main thread.
+    // Apps not listed yet join with their icons, read here on the calling thread, not on the main thread.
+    QSet<QString> listed;
+    {
+        std::lock_guard lock(listLock_);
+        if (!installedApps_) return;
+        for (const auto& entry : *installedApps_) listed.insert(entry->bundleID);
+    }
     for (const auto& looked : byApps) {
-        if (looked && looked->icon.isNull()) looked->icon = appIcon(looked->bundleID);
+        if (looked && looked->icon.isNull() && !listed.contains(looked->bundleID))
+            looked->icon = appIcon(looked->bundleID);
     }
     changeListedRecords([&] {
         if (!installedApps_) return;

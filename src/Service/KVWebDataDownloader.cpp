@@ -10,6 +10,7 @@
 
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
+#include "Platform/Net/NetworkAccess.h"
 #include "Platform/Net/ContentDecoder.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Net/NetworkAccess.h"
@@ -44,9 +45,7 @@ void abortUpload(QPointer<QNetworkReply>& held) {
     QNetworkReply* reply = held;
     held = nullptr;
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    // One that reported an error already is not aborted (Qt would report another): deleting it stops it.
-    if (reply->isRunning() && reply->error() == QNetworkReply::NoError) reply->abort();
-    reply->deleteLater();
+    platform::net::discardReply(reply);
 }
 
 void post(const char* name) {

@@ -69,7 +69,7 @@ struct HttpRequest::Impl {
     void failUndecodable();
     void onTimeOut(quint64 forAttempt);
     void stopTimer();
-    void dropReply(bool abort);
+    void dropReply();
     void end(bool success);
 };
 
@@ -133,15 +133,12 @@ void HttpRequest::Impl::stopTimer() {
     timer = 0;
 }
 
-void HttpRequest::Impl::dropReply(bool abort) {
+void HttpRequest::Impl::dropReply() {
     for (const auto& c : connections) QObject::disconnect(c);
     connections.clear();
-    if (QNetworkReply* r = reply.data()) {
-        reply = nullptr;
-        // One that reported an error already is not aborted (Qt would report another): deleting it stops it.
-        if (abort && r->isRunning() && r->error() == QNetworkReply::NoError) r->abort();
-        r->deleteLater();
-    }
+    QNetworkReply* r = reply.data();
+    reply = nullptr;
+    net::discardReply(r);
 }
 
 void HttpRequest::Impl::checkAnnouncedLength(quint64 forAttempt) {
@@ -183,7 +180,7 @@ void HttpRequest::Impl::failTooLarge() {
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         responseHeaders = reply->rawHeaderPairs();
     }
-    dropReply(true);
+    dropReply();
     data = QByteArray();
     error = HttpError::TooLarge;
     errorString = QStringLiteral("The reply is larger than %1 bytes").arg(maxResponseBytes);
@@ -198,7 +195,7 @@ void HttpRequest::Impl::failUndecodable() {
         responseHeaders = reply->rawHeaderPairs();
         coding = reply->rawHeader("Content-Encoding");
     }
-    dropReply(true);
+    dropReply();
     data = QByteArray();
     error = HttpError::Connection;
     errorString =
@@ -219,7 +216,7 @@ void HttpRequest::Impl::onReplyEnded(quint64 forAttempt) {
     const QString replyErrorString = r->errorString();
     const bool whole = decoder->isComplete();
     // The error Qt reports for a status outside 2xx comes after the whole body and just before the end.
-    dropReply(true);
+    dropReply();
 
     if (status <= 0 || net::isTransportError(replyError)) {
         error = HttpError::Connection;
@@ -245,7 +242,7 @@ void HttpRequest::Impl::onReplyEnded(quint64 forAttempt) {
 void HttpRequest::Impl::onTimeOut(quint64 forAttempt) {
     timer = 0;  // this one-shot timer has fired
     if (forAttempt != attempt || state != State::Executing) return;
-    dropReply(true);
+    dropReply();
     if (retryCount < retriesAllowed) {
         ++retryCount;
         startAttempt();
@@ -287,7 +284,7 @@ HttpRequest::HttpRequest(Method method, const QUrl& url) : d(std::make_unique<Im
 HttpRequest::~HttpRequest() {
     d->silenced = true;
     d->stopTimer();
-    d->dropReply(true);
+    d->dropReply();
 }
 
 const QUrl& HttpRequest::url() const {
@@ -387,7 +384,7 @@ void HttpRequest::cancel() {
     d->failed = nullptr;
     if (!wasRunning) return;
     d->stopTimer();
-    d->dropReply(true);
+    d->dropReply();
     // Last statement: releasing the keep-alive may destroy this object.
     std::shared_ptr<HttpRequest> keep = std::move(d->self);
 }

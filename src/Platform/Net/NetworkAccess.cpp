@@ -31,4 +31,10 @@ qint64 secondsToMs(double seconds) {
     return std::max<qint64>(1, std::llround(seconds * 1000.0));
 }
 
+void discardReply(QNetworkReply* reply) {
+    if (!reply) return;
+    if (reply->isRunning() && reply->error() == QNetworkReply::NoError) reply->abort();
+    reply->deleteLater();
+}
+
 }  // namespace platform::net

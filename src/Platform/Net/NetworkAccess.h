@@ -14,6 +14,10 @@ QNetworkAccessManager& accessManager();
 // opposed to the error Qt reports for an answer whose status lies outside 2xx.
 bool isTransportError(QNetworkReply::NetworkError error);
 
+// Lets go of a reply for good: it is aborted while it still runs without an error (one that reported an
+// error already would report another), then deleted on a later turn. Null is ignored.
+void discardReply(QNetworkReply* reply);
+
 // Integer milliseconds of a time-out in seconds; 0 or less means none.
 qint64 secondsToMs(double seconds);
 

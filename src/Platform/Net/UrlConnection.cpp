@@ -209,12 +209,9 @@ void UrlConnection::Impl::stop() {
     for (const auto& c : connections) QObject::disconnect(c);
     connections.clear();
     chunkBuffers.clear();  // chunks the delegate still holds stay valid; their buffers go with them
-    if (QNetworkReply* r = reply.data()) {
-        reply = nullptr;
-        // One that reported an error already is not aborted (Qt would report another): deleting it stops it.
-        if (r->isRunning() && r->error() == QNetworkReply::NoError) r->abort();
-        r->deleteLater();
-    }
+    QNetworkReply* r = reply.data();
+    reply = nullptr;
+    net::discardReply(r);
     closeSocket();
 }
 

@@ -23,7 +23,8 @@ using media::MoviePlaybackFinished;
 using media::MoviePlayerController;
 using testsupport::waitUntil;
 
-constexpr int kPlayWaitMs = 20000;
+// Real playback runs in real time; a machine at five times its cores took over 20 s to play a film of two.
+constexpr int kPlayWaitMs = 120000;
 
 class MovieWindowIt : public testsupport::SandboxTest {
 protected:

@@ -275,12 +275,13 @@ TEST_F(LotteryJourney, PlayTheSnakeForAChanceAndDrawWithIt) {
     EXPECT_TRUE(waitForText(QStringLiteral("当前排名：第42名"))) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep("game-over"));
 
-    // Back at the board the count has gone up and a round starts with a draw.
+    // Back at the board the count goes up once the portal has answered the game (on a busy machine
+    // that can be after the board shows) and a round starts with a draw.
     ASSERT_TRUE(tapText(QStringLiteral("去抽奖")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 5000));
-    ASSERT_TRUE(waitForText(chancesText(1))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitForText(chancesText(1), Match::Exact, 60000)) << describeScreen().toStdString();
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !requestsOfType(sim, QStringLiteral("GetResult.ashx"), QStringLiteral("0")).isEmpty(); }, 10000));
+        [&] { return !requestsOfType(sim, QStringLiteral("GetResult.ashx"), QStringLiteral("0")).isEmpty(); }, 30000));
     // The boxes open to show the prizes, close and fly; the player waits for them to land.
     settle(300);
     EXPECT_TRUE(seeStep("board-reveal"));

@@ -74,6 +74,11 @@ qreal screenHeight() { return ui::Window::mainScreenSize().height(); }
 
 LotteryPanelViewController::LotteryPanelViewController() {
     YOQUEL_ASSERT_MAIN_THREAD();
+    // The chances a game earns arrive with the portal's answer to it, which can come after the player
+    // is back at the board.
+    recordObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(LotteryCenter::kGameRankNotification),
+        [this](const platform::Notification&) { playerRecordChanged(); });
 }
 
 LotteryPanelViewController::~LotteryPanelViewController() {
@@ -182,6 +187,7 @@ void LotteryPanelViewController::viewDidLoad() {
 void LotteryPanelViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     ui::Application::shared().setStatusBarHidden(true);
+    onScreen_ = true;
     updateMessage();
     if (!prizeView_ || !prizeView_->superview()) {
         startLottery();
@@ -194,6 +200,7 @@ void LotteryPanelViewController::viewWillAppear(bool animated) {
 
 void LotteryPanelViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
+    onScreen_ = false;
     stopAnimation();
 }
 
@@ -201,6 +208,16 @@ void LotteryPanelViewController::updateMessage() {
     if (!messageLabel_) return;
     messageLabel_->setText(lottery_screens::formatWithNumber(QStringLiteral("FORMAT_LOTTERY_TIMES_CHANCE"),
                                                              LotteryCenter::chanceCount()));
+}
+
+void LotteryPanelViewController::playerRecordChanged() {
+    updateMessage();
+    // A board on screen between rounds starts one as its appearance would have.
+    if (!onScreen_ || !isTopOfStack() || isLoading_ || isReadyLottery_) return;
+    for (ui::View* panel : {prizeView_.data(), thanksView_.data()}) {
+        if (panel && panel->superview()) return;
+    }
+    startLottery();
 }
 
 void LotteryPanelViewController::setTouchesLocked(bool locked) {

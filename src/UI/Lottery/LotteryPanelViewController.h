@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Ui/Button.h"
@@ -108,6 +109,7 @@ private:
     void scheduleClose();
     void showPanel(ui::View* panel);
     void updateMessage();
+    void playerRecordChanged();
     void setTouchesLocked(bool locked);
     void pushGameHome();
     bool isTopOfStack();
@@ -144,4 +146,6 @@ private:
     std::shared_ptr<platform::HttpRequest> request_;
     platform::Timer closeTimer_;
     bool busyShown_ = false;
+    bool onScreen_ = false;  // from will-appear to will-disappear
+    platform::NotificationObserver recordObserver_;
 };

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "Platform/Core/NotificationCenter.h"
@@ -30,8 +31,9 @@ using media::MoviePlayerController;
 using media::MoviePlayerViewController;
 using testsupport::waitUntil;
 
-// Real playback runs in real time; these bound it generously (a busy machine took over 20 s to start one).
-constexpr int kPlayWaitMs = 60000;
+// Real playback runs in real time; these bound it generously (a machine at five times its cores took over
+// a minute to start one).
+constexpr int kPlayWaitMs = 120000;
 
 // Every did-finish notification, in order.
 class FinishLog {
@@ -81,6 +83,13 @@ bool isPlayingFor(const MoviePlayerController* player, double seconds) {
            player->currentPlaybackTime() >= seconds;
 }
 
+// Where playback stands, for a failure's message.
+std::string standing(const MoviePlayerController* player) {
+    return "state " + std::to_string(int(player->playbackState())) +
+           (player->isPreparedToPlay() ? ", prepared" : ", not prepared") + ", at " +
+           std::to_string(player->currentPlaybackTime()) + " s of " + std::to_string(player->duration());
+}
+
 QPointF windowCentre(const ui::View* view) {
     return view->convertPointToView(view->bounds().center(), nullptr);
 }
@@ -123,7 +132,7 @@ TEST_F(MoviePlayerIt, ServedFilmPlaysTurnedToLandscapeAndEndsTheScreen) {
     MoviePlayerController* player = screen->moviePlayer();
     media::presentMoviePlayerViewController(root, screen);
 
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.3); }, kPlayWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.3); }, kPlayWaitMs)) << standing(player);
     EXPECT_NEAR(player->duration(), 2.0, 0.15) << "the film the sim built is two seconds long";
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
 
@@ -158,7 +167,7 @@ TEST_F(MoviePlayerIt, PauseResumeAndDoneThroughTheWindow) {
         new MoviePlayerViewController(sim.url(QStringLiteral("/video/4.avi?seconds=30")));
     MoviePlayerController* player = screen->moviePlayer();
     media::presentMoviePlayerViewController(root, screen);
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.2); }, kPlayWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.2); }, kPlayWaitMs)) << standing(player);
 
     window->tap(windowCentre(player->playPauseButton()));
     EXPECT_EQ(player->playbackState(), media::MoviePlaybackState::Paused);
@@ -168,7 +177,7 @@ TEST_F(MoviePlayerIt, PauseResumeAndDoneThroughTheWindow) {
     EXPECT_NEAR(player->currentPlaybackTime(), pausedAt, 0.05) << "a paused film stands still";
 
     window->tap(windowCentre(player->playPauseButton()));
-    EXPECT_TRUE(waitUntil([&] { return isPlayingFor(player, pausedAt + 0.2); }, kPlayWaitMs));
+    EXPECT_TRUE(waitUntil([&] { return isPlayingFor(player, pausedAt + 0.2); }, kPlayWaitMs)) << standing(player);
 
     window->tap(windowCentre(player->doneButton()));
     ASSERT_TRUE(waitUntil([&] { return !log.entries.empty(); }));
@@ -181,7 +190,7 @@ TEST_F(MoviePlayerIt, PauseResumeAndDoneThroughTheWindow) {
 TEST_F(MoviePlayerIt, StopEndsQuietlyAndPlayStartsOverFromTheInitialTime) {
     MoviePlayerController* player = barePlayer(sim.url(QStringLiteral("/video/5.avi?seconds=30")));
     player->play();
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.6); }, kPlayWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.6); }, kPlayWaitMs)) << standing(player);
 
     player->stop();
     EXPECT_EQ(player->playbackState(), media::MoviePlaybackState::Stopped);
@@ -190,7 +199,7 @@ TEST_F(MoviePlayerIt, StopEndsQuietlyAndPlayStartsOverFromTheInitialTime) {
 
     player->setInitialPlaybackTime(10);
     player->play();
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 10.0); }, kPlayWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 10.0); }, kPlayWaitMs)) << standing(player);
     EXPECT_LT(player->currentPlaybackTime(), 12.0);
 }
 

@@ -390,15 +390,21 @@ TEST_F(BoardIt, AFailedSpendMakesNoDrawAndSaysSo) {
 
 // End to end against the portal: a finished game earns chances that the portal keeps, and the board
 // draws with them until they are spent.
-TEST_F(BoardIt, ChancesEarnedInAGameAreDrawnWith) {
-    setUpPlayer(0, -1);
+// A game that ended after `foods` foods, as the game reports it.
+std::shared_ptr<GameResult> gameOfFoods(int foods) {
     auto result = GameResult::resultWithScore(0);
-    for (int food = 0; food < 23; ++food) {
+    for (int food = 0; food < foods; ++food) {
         result->score += 100;
         result->count = GameResult::updateCountWithCount(result->count);
     }
     result->strStartTime = QStringLiteral("2013-11-20 10:00:00");
     result->strEndTime = QStringLiteral("2013-11-20 10:04:00");
+    return result;
+}
+
+TEST_F(BoardIt, ChancesEarnedInAGameAreDrawnWith) {
+    setUpPlayer(0, -1);
+    const auto result = gameOfFoods(23);
     ASSERT_EQ(result->convertToChance(), 2);
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification), result);
     ASSERT_TRUE(waitFor([] { return !LotteryCenter::instance().isCommitting(); }));
@@ -430,6 +436,21 @@ TEST_F(BoardIt, ChancesEarnedInAGameAreDrawnWith) {
     }
     // No chance left: the player is sent to the game for more.
     ASSERT_TRUE(runUntil([&] { return qobject_cast<GameHomeViewController*>(lotteryStack()->topViewController()); }));
+}
+
+// The portal's answer to a game can come after the player is back at the board: the board on screen
+// shows the chances it brings and starts a round with them.
+TEST_F(BoardIt, ChancesThePortalConfirmsAfterTheBoardShowsStartARound) {
+    setUpPlayer(0, -1);
+    LotteryPanelViewController* b = openBoard();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有0次抽奖机会"));
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification),
+                                                       gameOfFoods(10));
+    ASSERT_TRUE(waitFor([] { return !LotteryCenter::instance().isCommitting(); }));
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有1次抽奖机会"));
+    ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("0")).size() == 1 && !b->isLoading() && b->hasShownPrizes(); }));
+    EXPECT_EQ(LotteryCenter::chanceCount(), 1);
 }
 
 TEST_F(BoardIt, BoxesCloseWithoutFlyingUnderAnotherScreenAndTheWaitingPrizeIsShownAgain) {

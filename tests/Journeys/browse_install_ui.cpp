@@ -259,7 +259,7 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     ASSERT_TRUE(waitForText(QStringLiteral("已安装 ( 2 )"), Match::Contains)) << describeScreen().toStdString();
     EXPECT_TRUE(waitUntil([&] { return localRow(picked->bundleId, UILocalListCell::Installed) != nullptr; }))
         << "the new app is not under 已安装: " << describeScreen().toStdString();
-    EXPECT_TRUE(findText(picked->name));
+    EXPECT_TRUE(waitForText(picked->name)) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("app-list")));
 
     // The upgrade: its row's button downloads the new version, which installs over the old one.

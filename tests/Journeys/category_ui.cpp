@@ -2,6 +2,7 @@
 // detail; a topic is followed from its swiped-open row and an album kept from its card; both then stand
 // on the favourites page, whose album row opens the album as kept, are still there after a restart, and
 // leave it again by the row's delete button and the album's keep button.
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -243,9 +244,13 @@ TEST_F(CategoryJourney, AHotGameOpensAndAFollowedTopicAndAKeptAlbumStandOnTheFav
     }
     ASSERT_TRUE(followed);
     const QRectF followedRect = followed->convertRectToView(followed->bounds(), nullptr);
-    drag(QPointF(followedRect.right() - 30, followedRect.center().y()),
-         QPointF(followedRect.left() + 40, followedRect.center().y()), 6, 16);
-    settle();
+    // A swipe is a quick move: on a busy machine its moves can come too late to count as one, and the
+    // player swipes again.
+    for (QDeadlineTimer deadline(60000); !followed->isOpen() && !deadline.hasExpired();) {
+        drag(QPointF(followedRect.right() - 30, followedRect.center().y()),
+             QPointF(followedRect.left() + 40, followedRect.center().y()), 3, 16);
+        settle();
+    }
     ASSERT_TRUE(followed->isOpen()) << "the swipe did not open the row";
     ASSERT_TRUE(tapView(followed->btnAttention));
     ASSERT_TRUE(waitForTextGone(topic->name)) << describeScreen().toStdString();

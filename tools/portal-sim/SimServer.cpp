@@ -1,5 +1,8 @@
 #include "SimServer.h"
 
+#include <chrono>
+#include <thread>
+
 #include <httplib.h>
 #include <sys/socket.h>
 #include <QJsonDocument>
@@ -70,11 +73,16 @@ int SimServer::bind(const std::string& host, int port) {
 }
 
 bool SimServer::run() {
-    return http_->listen_after_bind();
+    const bool served = http_->listen_after_bind();
+    ended_ = true;
+    return served;
 }
 
 void SimServer::stop() {
     shutdown_.trigger();
+    // The library forgets a stop that comes before its accept loop runs (a SIGTERM right after the port
+    // is printed, on a busy machine): wait until the loop runs, or has ended.
+    while (!http_->is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     http_->stop();
 }
 

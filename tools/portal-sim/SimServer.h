@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,7 @@ private:
     ShutdownSignal shutdown_;
     ReplyWriter writer_;
     QString hostPort_;
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace portalsim

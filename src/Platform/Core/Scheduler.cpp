@@ -238,7 +238,9 @@ void Scheduler::useManualClock(bool manual) {
             d->manualStartMs = d->manualNow;
             d->manualStartWall = QDateTime::currentDateTime();
         } else {
-            d->realOffset += std::max<std::int64_t>(d->manualNow - d->realNowMs(), 0);
+            // The clock runs on from the manual time, whichever ran further meanwhile: timers set under
+            // the manual clock keep the delay they had left.
+            d->realOffset += d->manualNow - d->realNowMs();
         }
         d->manual = manual;
     }

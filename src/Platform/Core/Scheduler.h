@@ -46,7 +46,8 @@ public:
     bool isTracking() const;
 
     // Tests: switch to a manual clock (starting at the current wall time) and move it. advance() fires
-    // every due timer in due order, setting the clock to each timer's due time as it fires.
+    // every due timer in due order, setting the clock to each timer's due time as it fires. Back on the
+    // real clock, time runs on from the manual clock's time.
     void useManualClock(bool manual);
     bool isManualClock() const;
     void advance(std::int64_t ms);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <utility>
 #include <vector>
@@ -162,6 +164,22 @@ TEST_F(SchedulerRealClockTest, TimersFireFromTheEventLoop) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 2 && repeats >= 3; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     s.cancel(repeating);
+}
+
+// A timer set under the manual clock keeps the delay it had left when the real clock takes over, however
+// much real time went by meanwhile (a test that steps a game frame by frame on a slow machine).
+TEST_F(SchedulerRealClockTest, TimersSetUnderTheManualClockKeepTheirDelayOnTheRealOne) {
+    Scheduler& s = Scheduler::shared();
+    s.useManualClock(true);
+    s.advance(50);
+    bool fired = false;
+    s.schedule(400, [&] { fired = true; });
+    QThread::msleep(600);
+    QElapsedTimer sinceSwitch;
+    s.useManualClock(false);
+    sinceSwitch.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fired; }));
+    EXPECT_GE(sinceSwitch.elapsed(), 300) << "the timer fired as if the real time had run under it";
 }
 
 }  // namespace

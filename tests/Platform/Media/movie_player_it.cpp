@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QHostAddress>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -83,13 +84,6 @@ bool isPlayingFor(const MoviePlayerController* player, double seconds) {
            player->currentPlaybackTime() >= seconds;
 }
 
-// Where playback stands, for a failure's message.
-std::string standing(const MoviePlayerController* player) {
-    return "state " + std::to_string(int(player->playbackState())) +
-           (player->isPreparedToPlay() ? ", prepared" : ", not prepared") + ", at " +
-           std::to_string(player->currentPlaybackTime()) + " s of " + std::to_string(player->duration());
-}
-
 QPointF windowCentre(const ui::View* view) {
     return view->convertPointToView(view->bounds().center(), nullptr);
 }
@@ -118,6 +112,18 @@ protected:
         player->view()->setFrame(window->bounds());
         window->addSubview(player->view());
         return player;
+    }
+
+    // Where playback stands, for a failure's message: the player, what it reported and what the sim was asked.
+    std::string standing(const MoviePlayerController* player) const {
+        std::string out = "state " + std::to_string(int(player->playbackState())) +
+                          (player->isPreparedToPlay() ? ", prepared" : ", not prepared") + ", at " +
+                          std::to_string(player->currentPlaybackTime()) + " s of " +
+                          std::to_string(player->duration()) + "; finishes:";
+        for (const MoviePlaybackFinished& f : log.entries)
+            out += " " + std::to_string(int(f.reason)) + " \"" + f.errorString.toStdString() + "\"";
+        out += "; the sim's log: " + QJsonDocument(sim.requestLog()).toJson(QJsonDocument::Compact).left(2000).toStdString();
+        return out;
     }
 
     testsupport::PortalSim sim;

@@ -126,6 +126,13 @@ protected:
         return out;
     }
 
+    // Waits until the film has played past `seconds`; false as soon as the player reports an end instead.
+    bool playsFor(const MoviePlayerController* player, double seconds) const {
+        const std::size_t finishes = log.entries.size();
+        waitUntil([&] { return isPlayingFor(player, seconds) || log.entries.size() > finishes; }, kPlayWaitMs);
+        return isPlayingFor(player, seconds);
+    }
+
     testsupport::PortalSim sim;
     std::unique_ptr<ui::Window> window;
     ui::ViewController* root = nullptr;
@@ -138,7 +145,7 @@ TEST_F(MoviePlayerIt, ServedFilmPlaysTurnedToLandscapeAndEndsTheScreen) {
     MoviePlayerController* player = screen->moviePlayer();
     media::presentMoviePlayerViewController(root, screen);
 
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.3); }, kPlayWaitMs)) << standing(player);
+    ASSERT_TRUE(playsFor(player, 0.3)) << standing(player);
     EXPECT_NEAR(player->duration(), 2.0, 0.15) << "the film the sim built is two seconds long";
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
 
@@ -170,10 +177,10 @@ TEST_F(MoviePlayerIt, ServedFilmPlaysTurnedToLandscapeAndEndsTheScreen) {
 
 TEST_F(MoviePlayerIt, PauseResumeAndDoneThroughTheWindow) {
     QPointer<MoviePlayerViewController> screen =
-        new MoviePlayerViewController(sim.url(QStringLiteral("/video/4.avi?seconds=30")));
+        new MoviePlayerViewController(sim.url(QStringLiteral("/video/4.avi?seconds=15")));
     MoviePlayerController* player = screen->moviePlayer();
     media::presentMoviePlayerViewController(root, screen);
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.2); }, kPlayWaitMs)) << standing(player);
+    ASSERT_TRUE(playsFor(player, 0.2)) << standing(player);
 
     window->tap(windowCentre(player->playPauseButton()));
     EXPECT_EQ(player->playbackState(), media::MoviePlaybackState::Paused);
@@ -183,7 +190,7 @@ TEST_F(MoviePlayerIt, PauseResumeAndDoneThroughTheWindow) {
     EXPECT_NEAR(player->currentPlaybackTime(), pausedAt, 0.05) << "a paused film stands still";
 
     window->tap(windowCentre(player->playPauseButton()));
-    EXPECT_TRUE(waitUntil([&] { return isPlayingFor(player, pausedAt + 0.2); }, kPlayWaitMs)) << standing(player);
+    EXPECT_TRUE(playsFor(player, pausedAt + 0.2)) << standing(player);
 
     window->tap(windowCentre(player->doneButton()));
     ASSERT_TRUE(waitUntil([&] { return !log.entries.empty(); }));
@@ -194,9 +201,10 @@ TEST_F(MoviePlayerIt, PauseResumeAndDoneThroughTheWindow) {
 }
 
 TEST_F(MoviePlayerIt, StopEndsQuietlyAndPlayStartsOverFromTheInitialTime) {
-    MoviePlayerController* player = barePlayer(sim.url(QStringLiteral("/video/5.avi?seconds=30")));
+    // Long enough to start at 10 s; the sim builds a film before it sends a byte, so no longer than that.
+    MoviePlayerController* player = barePlayer(sim.url(QStringLiteral("/video/5.avi?seconds=15")));
     player->play();
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 0.6); }, kPlayWaitMs)) << standing(player);
+    ASSERT_TRUE(playsFor(player, 0.6)) << standing(player);
 
     player->stop();
     EXPECT_EQ(player->playbackState(), media::MoviePlaybackState::Stopped);
@@ -205,7 +213,7 @@ TEST_F(MoviePlayerIt, StopEndsQuietlyAndPlayStartsOverFromTheInitialTime) {
 
     player->setInitialPlaybackTime(10);
     player->play();
-    ASSERT_TRUE(waitUntil([&] { return isPlayingFor(player, 10.0); }, kPlayWaitMs)) << standing(player);
+    ASSERT_TRUE(playsFor(player, 10.0)) << standing(player);
     EXPECT_LT(player->currentPlaybackTime(), 12.0);
 }
 

@@ -257,15 +257,20 @@ TEST_F(TemplatePageTest, TextSizeStepsTrustNoMeasureThePageBroughtAlong) {
 }
 
 TEST_F(TemplatePageTest, APageOfThreeMegabytesShowsWhole) {
-    QString html = QStringLiteral("<html><body>");
+    // What is tested is the size, past the engine's 2 MB limit for a page given as a string; the bulk is
+    // not shown, since laying out 3 MB of text takes the engine 20 s idle and over five minutes on a busy
+    // machine.
+    QString html = QStringLiteral("<html><body><div id='bulk' hidden>");
     const QString paragraph = QStringLiteral("<p>随着关卡的推进，难度逐渐提升，需要合理搭配道具才能拿到三星评价。</p>");
-    while (html.toUtf8().size() < 3 * 1024 * 1024) html += paragraph.repeated(1000);
-    html += QStringLiteral("<p id='last'>全文最后一行</p></body></html>");
-    // Laying out 3 MB of text takes the engine some 20 s on an idle machine here, over two minutes on a busy one.
+    int paragraphs = 0;
+    for (; html.toUtf8().size() < 3 * 1024 * 1024; paragraphs += 1000) html += paragraph.repeated(1000);
+    html += QStringLiteral("</div><p id='last'>全文最后一行</p></body></html>");
     loadAndWait(html, 30 * kWebWaitMs);
     EXPECT_EQ(web_->evaluateJavaScriptAndWait(
                   QStringLiteral("document.getElementById('last') ? document.getElementById('last').textContent : ''")),
               QStringLiteral("全文最后一行"));
+    EXPECT_EQ(web_->evaluateJavaScriptAndWait(QStringLiteral("String(document.querySelectorAll('#bulk p').length)")),
+              QString::number(paragraphs));
     EXPECT_EQ(web_->url(), templateBaseUrl()) << "the page still reports its base address";
 }
 

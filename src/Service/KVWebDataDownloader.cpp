@@ -10,7 +10,6 @@
 
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
-#include "Platform/Net/NetworkAccess.h"
 #include "Platform/Net/ContentDecoder.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Net/NetworkAccess.h"

@@ -11,6 +11,7 @@
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Media/Pasteboard.h"
 #include "Platform/Media/PhotoAlbum.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Service/ApiRequests.h"
@@ -388,8 +389,15 @@ TEST_F(BoardIt, AFailedSpendMakesNoDrawAndSaysSo) {
     EXPECT_EQ(LotteryCenter::chanceCount(), 2);
 }
 
-// End to end against the portal: a finished game earns chances that the portal keeps, and the board
-// draws with them until they are spent.
+// The button with a title anywhere under a view.
+ui::Button* buttonTitled(ui::View* root, const QString& title) {
+    for (ui::View* v : root->subviews()) {
+        if (auto* button = qobject_cast<ui::Button*>(v); button && button->currentTitle() == title) return button;
+        if (ui::Button* found = buttonTitled(v, title)) return found;
+    }
+    return nullptr;
+}
+
 // A game that ended after `foods` foods, as the game reports it.
 std::shared_ptr<GameResult> gameOfFoods(int foods) {
     auto result = GameResult::resultWithScore(0);
@@ -402,6 +410,8 @@ std::shared_ptr<GameResult> gameOfFoods(int foods) {
     return result;
 }
 
+// End to end against the portal: a finished game earns chances that the portal keeps, and the board
+// draws with them until they are spent.
 TEST_F(BoardIt, ChancesEarnedInAGameAreDrawnWith) {
     setUpPlayer(0, -1);
     const auto result = gameOfFoods(23);
@@ -445,9 +455,28 @@ TEST_F(BoardIt, ChancesThePortalConfirmsAfterTheBoardShowsStartARound) {
     LotteryPanelViewController* b = openBoard();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有0次抽奖机会"));
+    // To the game for more chances; the game ends with a chance earned, and the portal is slow to answer.
+    tap(b->moreChanceButton());
+    ASSERT_TRUE(runUntil([&] { return qobject_cast<GameHomeViewController*>(lotteryStack()->topViewController()); }));
+    auto* game = qobject_cast<GameHomeViewController*>(lotteryStack()->topViewController());
+    sim.setFault(QJsonObject{{"path", "PlayerRelate.ashx"}, {"delayMs", 3000}, {"count", 1}});
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(LotteryCenter::kGameOverNotification),
                                                        gameOfFoods(10));
-    ASSERT_TRUE(waitFor([] { return !LotteryCenter::instance().isCommitting(); }));
+    ASSERT_TRUE(waitFor([] { return LotteryCenter::instance().isCommitting(); }));
+
+    // The game-over panel's way back to the board, before the portal has answered.
+    ui::View* panel = game->gamePasueView();
+    ASSERT_TRUE(panel && panel->superview() == game->view()) << "the game-over panel shows";
+    ui::Button* toBoard = buttonTitled(panel, QStringLiteral("去抽奖"));
+    ASSERT_TRUE(toBoard);
+    tap(toBoard);
+    ASSERT_TRUE(runUntil([&] { return lotteryStack()->topViewController() == b; }));
+    ASSERT_TRUE(LotteryCenter::instance().isCommitting()) << "the portal answered before the board showed";
+    EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有0次抽奖机会"));
+    EXPECT_TRUE(draws(QStringLiteral("0")).isEmpty());
+
+    // The clock stands meanwhile: the answer comes late in real time, not past the request's time-out.
+    ASSERT_TRUE(testsupport::waitUntil([] { return !LotteryCenter::instance().isCommitting(); }, 30000));
     EXPECT_EQ(b->messageLabel()->text(), QStringLiteral("您还有1次抽奖机会"));
     ASSERT_TRUE(waitFor([&] { return draws(QStringLiteral("0")).size() == 1 && !b->isLoading() && b->hasShownPrizes(); }));
     EXPECT_EQ(LotteryCenter::chanceCount(), 1);

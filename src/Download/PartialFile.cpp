@@ -105,7 +105,7 @@ bool isWholePackage(const QString& path, const std::function<bool()>& stopped) {
     const qint64 fileLength = QFileInfo(path).size();
     ZipReader zip(path);
     const std::uint64_t declared = zip.isOpen() ? zip.declaredEntries() : 0;
-    if (declared == 0 || fileLength <= 0) return false;
+    if (declared == 0 || declared > kMaxPackageEntries || fileLength <= 0) return false;
     const auto length = static_cast<std::uint64_t>(fileLength);
     const std::uint64_t budget = length > (UINT64_MAX - kInflationFloor) / kMaxInflation
                                      ? UINT64_MAX

@@ -108,9 +108,14 @@ void runInBackground(platform::SerialQueue& queue);
 // it claims, and every entry unpacks to its declared length and checksum. Reads the whole file, with a bound
 // on the work set before any byte is unpacked: entries that share their bytes (records pointing at one
 // stream, headers overlapping) or that declare more than kMaxInflation times the file's length (and
-// kInflationFloor) fail the check. Stops, failing, as soon as `stopped` answers true.
+// kInflationFloor) fail the check, and so does a directory that declares more than kMaxPackageEntries
+// entries, before any is looked at. Stops, failing, as soon as `stopped` answers true.
 inline constexpr std::uint64_t kMaxInflation = 16;
 inline constexpr std::uint64_t kInflationFloor = std::uint64_t{64} << 20;
+// App packages hold tens of thousands of files at most; this leaves them a wide margin. The walk of the
+// directory keeps a node and reads a local header per entry, so the bound keeps it to some tens of MB where
+// a zip64 directory of a GiB could declare about 14 million empty entries.
+inline constexpr std::uint64_t kMaxPackageEntries = 500'000;
 bool isWholePackage(const QString& path, const std::function<bool()>& stopped = {});
 
 // The bytes of the partial file a status lets a transfer resume from: Written when the machine has not

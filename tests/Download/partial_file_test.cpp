@@ -198,8 +198,8 @@ QByteArray localHeader(const RawEntry& e) {
     return b + e.name;
 }
 
-// The entries' records and the end of the directory, for a directory starting at `at`.
-QByteArray directory(const std::vector<RawEntry>& entries, qint64 at) {
+// The entries' directory records.
+QByteArray records(const std::vector<RawEntry>& entries) {
     QByteArray b;
     for (const RawEntry& e : entries) {
         put32(b, 0x02014b50);
@@ -211,6 +211,12 @@ QByteArray directory(const std::vector<RawEntry>& entries, qint64 at) {
         put32(b, e.offset);
         b += e.name;
     }
+    return b;
+}
+
+// The entries' records and the end of the directory, for a directory starting at `at`.
+QByteArray directory(const std::vector<RawEntry>& entries, qint64 at) {
+    QByteArray b = records(entries);
     const qsizetype size = b.size();
     put32(b, 0x06054b50);
     for (const quint32 v : {0u, 0u, quint32(entries.size()), quint32(entries.size())}) put16(b, v);
@@ -218,6 +224,64 @@ QByteArray directory(const std::vector<RawEntry>& entries, qint64 at) {
     put32(b, static_cast<quint32>(at));
     put16(b, 0);
     return b;
+}
+
+void put64(QByteArray& b, quint64 v) {
+    put32(b, static_cast<quint32>(v));
+    put32(b, static_cast<quint32>(v >> 32));
+}
+
+// `files` small stored entries whose directory ends as a zip64 writer ends it: the zip64 end record declaring
+// `declared` entries, its locator, and the classic end record with `classicCount` (0xFFFF: see the zip64
+// record) and no size or offset of its own.
+QByteArray zip64Package(int files, quint64 declared, quint16 classicCount) {
+    QByteArray bytes;
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < files; ++i) {
+        RawEntry e;
+        e.name = "Payload/Game.app/f" + QByteArray::number(i);
+        const QByteArray data(100 + i, char('a' + i));
+        e.crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), data.size()));
+        e.storedSize = e.size = static_cast<quint32>(data.size());
+        e.offset = static_cast<quint32>(bytes.size());
+        bytes += localHeader(e) + data;
+        entries.push_back(e);
+    }
+    const qsizetype directoryAt = bytes.size();
+    bytes += records(entries);
+    const qsizetype endAt = bytes.size();
+    put32(bytes, 0x06064b50);
+    put64(bytes, 44);  // what follows of the record
+    for (const quint32 v : {45u, 45u}) put16(bytes, v);
+    for (const quint32 v : {0u, 0u}) put32(bytes, v);  // this disk, the directory's disk
+    for (const quint64 v : {declared, declared, quint64(endAt - directoryAt), quint64(directoryAt)})
+        put64(bytes, v);
+    put32(bytes, 0x07064b50);
+    put32(bytes, 0);
+    put64(bytes, static_cast<quint64>(endAt));
+    put32(bytes, 1);  // disks
+    put32(bytes, 0x06054b50);
+    for (const quint32 v : {0u, 0u, quint32(classicCount), quint32(classicCount)}) put16(bytes, v);
+    for (const quint32 v : {0xFFFFFFFFu, 0xFFFFFFFFu}) put32(bytes, v);
+    put16(bytes, 0);
+    return bytes;
+}
+
+// A package of one small entry whose classic end record declares `declared` entries.
+QByteArray classicPackage(quint16 declared) {
+    RawEntry e;
+    e.name = "Payload/Game.app/Game";
+    const QByteArray data(100, 'g');
+    e.crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), data.size()));
+    e.storedSize = e.size = static_cast<quint32>(data.size());
+    const QByteArray bytes = localHeader(e) + data;
+    QByteArray package = bytes + directory({e}, bytes.size());
+    const qsizetype end = package.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    for (const qsizetype at : {end + 8, end + 10}) {
+        package[at] = static_cast<char>(declared & 0xff);
+        package[at + 1] = static_cast<char>(declared >> 8);
+    }
+    return package;
 }
 
 // A raw deflate stream of `mib` MiB of zeros, about 1 KiB per MiB: the stream of one MiB, made to stand
@@ -293,6 +357,15 @@ QByteArray entryInsideAnotherPackage() {
     return bytes + directory({outer, inner}, bytes.size());
 }
 
+// A package file in dir holding bytes.
+QString packageFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath(QStringLiteral("package.ipa"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
 // The check's work has a bound set by the directory alone: records that share their bytes, and entries that
 // declare far more than the file could hold in any app, fail it before anything is unpacked, however many
 // records there are. Genuine packages, from the portal's and from zip writers, still pass.
@@ -316,16 +389,46 @@ TEST(WholePackage, RefusesPackagesThatWouldUnpackTheSameBytesOverAndOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("package.ipa"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const QByteArray bytes = c.bytes();
         ASSERT_FALSE(bytes.isEmpty());
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
+        const QString path = packageFile(dir, bytes);
         EXPECT_EQ(download::isWholePackage(path), c.whole);
         // A transfer that goes away stops the check, which then counts for nothing.
         EXPECT_FALSE(download::isWholePackage(path, [] { return true; }));
+    }
+}
+
+// The walk of the directory keeps a node and reads a local header per entry: a directory that declares more
+// entries than any app package holds is refused before it is walked (the check asks whether to stop before
+// each entry it looks at), whatever little the file holds. The count that counts is the zip64 record's, as
+// the reader takes it; a classic record cannot declare more than 65,535.
+TEST(WholePackage, RefusesADirectoryDeclaringMoreEntriesThanAnyAppBeforeWalkingIt) {
+    constexpr quint64 kLimit = download::kMaxPackageEntries;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool walked;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"zip64, declaring the three it holds", zip64Package(3, 3, 0xFFFF), true, true},
+        {"zip64, declaring as many as the limit", zip64Package(3, kLimit, 0xFFFF), true, false},
+        {"zip64, declaring one more than the limit", zip64Package(3, kLimit + 1, 0xFFFF), false, false},
+        {"zip64, declaring 2^64 - 1", zip64Package(3, UINT64_MAX, 0xFFFF), false, false},
+        {"zip64, declaring 13.8 million, the classic count 3", zip64Package(3, 13'800'000, 3), false, false},
+        {"classic, declaring 65,535", classicPackage(0xFFFF), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = packageFile(dir, c.bytes);
+        int asked = 0;
+        const auto countingAsks = [&asked] {
+            ++asked;
+            return false;
+        };
+        EXPECT_EQ(download::isWholePackage(path, countingAsks), c.whole);
+        EXPECT_EQ(asked > 0, c.walked) << asked << " entries looked at";
     }
 }
 

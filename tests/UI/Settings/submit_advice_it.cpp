@@ -2,12 +2,16 @@
 // portal's answer.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "Platform/Net/NetworkAccess.h"
 #include "Service/ApiRequests.h"
 #include "Service/HintBubble.h"
 #include "Service/RequestTestSupport.h"
@@ -128,16 +132,18 @@ TEST_F(SubmitAdviceTest, PortalAnswersOtherThanSuccess) {
     }
 }
 
-// A portal that takes requests and answers none, so a send stays in flight for as long as the test needs;
-// it sees the client give a request up, as the only one who closes a connection.
-class SilentPortal {
+// A portal that takes requests and holds their answers until the test releases them, so a send stays in
+// flight for as long as the test needs; it sees the client give a request up, as the only one who closes a
+// connection.
+class HeldPortal {
 public:
-    SilentPortal() {
+    HeldPortal() {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 const qsizetype at = received_.size();
                 received_.append(QByteArray());
+                sockets_.append(socket);
                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
                                  [this, socket, at] { received_[at] += socket->readAll(); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed_; });
@@ -152,16 +158,35 @@ public:
         }));
     }
     int closedByClient() const { return closed_; }
+    // Answers every request held so far with `body`, on the connections the client has not closed.
+    void release(const QByteArray& body) {
+        for (const QPointer<QTcpSocket>& socket : sockets_) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        }
+    }
 
 private:
     QTcpServer server_;
     QList<QByteArray> received_;
+    QList<QPointer<QTcpSocket>> sockets_;
     int closed_ = 0;
 };
 
+// A send the user leaves ends with the screen: the portal's thanks, released while the screen still slides
+// out, reach neither it nor the screen beneath once the client is done with the send.
 TEST_F(SubmitAdviceTest, SecondTapWhileSendingWaitsAndLeavingCancels) {
-    SilentPortal portal;
+    HeldPortal portal;
     servicetest::ScopedEnv api("YOQUEL_API_HOST", portal.host());
+    // How each of the client's replies to the endpoint ended, as its access manager tells.
+    QObject watcher;
+    QList<QNetworkReply::NetworkError> sendsEnded;
+    QObject::connect(&platform::net::accessManager(), &QNetworkAccessManager::finished, &watcher,
+                     [&](QNetworkReply* reply) {
+                         if (reply->url().path().endsWith(QStringLiteral("advice.ashx")))
+                             sendsEnded.append(reply->error());
+                     });
     type(QStringLiteral("建议"));
     tapView(advice->sendMessage());
     ASSERT_TRUE(waitFor([&] { return portal.requestsTo("advice.ashx") == 1; }));
@@ -171,14 +196,23 @@ TEST_F(SubmitAdviceTest, SecondTapWhileSendingWaitsAndLeavingCancels) {
     onlyAlert()->dismissWithClickedButtonIndex(0, false);
     settle();
     EXPECT_EQ(portal.closedByClient(), 0) << "the send goes on";
+    EXPECT_TRUE(sendsEnded.isEmpty());
 
-    // The back button, tapped: the send ends while the screen is still sliding out (the clock stands).
+    // The back button, tapped: the screen slides out (the clock stands) while the portal answers.
     auto* back = qobject_cast<ui::Button*>(advice->navigationItem()->leftBarButtonItem()->customView());
     ASSERT_NE(back, nullptr);
     window->tap(back->convertPointToView(back->bounds().center(), nullptr));
     ASSERT_TRUE(advice);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return portal.closedByClient() == 1; }));
+    portal.release("<?xml version=\"1.0\"?><Result><ErrorCode>0</ErrorCode></Result>");
+    // An answer that reaches the client ends its reply: once it has ended, what the answer does is done.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sendsEnded.isEmpty(); }));
+    EXPECT_EQ(sendsEnded, QList{QNetworkReply::OperationCanceledError})
+        << "the send was given up, not answered";
+    ASSERT_TRUE(advice);
     EXPECT_FALSE(advice->isRequesting());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().isEmpty()) << "no answer reaches a leaving screen";
+    EXPECT_TRUE(HintBubble::queue().isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return portal.closedByClient() == 1; }));
 
     ASSERT_TRUE(waitFor([&] { return advice.isNull(); }));
     settle();

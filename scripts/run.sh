@@ -59,8 +59,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export YOQUEL_SCREENSHOT_DIR=${YOQUEL_SCREENSHOT_DIR:-$build/screenshots}
   mkdir -p "$YOQUEL_SCREENSHOT_DIR"
   echo "No display: the client runs on a virtual display; pictures of its screen go to $YOQUEL_SCREENSHOT_DIR"
-  # A virtual display has no GL: the web pages (articles, activities) draw only with Qt's software path.
-  export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-software}
   if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1024x1280x24" "${client[@]}" || true
   elif command -v Xvfb >/dev/null; then

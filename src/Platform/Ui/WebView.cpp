@@ -75,6 +75,15 @@ bool coversBelow(const QGraphicsItem* item, const Window* window) {
     return true;
 }
 
+// The opaque colour the page is drawn on: the view's own, laid over white where it lets anything through.
+QColor pageBackground(const QColor& own) {
+    if (!own.isValid()) return Qt::white;
+    if (own.alpha() == 255) return own;
+    const qreal a = own.alphaF();
+    const auto over = [a](qreal c) { return c * a + (1.0 - a); };
+    return QColor::fromRgbF(float(over(own.redF())), float(over(own.greenF())), float(over(own.blueF())));
+}
+
 }  // namespace
 
 WebView::WebView(const QRectF& frame) : View(frame) {
@@ -376,7 +385,7 @@ void WebView::syncOverlay() {
     attachToWindow();
     Window* w = attachedWindow_.data();
     if (!page_) return;
-    const QColor bg = backgroundColor().isValid() ? backgroundColor() : QColor(Qt::white);
+    const QColor bg = pageBackground(backgroundColor());
     if (page_->backgroundColor() != bg) page_->setBackgroundColor(bg);
     const bool wanted = w && isVisible() && effectiveOpacity() >= 0.01 && !bounds().isEmpty();
     if (!wanted) {

@@ -58,7 +58,10 @@ public:
 // outside any window keeps loading in its page without a visible view (hidden loads).
 //
 // Pages render at the window's scale: one CSS pixel is one point. The page's background is the view's
-// background colour (white when none is set; a clear colour lets the views below show through).
+// background colour, white when none is set. The engine's page is always opaque: in a window it is drawn
+// beneath the window's own picture, which leaves a hole where the page stands, so a translucent page
+// would let through none of the views below, and with this engine such a page mostly never reaches the
+// display at all. A translucent colour is therefore laid over white.
 //
 // The window's finger (the mouse's left button) works on the page as a touch screen's finger does: a drag
 // scrolls it and flings on, a tap clicks, and no drag selects text; the wheel scrolls it as well.

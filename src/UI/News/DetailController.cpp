@@ -91,7 +91,8 @@ void DetailController::viewDidLoad() {
     auto* web =
         new ui::WebView(QRectF(0, kHeaderHeight, w, contentBottom() - kHeaderHeight - kBottomBarHeight));
     web->setScalesPageToFit(true);
-    web->setBackgroundColor(Qt::transparent);
+    // The article pages' own colour (article.css), so the area shows no other colour before the page.
+    web->setBackgroundColor(QColor(0xf4, 0xf4, 0xf4));
     web->setDelegate(this);
     // The page is portal text: it shows itself and nothing else; its links open in the browser.
     web->confineToOwnPages([] { return platform::build::portalHosts(); });

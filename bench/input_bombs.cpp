@@ -209,7 +209,8 @@ int quit(std::unique_ptr<QApplication>& app, const QString& file) {
     }
     testsupport::StreamingReplyServer server({0, true, "image/jpeg", in.readAll()});
     auto started = std::make_shared<std::atomic<int>>(0);
-    UIImageViewKVWebCache::setDecodeGateForTesting([started](const QString&) { ++*started; });
+    UIImageViewKVWebCache::setDecodeGateForTesting(
+        [started](const QString&, std::stop_token) { ++*started; });
     auto window = std::make_unique<ui::Window>(false, 2.0);
     window->makeKeyAndVisible();
     for (const char* path : {"/img/shot/a.jpg", "/img/shot/b.jpg"}) {

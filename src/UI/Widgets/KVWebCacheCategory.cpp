@@ -70,6 +70,11 @@ bool covers(const QSize& decodedFor, const QSize& wanted) {
     return !wanted.isEmpty() && decodedFor.width() >= wanted.width() && decodedFor.height() >= wanted.height();
 }
 
+// What covers both: an empty size (the budget decides) covers any.
+QSize coverOfBoth(const QSize& a, const QSize& b) {
+    return a.isEmpty() || b.isEmpty() ? QSize() : a.expandedTo(b);
+}
+
 bool headerReads(const QByteArray& data) {
     QBuffer buffer;
     buffer.setData(data);
@@ -306,9 +311,9 @@ std::shared_ptr<Decode> decodeFor(const QUrl& url, const QByteArray& data, const
         return running;
     QSize wanted = cover;
     if (const DecodedPicture* hit = decodedPictures().object(address); hit && hit->data == data)
-        wanted = wanted.expandedTo(hit->cover);   // drawn larger than before: decoded again, to cover both
+        wanted = coverOfBoth(wanted, hit->cover);   // drawn larger than before: decoded again, to cover both
     if (running && running->data == data)
-        wanted = wanted.expandedTo(running->cover);
+        wanted = coverOfBoth(wanted, running->cover);
     auto decode = std::make_shared<Decode>(url, data, wanted, decodeGate());
     underWay.insert(address, decode);
     decodeQueue().push(decode);

@@ -312,6 +312,44 @@ TEST_F(PictureDecodeTest, AViewAskedAgainForItsAddressKeepsItsDecode) {
     EXPECT_EQ(gate.started().count(url.toString()), 1);
 }
 
+// A view that draws its picture at the picture's own size (or is not laid out yet) asks for no size: the
+// budget decides, whether a smaller decode of the same bytes was made before or runs as it asks. That decode
+// then serves every later size.
+TEST_F(PictureDecodeTest, AViewAskingForNoSizeGetsTheBudgetsDecodeNotAnEarlierSmallerOne) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    DecodeGate gate;
+    for (const bool whileItRuns : {false, true}) {
+        SCOPED_TRACE(whileItRuns ? "while the smaller decode runs" : "after the smaller decode");
+        const QUrl url =
+            server.url(whileItRuns ? QStringLiteral("/img/a.jpg") : QStringLiteral("/img/b.jpg"));
+        ui::ImageView* icon = addView(QRectF(0, 0, 57, 57));  // 114 x 114 pixels, filled
+        UIImageViewKVWebCache::setImageWithURL(icon, url, placeholder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(url); }, 20000));
+        if (!whileItRuns) {
+            gate.release(url);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return shows(icon, Qt::red); }, 20000));
+        }
+        ui::ImageView* whole = addView(QRectF(0, 60, 200, 150));
+        whole->setContentMode(ui::ContentMode::Center);
+        UIImageViewKVWebCache::setImageWithURL(whole, url, placeholder);
+        gate.release(url);
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return shows(whole, Qt::red) && shows(icon, Qt::red); }, 20000));
+        EXPECT_EQ(icon->image().toImage().size(), QSize(152, 114));
+        EXPECT_EQ(whole->image().toImage().size(), QSize(400, 300));
+
+        const qsizetype decodes = gate.started().size();
+        ui::ImageView* large = addView(QRectF(0, 220, 320, 240));
+        UIImageViewKVWebCache::setImageWithURL(large, url, placeholder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shows(large, Qt::red); }, 20000));
+        EXPECT_EQ(large->image(), whole->image());
+        EXPECT_EQ(gate.started().size(), decodes);
+        delete icon;
+        delete whole;
+        delete large;
+    }
+}
+
 class PictureBombTest : public PictureDecodeTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PictureBombTest, KeepsThePlaceholderAndIsNotAskedForAgain) {

@@ -9,6 +9,13 @@
 //   input_bombs genuine DIR
 //       Writes genuine large pictures into DIR to serve the same way: 4000 x 3000 pixels as baseline JPEG,
 //       progressive JPEG and PNG.
+//   input_bombs scans DIR
+//       Writes progressive grey JPEGs of 4096 x 4096 (the source budget) into DIR whose scans are a few dozen
+//       bytes each but walk every block: 20,001 scans (800 KB), and 256.
+//   input_bombs quit FILE
+//       FILE served under two addresses to two full-screen views, so both decode threads take it; once both
+//       decodes have run for 100 ms the application object goes, as when the client quits. Prints how long
+//       that took.
 //   input_bombs reply BYTES [--no-length]
 //       One catalogue list page (AppResource, as the list screens ask for it) answered with a JSON list of
 //       BYTES bytes, announced by Content-Length unless --no-length. Prints whether the list got rows or
@@ -29,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -42,6 +50,7 @@
 #include "Service/KVDataCacheManager.h"
 #include "Service/KVWebDataManager.h"
 #include "UI/Widgets/KVWebCacheCategory.h"
+#include "support/ProgressiveJpeg.h"
 #include "support/StreamingReplyServer.h"
 
 namespace {
@@ -178,6 +187,54 @@ int genuine(const QString& dir) {
     return 0;
 }
 
+int scans(const QString& dir) {
+    for (const int acScans : {20000, 255}) {
+        const QString name =
+            QStringLiteral("picture-jpeg-progressive-%1-scans-4096x4096.jpg").arg(acScans + 1);
+        QFile out(QDir(dir).filePath(name));
+        if (!out.open(QIODevice::WriteOnly) ||
+            !out.write(testsupport::progressiveJpegWithScans(QSize(4096, 4096), acScans))) {
+            std::fprintf(stderr, "input_bombs: cannot write %s\n", qPrintable(name));
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int quit(std::unique_ptr<QApplication>& app, const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "input_bombs: cannot read %s\n", qPrintable(file));
+        return 2;
+    }
+    testsupport::StreamingReplyServer server({0, true, "image/jpeg", in.readAll()});
+    auto started = std::make_shared<std::atomic<int>>(0);
+    UIImageViewKVWebCache::setDecodeGateForTesting(
+        [started](const QString&, std::stop_token) { ++*started; });
+    auto window = std::make_unique<ui::Window>(false, 2.0);
+    window->makeKeyAndVisible();
+    for (const char* path : {"/img/shot/a.jpg", "/img/shot/b.jpg"}) {
+        auto* view = new ui::ImageView(QRectF(0, 0, 320, 480));
+        view->setContentMode(ui::ContentMode::ScaleAspectFit);
+        window->addSubview(view);
+        UIImageViewKVWebCache::setImageWithURL(view, server.url(QString::fromLatin1(path)));
+    }
+    if (!spinUntil([&] { return *started == 2; }, 60000)) {
+        std::printf("quit: the two decodes of %s did not start within 60 s\n",
+                    qPrintable(QFileInfo(file).fileName()));
+        return 1;
+    }
+    spinUntil([] { return false; }, 100);
+    QElapsedTimer t;
+    t.start();
+    window.reset();
+    app.reset();
+    std::printf("quit while two decodes of %s (%lld bytes) run: the application object went in %lld ms\n",
+                qPrintable(QFileInfo(file).fileName()), static_cast<long long>(server.bodySize()),
+                static_cast<long long>(t.elapsed()));
+    return 0;
+}
+
 class ListDelegate : public AppResourceDelegate {
 public:
     void asyncGetDataComplete(AppResource&) override { outcome = QStringLiteral("rows"); }
@@ -219,11 +276,11 @@ int reply(qint64 bytes, bool announce) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     QTemporaryDir home;
     platform::sandbox::setHomePath(home.path());
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
-    const QStringList args = app.arguments();
+    const QStringList args = app->arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("picture")) {
         QSize points(57, 57);
         if (args.size() >= 4) {
@@ -234,9 +291,14 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 3 && args[1] == QLatin1String("genuine"))
         return genuine(args[2]);
+    if (args.size() >= 3 && args[1] == QLatin1String("scans"))
+        return scans(args[2]);
+    if (args.size() >= 3 && args[1] == QLatin1String("quit"))
+        return quit(app, args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("reply"))
         return reply(args[2].toLongLong(), !args.contains(QLatin1String("--no-length")));
-    std::fprintf(stderr, "usage: input_bombs picture FILE [WxH] | input_bombs genuine DIR | "
-                         "input_bombs reply BYTES [--no-length]\n");
+    std::fprintf(stderr,
+                 "usage: input_bombs picture FILE [WxH] | input_bombs genuine DIR | "
+                 "input_bombs scans DIR | input_bombs quit FILE | input_bombs reply BYTES [--no-length]\n");
     return 2;
 }

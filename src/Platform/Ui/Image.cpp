@@ -113,7 +113,7 @@ qint64 area(const QSize& size) { return qint64(size.width()) * size.height(); }
 
 // libjpeg reduces while it decodes a JPEG that streams; one it holds whole (see JpegReader) costs its
 // whole size at any output size.
-QImage readJpeg(QIODevice* device, const QSize& cover, QSize* declared) {
+QImage readJpeg(QIODevice* device, const QSize& cover, QSize* declared, std::stop_token stop) {
     JpegReader jpeg(device);
     if (!jpeg.readHeader())
         return {};
@@ -123,7 +123,7 @@ QImage readJpeg(QIODevice* device, const QSize& cover, QSize* declared) {
     const QSize scaled = scaledWithinBudget(full, cover);
     if (area(jpeg.holdsWholePicture() ? full : JpegReader::decodedSize(full, scaled)) > Image::kMaxSourcePixels)
         return {};
-    return jpeg.read(scaled);
+    return jpeg.read(scaled, std::move(stop));
 }
 
 }  // namespace
@@ -274,7 +274,7 @@ Image Image::fromFile(const QString& path) {
     return Image(std::shared_ptr<const Data>(std::move(d)));
 }
 
-QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared) {
+QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared, std::stop_token stop) {
     if (!device || !device->isOpen())
         return {};
     // Looked at before the reader moves on in the device.
@@ -286,7 +286,7 @@ QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared
     if (format == "jpeg") {
         if (!device->isSequential() && !device->seek(start))
             return {};
-        return readJpeg(device, cover, declared);
+        return readJpeg(device, cover, declared, std::move(stop));
     }
     if (format != "png" && format != "gif" && format != "bmp")
         return {};
@@ -304,20 +304,20 @@ QImage Image::readBounded(QIODevice* device, const QSize& cover, QSize* declared
     if (scaled != full)
         reader.setScaledSize(scaled);
     QImage pixels;
-    if (!reader.read(&pixels) || pixels.isNull())
+    if (stop.stop_requested() || !reader.read(&pixels) || pixels.isNull())
         return {};
     prepareForDrawing(pixels);
     return pixels;
 }
 
-Image Image::fromData(const QByteArray& data, qreal scale, const QSize& maxPixelSize) {
+Image Image::fromData(const QByteArray& data, qreal scale, const QSize& maxPixelSize, std::stop_token stop) {
     if (data.isEmpty())
         return {};
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QSize declared;
-    QImage pixels = readBounded(&buffer, maxPixelSize, &declared);
+    QImage pixels = readBounded(&buffer, maxPixelSize, &declared, std::move(stop));
     if (pixels.isNull())
         return {};
     auto d = std::make_shared<Data>();

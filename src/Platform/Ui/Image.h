@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 class QPainter;
 
@@ -29,9 +30,10 @@ public:
     // Compressed bytes from outside (PNG, JPEG, GIF, BMP), decoded now through readBounded: at most at
     // maxPixelSize (the pixels the picture is drawn at), within the pixel budget. The picture keeps the
     // size its header declares, so layouts do not change with the decode. Bytes that are refused or do not
-    // decode give an absent picture. Any thread: a decode may take a second; the pixmap is made later, on
-    // the main thread.
-    static Image fromData(const QByteArray& data, qreal scale = 1.0, const QSize& maxPixelSize = QSize());
+    // decode give an absent picture, and so does a decode stopped through `stop` (see readBounded). Any
+    // thread: a decode may take a second; the pixmap is made later, on the main thread.
+    static Image fromData(const QByteArray& data, qreal scale = 1.0, const QSize& maxPixelSize = QSize(),
+                          std::stop_token stop = {});
 
     // Pictures whose header may say anything are read header first and decoded scaled while reading: to
     // no more than kMaxDecodedPixels, and only when the decoder has at most kMaxSourcePixels to work
@@ -43,8 +45,11 @@ public:
     // Decodes the picture in `device` at the smallest size that covers `cover` (aspect kept, never
     // enlarged; an empty `cover` leaves the budget alone to decide). Null when the format is not one of
     // PNG, JPEG, GIF and BMP, when the header does not read or declares too much, or when the decode
-    // fails. `declared` receives the header's size when it read. Any thread.
-    static QImage readBounded(QIODevice* device, const QSize& cover = QSize(), QSize* declared = nullptr);
+    // fails (a JPEG of more scans than JpegReader::kMaxScans among them). `declared` receives the header's
+    // size when it read. A decode asked to stop through `stop` gives null too: a JPEG where it is, within a
+    // row of blocks; other formats only before they begin. Any thread.
+    static QImage readBounded(QIODevice* device, const QSize& cover = QSize(), QSize* declared = nullptr,
+                              std::stop_token stop = {});
 
     // Folder that holds images/ (default: YOQUEL_RESOURCES, else the source tree's resources/).
     static QString resourceRoot();

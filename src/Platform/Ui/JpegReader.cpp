@@ -77,6 +77,8 @@ struct JpegReader::State {
     jpeg_decompress_struct cinfo{};
     ErrorManager errors{};
     Source source{};
+    jpeg_progress_mgr progress{};
+    std::stop_token stop;
     long maxDecoderBytes = 0;
     bool created = false;
     bool headerRead = false;
@@ -102,9 +104,20 @@ int scaleEighths(const QSize& full, const QSize& scaled) {
     return std::clamp(std::max(eighths(scaled.width(), full.width()), eighths(scaled.height(), full.height())), 1, 8);
 }
 
+// libjpeg reports here as it works through the file, for every row of blocks it takes in or puts out: the
+// decode gives up at once on a file of too many scans, and when it is no longer wanted.
+void watch(j_common_ptr common) {
+    auto* s = static_cast<State*>(common->client_data);
+    if (s->cinfo.input_scan_number > JpegReader::kMaxScans || s->stop.stop_requested())
+        leaveDecode(common);
+}
+
 void createStep(State& s) {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
+    s.cinfo.client_data = &s;
+    s.progress.progress_monitor = watch;
+    s.cinfo.progress = &s.progress;
     // No backing store: a decode whose buffers would pass the cap fails as it asks for them.
     s.cinfo.mem->max_memory_to_use = s.maxDecoderBytes;
     s.cinfo.src = &s.source.pub;
@@ -211,11 +224,12 @@ QSize JpegReader::decodedSize(const QSize& full, const QSize& scaled) {
     return QSize(int((qint64(full.width()) * m + 7) / 8), int((qint64(full.height()) * m + 7) / 8));
 }
 
-QImage JpegReader::read(const QSize& scaled) {
-    if (!d->headerRead || scaled.isEmpty())
+QImage JpegReader::read(const QSize& scaled, std::stop_token stop) {
+    if (!d->headerRead || scaled.isEmpty() || stop.stop_requested())
         return {};
     d->headerRead = false;   // one decode per reader
     d->target = scaled;
+    d->stop = std::move(stop);
     if (!guarded(*d, decodeStep))
         return {};
     QImage pixels = std::move(d->image);

@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,11 @@ bool covers(const QSize& decodedFor, const QSize& wanted) {
     return !wanted.isEmpty() && decodedFor.width() >= wanted.width() && decodedFor.height() >= wanted.height();
 }
 
+// What covers both: an empty size (the budget decides) covers any.
+QSize coverOfBoth(const QSize& a, const QSize& b) {
+    return a.isEmpty() || b.isEmpty() ? QSize() : a.expandedTo(b);
+}
+
 bool headerReads(const QByteArray& data) {
     QBuffer buffer;
     buffer.setData(data);
@@ -81,12 +89,20 @@ bool knownRefused(const QString& address) {
 
 class KVWebImageLoader;
 
-// One decode of one address's bytes, on the pool; every view that asks for the same bytes at no larger a
-// size while it runs waits for it instead of decoding them again. Main thread only but for the decode.
+using DecodeGate = std::function<void(const QString&, std::stop_token)>;
+
+// One decode of one address's bytes; every view that asks for the same bytes at no larger a size while it
+// waits or runs waits for it instead of decoding them again. The worker reads only what is set when it is
+// made; the views waiting are the main thread's.
 struct Decode {
-    QUrl url;
-    QByteArray data;
-    QSize cover;
+    Decode(QUrl url, QByteArray data, QSize cover, DecodeGate gate)
+        : url(std::move(url)), data(std::move(data)), cover(cover), gate(std::move(gate)) {}
+
+    const QUrl url;
+    const QByteArray data;
+    const QSize cover;
+    const DecodeGate gate;
+    std::stop_source stop;   // asked when nobody waits for it any more, or the application goes
     QList<QPointer<KVWebImageLoader>> waiting;
 };
 
@@ -95,44 +111,141 @@ QHash<QString, std::shared_ptr<Decode>>& decodesUnderWay() {
     return decodes;
 }
 
-std::function<void(const QString&)>& decodeGate() {
-    static std::function<void(const QString&)> gate;
+DecodeGate& decodeGate() {
+    static DecodeGate gate;
     return gate;
 }
 
+void finishDecode(const std::shared_ptr<Decode>& decode, const ui::Image& image, bool isPicture);
+
 // A picture from outside may take a second or more to decode however small it is drawn (a large JPEG
 // decoded at 1/8 still reads every block), so none is decoded on the main thread. Two threads: one slow
-// picture does not hold back the rest. Owned by the application object, which waits for the running
-// decodes when it goes (the waiting ones are dropped).
-class DecodePool : public QThreadPool {
+// picture does not hold back the rest. The decodes waiting for a thread are served newest first: a list
+// flung through asks for every row it passes, and the rows it comes to rest on ask last. A decode nobody
+// waits for any more leaves the queue, or is stopped where it is (a JPEG within a row of blocks; other
+// formats decode to their end) and reports nothing. Owned by the application object: when it goes, the
+// waiting decodes are dropped and the running ones stopped before it waits for them.
+class DecodeQueue : public QObject {
 public:
-    using QThreadPool::QThreadPool;
-    ~DecodePool() override { clear(); }
+    explicit DecodeQueue(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(2); }
+    ~DecodeQueue() override {
+        {
+            std::lock_guard lock(mutex_);
+            queued_.clear();
+            for (const std::shared_ptr<Decode>& decode : running_)
+                decode->stop.request_stop();
+        }
+        pool_.clear();
+        pool_.waitForDone();
+    }
+
+    void push(std::shared_ptr<Decode> decode) {
+        {
+            std::lock_guard lock(mutex_);
+            queued_.push_back(std::move(decode));
+        }
+        // Each task runs whichever decode is newest when a thread takes it; one dropped leaves a task that
+        // finds nothing or another's.
+        pool_.start([this] { runNewest(); });
+    }
+
+    void abandon(const std::shared_ptr<Decode>& decode) {
+        std::lock_guard lock(mutex_);
+        if (std::erase(queued_, decode) == 0)
+            decode->stop.request_stop();
+    }
+
+private:
+    void runNewest() {
+        std::shared_ptr<Decode> decode;
+        {
+            std::lock_guard lock(mutex_);
+            if (queued_.empty())
+                return;
+            decode = std::move(queued_.back());
+            queued_.pop_back();
+            running_.push_back(decode);
+        }
+        run(decode);
+        std::lock_guard lock(mutex_);
+        std::erase(running_, decode);
+    }
+
+    static void run(const std::shared_ptr<Decode>& decode) {
+        const std::stop_token stop = decode->stop.get_token();
+        if (decode->gate)
+            decode->gate(decode->url.toString(), stop);
+        const ui::Image image = ui::Image::fromData(decode->data, 1.0, decode->cover, stop);
+        // Stopped, it says nothing of the bytes: they are neither remembered as refused nor dropped.
+        if (stop.stop_requested())
+            return;
+        const bool isPicture = !image.isNull() || headerReads(decode->data);
+        platform::main_thread::post([decode, image, isPicture] { finishDecode(decode, image, isPicture); });
+    }
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Decode>> queued_;   // the newest last
+    std::vector<std::shared_ptr<Decode>> running_;
+    QThreadPool pool_;
 };
 
-QThreadPool& decodePool() {
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new DecodePool(QCoreApplication::instance());
-        pool->setMaxThreadCount(2);
-    }
-    return *pool;
+QPointer<DecodeQueue>& queueHolder() {
+    static QPointer<DecodeQueue> queue;
+    return queue;
 }
 
-// The view's requester: a child of the view, so it goes (and leaves the manager) with it.
+DecodeQueue& decodeQueue() {
+    QPointer<DecodeQueue>& queue = queueHolder();
+    if (!queue)
+        queue = new DecodeQueue(QCoreApplication::instance());
+    return *queue;
+}
+
+// Nobody waits for the decode any more: a later request for its address starts afresh.
+void abandon(const std::shared_ptr<Decode>& decode) {
+    auto& underWay = decodesUnderWay();
+    const QString address = decode->url.toString();
+    if (underWay.value(address) == decode)
+        underWay.remove(address);
+    if (DecodeQueue* queue = queueHolder())
+        queue->abandon(decode);
+}
+
+// The view's requester: a child of the view, so it goes (and leaves the manager and its decode) with it.
 class KVWebImageLoader : public QObject, public KVWebDataManagerDelegate {
 public:
     explicit KVWebImageLoader(ui::ImageView* view) : QObject(view), view_(view) {}
+    ~KVWebImageLoader() override { stopAwaiting(); }
 
     QUrl current;
     std::function<ui::Image(const ui::Image&)> shape;
-    std::shared_ptr<Decode> awaited;   // the decode of `current` the view waits for; reset when it asks again
 
     void webDataFinishWithData(const QByteArray& data, const QVariant& context, bool) override;
 
+    // The decode of `current` the view waits for.
+    const std::shared_ptr<Decode>& awaited() const { return awaited_; }
+    void await(const std::shared_ptr<Decode>& decode) {
+        if (decode == awaited_)
+            return;
+        stopAwaiting();
+        awaited_ = decode;
+        awaited_->waiting.append(this);
+    }
+    // The last view to stop waiting for a decode drops it, or stops it if it runs.
+    void stopAwaiting() {
+        const std::shared_ptr<Decode> decode = std::exchange(awaited_, nullptr);
+        if (!decode)
+            return;
+        decode->waiting.removeIf(
+            [this](const QPointer<KVWebImageLoader>& loader) { return !loader || loader == this; });
+        if (decode->waiting.isEmpty())
+            abandon(decode);
+    }
+    // The decode finished: the view waits for nothing.
+    void decoded() { awaited_.reset(); }
+
     // The picture of the address the view asks for, decoded or refused.
     void show(const ui::Image& image, bool isPicture) {
-        awaited.reset();
         if (!view_)
             return;
         if (image.isNull()) {
@@ -156,6 +269,7 @@ public:
 
 private:
     QPointer<ui::ImageView> view_;
+    std::shared_ptr<Decode> awaited_;
 };
 
 // The bytes of a picture refused or broken do not stay in the data cache as if they were a picture.
@@ -180,8 +294,10 @@ void finishDecode(const std::shared_ptr<Decode>& decode, const ui::Image& image,
         forgetData(decode->url);
     const QList<QPointer<KVWebImageLoader>> waiting = std::exchange(decode->waiting, {});
     for (const QPointer<KVWebImageLoader>& loader : waiting) {
-        if (loader && loader->awaited == decode)
+        if (loader && loader->awaited() == decode) {
+            loader->decoded();
             loader->show(image, isPicture);
+        }
     }
 }
 
@@ -195,20 +311,12 @@ std::shared_ptr<Decode> decodeFor(const QUrl& url, const QByteArray& data, const
         return running;
     QSize wanted = cover;
     if (const DecodedPicture* hit = decodedPictures().object(address); hit && hit->data == data)
-        wanted = wanted.expandedTo(hit->cover);   // drawn larger than before: decoded again, to cover both
+        wanted = coverOfBoth(wanted, hit->cover);   // drawn larger than before: decoded again, to cover both
     if (running && running->data == data)
-        wanted = wanted.expandedTo(running->cover);
-    auto decode = std::make_shared<Decode>(Decode{url, data, wanted, {}});
+        wanted = coverOfBoth(wanted, running->cover);
+    auto decode = std::make_shared<Decode>(url, data, wanted, decodeGate());
     underWay.insert(address, decode);
-    // The worker reads only what does not change after this; the views waiting are the main thread's.
-    decodePool().start([decode, gate = decodeGate()]() mutable {
-        if (gate)
-            gate(decode->url.toString());
-        const ui::Image image = ui::Image::fromData(decode->data, 1.0, decode->cover);
-        const bool isPicture = !image.isNull() || headerReads(decode->data);
-        platform::main_thread::post(
-            [decode = std::move(decode), image, isPicture] { finishDecode(decode, image, isPicture); });
-    });
+    decodeQueue().push(decode);
     return decode;
 }
 
@@ -220,13 +328,13 @@ void KVWebImageLoader::webDataFinishWithData(const QByteArray& data, const QVari
     // Decoded before, at a size that covers this view, or refused: shown at once.
     if (const DecodedPicture* hit = decodedPictures().object(current.toString());
         hit && hit->data == data && (hit->image.isNull() || covers(hit->cover, cover))) {
+        stopAwaiting();
         if (hit->image.isNull())
             forgetData(current);
         show(hit->image, hit->isPicture);
         return;
     }
-    awaited = decodeFor(current, data, cover);
-    awaited->waiting.append(this);
+    await(decodeFor(current, data, cover));
 }
 
 KVWebImageLoader* loaderFor(const ui::ImageView* view) {
@@ -251,11 +359,15 @@ void load(ui::ImageView* view, const QUrl& url, bool refreshCache, const ui::Ima
     KVWebImageLoader* loader = ensureLoader(view);
     KVWebDataManager& manager = KVWebDataManager::sharedManager();
     manager.cancelForDelegate(loader);
-    loader->awaited.reset();
     // Only web addresses are fetched: a reply naming file:, qrc: or data: must not read local data.
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    loader->current = web && url.isValid() && !url.isEmpty() && !url.host().isEmpty() ? url : QUrl();
+    const QUrl asked = web && url.isValid() && !url.isEmpty() && !url.host().isEmpty() ? url : QUrl();
+    // Asked again for the same address (a table reloaded), the view keeps its decode until the bytes answer
+    // and picks it up again, instead of stopping it and starting over.
+    if (refreshCache || asked.isEmpty() || asked != loader->current)
+        loader->stopAwaiting();
+    loader->current = asked;
     view->setImage(placeholder);
     if (loader->current.isEmpty())
         return;
@@ -309,11 +421,11 @@ void cancelCurrentImageLoad(ui::ImageView* view) {
     if (!loader)
         return;
     KVWebDataManager::sharedManager().cancelForDelegate(loader);
-    loader->awaited.reset();
+    loader->stopAwaiting();
     loader->current = QUrl();
 }
 
-void setDecodeGateForTesting(std::function<void(const QString& address)> gate) {
+void setDecodeGateForTesting(std::function<void(const QString& address, std::stop_token stop)> gate) {
     YOQUEL_ASSERT_MAIN_THREAD();
     decodeGate() = std::move(gate);
 }

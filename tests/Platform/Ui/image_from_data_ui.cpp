@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstring>
+#include <stop_token>
 #include <vector>
 
 #include <jpeglib.h>
@@ -15,6 +17,7 @@
 #include "Platform/Ui/JpegReader.h"
 #include "UiCoreFixture.h"
 #include "support/HostileCorpus.h"
+#include "support/ProgressiveJpeg.h"
 
 namespace {
 
@@ -252,6 +255,80 @@ TEST_F(ImageFromDataTest, AJpegCutShortShowsWhatArrived) {
     EXPECT_NEAR(missing.blue(), 128, 8) << "rows that did not arrive";
     EXPECT_EQ(missing.red(), missing.blue());
     EXPECT_TRUE(Image::fromData(whole.left(scan), 1).isNull());
+}
+
+// Every scan walks every block however few bytes it holds: a file of more scans than pictures have is
+// refused as it reaches them, also at a size it is drawn well under.
+TEST_F(ImageFromDataTest, AJpegOfMoreScansThanPicturesHaveIsRefused) {
+    const int limit = ui::JpegReader::kMaxScans;
+    const struct {
+        const char* what;
+        int scans;  // the DC scan and the rest
+        bool decodes;
+    } cases[] = {
+        {"as many as a picture may have", limit, true},
+        {"one more", limit + 1, false},
+        {"thousands", 3000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image image = Image::fromData(
+            testsupport::progressiveJpegWithScans(QSize(256, 256), c.scans - 1), 2, QSize(64, 64));
+        ASSERT_EQ(!image.isNull(), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(image.size(), QSizeF(128, 128));
+            EXPECT_NEAR(image.toImage().pixelColor(10, 10).red(), 128, 2);
+        }
+    }
+}
+
+// Hands its bytes over in small pieces, as a slow source would, and asks the decode to stop once `stopAt`
+// of them are out.
+class StoppingDevice : public QIODevice {
+public:
+    static constexpr qint64 kPiece = 512;
+    StoppingDevice(QByteArray bytes, qint64 stopAt) : bytes_(std::move(bytes)), stopAt_(stopAt) {
+        open(ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 handedOver() const { return handed_; }
+    std::stop_source stop;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min({maxSize, kPiece, qint64(bytes_.size()) - handed_});
+        std::memcpy(data, bytes_.constData() + handed_, size_t(n));
+        handed_ += n;
+        if (handed_ >= stopAt_) stop.request_stop();
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 stopAt_;
+    qint64 handed_ = 0;
+};
+
+// A decode nobody wants any more stops where it is, with no picture, and reads no further in the file.
+TEST_F(ImageFromDataTest, AJpegDecodeAskedToStopEndsWhereItIs) {
+    const QByteArray bytes = testsupport::progressiveJpegWithScans(QSize(1024, 1024), 250);
+    ASSERT_GT(bytes.size(), 8 * StoppingDevice::kPiece);
+    for (const qint64 stopAt : {qint64(0), bytes.size() / 3, qint64(bytes.size())}) {
+        SCOPED_TRACE(stopAt);
+        StoppingDevice device(bytes, stopAt);
+        ui::JpegReader jpeg(&device);
+        ASSERT_TRUE(jpeg.readHeader());
+        const QImage pixels = jpeg.read(QSize(128, 128), device.stop.get_token());
+        EXPECT_TRUE(pixels.isNull());
+        if (stopAt < bytes.size())
+            EXPECT_LE(device.handedOver(), std::max(stopAt, StoppingDevice::kPiece) + StoppingDevice::kPiece);
+    }
+    // Not asked to stop, the same file decodes.
+    StoppingDevice device(bytes, bytes.size() + 1);
+    ui::JpegReader jpeg(&device);
+    ASSERT_TRUE(jpeg.readHeader());
+    EXPECT_EQ(jpeg.read(QSize(128, 128), device.stop.get_token()).size(), QSize(128, 128));
 }
 
 // A GIF of a logical screen holding frames of the given sizes, each of colour 1 after a graphic control

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 #include "Platform/Ui/Button.h"
 #include "Service/KVDataCacheManager.h"
@@ -18,22 +19,27 @@
 #include "UI/Widgets/KVWebCacheCategory.h"
 #include "WidgetsFixture.h"
 #include "support/HostileCorpus.h"
+#include "support/ProgressiveJpeg.h"
 #include "support/StreamingReplyServer.h"
 
 namespace {
 
 using widgetstest::WidgetsTest;
 
-// Holds each decode on its worker, by address, until the test lets it go. Everything open when it goes.
+// Holds each decode on its worker, by address, until the test lets it go or the decode is asked to stop.
+// Everything open when it goes.
 class DecodeGate {
 public:
     DecodeGate() {
-        UIImageViewKVWebCache::setDecodeGateForTesting([s = state_](const QString& address) {
-            std::unique_lock lock(s->mutex);
-            s->held.append(address);
-            s->changed.wait(lock, [&] { return s->open || s->released.contains(address); });
-            s->held.removeOne(address);
-        });
+        UIImageViewKVWebCache::setDecodeGateForTesting(
+            [s = state_](const QString& address, std::stop_token stop) {
+                std::unique_lock lock(s->mutex);
+                s->started.append(address);
+                s->held.append(address);
+                s->changed.wait(lock, stop, [&] { return s->open || s->released.contains(address); });
+                s->held.removeOne(address);
+                if (stop.stop_requested()) s->stopped.append(address);
+            });
     }
     ~DecodeGate() {
         UIImageViewKVWebCache::setDecodeGateForTesting({});
@@ -41,9 +47,19 @@ public:
         state_->open = true;
         state_->changed.notify_all();
     }
-    bool isHeld(const QUrl& url) const {
+    bool isHeld(const QUrl& url) const { return held().contains(url.toString()); }
+    QStringList held() const {
         std::lock_guard lock(state_->mutex);
-        return state_->held.contains(url.toString());
+        return state_->held;
+    }
+    // The addresses whose decodes started, in order; and those asked to stop while held.
+    QStringList started() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->started;
+    }
+    bool wasStopped(const QUrl& url) const {
+        std::lock_guard lock(state_->mutex);
+        return state_->stopped.contains(url.toString());
     }
     void release(const QUrl& url) {
         std::lock_guard lock(state_->mutex);
@@ -54,9 +70,11 @@ public:
 private:
     struct State {
         std::mutex mutex;
-        std::condition_variable changed;
+        std::condition_variable_any changed;
+        QStringList started;
         QStringList held;
         QStringList released;
+        QStringList stopped;
         bool open = false;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -89,6 +107,34 @@ protected:
                                                                           Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(graphics->viewport(), new QMouseEvent(QEvent::MouseButtonRelease, at, global,
                                                                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+
+    // Picture bombs served by a server: the view keeps its placeholder, the decode is refused (the bytes
+    // leave the data cache) and the next view asks for the address nothing.
+    void expectRefused(const QString& name, const QByteArray& bomb) {
+        ASSERT_FALSE(bomb.isEmpty());
+        testsupport::StreamingReplyServer server(picture(bomb));
+        const QUrl url = server.url(QStringLiteral("/img/icon/") + name);
+        const QString key = KVWebDataManager::cacheKeyForURL(url);
+        KVWebDataManager& manager = KVWebDataManager::sharedManager();
+        KVDataCacheManager& cache = KVDataCacheManager::sharedManager();
+        ui::ImageView* view = addView(QRectF(0, 0, 57, 57));
+
+        UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return server.requests() == 1 && manager.requestCount() == 0 &&
+                       cache.dataFromKey(key).isNull();
+            },
+            20000))
+            << "requests " << server.requests() << ", waiting " << manager.requestCount();
+        EXPECT_EQ(view->image(), placeholder);
+
+        ui::ImageView* next = addView(QRectF(0, 60, 57, 57));
+        UIImageViewKVWebCache::setImageWithURL(next, url, placeholder);
+        EXPECT_EQ(next->image(), placeholder);
+        EXPECT_EQ(manager.requestCount(), 0) << "fetched again";
+        EXPECT_EQ(server.requests(), 1);
     }
 
     ui::Image placeholder = [] {
@@ -155,32 +201,165 @@ TEST_F(PictureDecodeTest, AViewReusedOrGoneWhileItsPictureDecodesGetsNothingStal
     EXPECT_EQ(redServer.requests(), 1);
 }
 
-// Picture bombs served by a server: the view keeps its placeholder, the decode is refused (the bytes leave
-// the data cache) and the next view asks for the address nothing.
+// Rows fill in with the decodes they wait for; both decode threads are held, so the rest queue.
+TEST_F(PictureDecodeTest, QueuedDecodesRunNewestFirstAndOnesNobodyWaitsForAreDropped) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    DecodeGate gate;
+    KVWebDataManager& manager = KVWebDataManager::sharedManager();
+    QList<QUrl> urls;
+    QList<ui::ImageView*> rows;
+    for (int i = 0; i < 5; ++i) {
+        urls.append(server.url(QStringLiteral("/img/shot/%1.jpg").arg(i)));
+        rows.append(addView(QRectF(0, 60 * i, 57, 57)));
+    }
+    UIImageViewKVWebCache::setImageWithURL(rows[0], urls[0], placeholder);
+    UIImageViewKVWebCache::setImageWithURL(rows[1], urls[1], placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(urls[0]) && gate.isHeld(urls[1]); }, 20000));
+    // One after another, so the decodes queue in the order the rows asked.
+    for (int i = 2; i < 5; ++i) {
+        UIImageViewKVWebCache::setImageWithURL(rows[i], urls[i], placeholder);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return server.requests() == i + 1 && manager.requestCount() == 0; }, 20000));
+    }
+    UIImageViewKVWebCache::cancelCurrentImageLoad(rows[3]);  // flung past before its decode began
+
+    gate.release(urls[0]);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.started().size() == 3; }, 20000));
+    EXPECT_EQ(gate.started().last().toStdString(), urls[4].toString().toStdString()) << "the newest first";
+    gate.release(urls[1]);
+    gate.release(urls[4]);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(urls[2]); }, 20000))
+        << gate.started().join(u' ').toStdString();
+    gate.release(urls[2]);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return shows(rows[2], Qt::red) && shows(rows[4], Qt::red); }, 20000));
+    EXPECT_EQ(gate.started().size(), 4)
+        << "a decode nobody waits for ran: " << gate.started().join(u' ').toStdString();
+    EXPECT_FALSE(gate.started().contains(urls[3].toString()));
+    EXPECT_EQ(rows[3]->image(), placeholder);
+}
+
+// A decode under way that no view waits for any more is stopped, and stopped is not refused: the bytes stay
+// in the data cache and the next view to ask shows the picture without fetching it again.
+TEST_F(PictureDecodeTest, ADecodeNobodyWaitsForIsStoppedAndItsPictureStillShowsLater) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    testsupport::StreamingReplyServer otherServer(picture(jpeg(Qt::blue)));
+    DecodeGate gate;
+    KVDataCacheManager& cache = KVDataCacheManager::sharedManager();
+    const QUrl other = otherServer.url(QStringLiteral("/img/shot/other.jpg"));
+    gate.release(other);
+    const struct {
+        const char* what;
+        std::function<void(ui::ImageView*&)> leave;
+    } cases[] = {
+        {"the row reused for another address",
+         [&](ui::ImageView*& view) { UIImageViewKVWebCache::setImageWithURL(view, other, placeholder); }},
+        {"the load cancelled",
+         [](ui::ImageView*& view) { UIImageViewKVWebCache::cancelCurrentImageLoad(view); }},
+        {"the view gone with its screen",
+         [](ui::ImageView*& view) {
+             delete view;
+             view = nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QUrl url = server.url(QStringLiteral("/img/shot/%1.jpg").arg(server.requests()));
+        ui::ImageView* view = addView(QRectF(0, 0, 200, 150));
+        UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(url); }, 20000));
+        c.leave(view);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gate.wasStopped(url); }, 20000))
+            << "the decode runs on";
+        // Once both threads hold other decodes, the stopped one has ended and what it told has arrived.
+        QList<ui::ImageView*> busy;
+        for (const char* name : {"a", "b"}) {
+            busy.append(addView(QRectF(0, 320, 57, 57)));
+            UIImageViewKVWebCache::setImageWithURL(
+                busy.last(),
+                server.url(QStringLiteral("/img/busy/%1-%2.jpg").arg(server.requests()).arg(name)),
+                placeholder);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gate.held().size() == 2; }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(cache.dataFromKey(KVWebDataManager::cacheKeyForURL(url)).isNull())
+            << "the bytes were dropped";
+        qDeleteAll(busy);
+
+        gate.release(url);
+        ui::ImageView* next = addView(QRectF(0, 160, 200, 150));
+        UIImageViewKVWebCache::setImageWithURL(next, url, placeholder);
+        const int fetched = server.requests();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shows(next, Qt::red); }, 20000));
+        EXPECT_EQ(server.requests(), fetched) << "fetched again";
+        delete next;
+        delete view;
+    }
+}
+
+// A table reloaded asks its rows again for the addresses they wait for: their decodes carry on.
+TEST_F(PictureDecodeTest, AViewAskedAgainForItsAddressKeepsItsDecode) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    DecodeGate gate;
+    const QUrl url = server.url(QStringLiteral("/img/shot/red.jpg"));
+    ui::ImageView* view = addView(QRectF(0, 0, 200, 150));
+    UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(url); }, 20000));
+    UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
+    gate.release(url);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shows(view, Qt::red); }, 20000));
+    EXPECT_FALSE(gate.wasStopped(url));
+    EXPECT_EQ(gate.started().count(url.toString()), 1);
+}
+
+// A view that draws its picture at the picture's own size (or is not laid out yet) asks for no size: the
+// budget decides, whether a smaller decode of the same bytes was made before or runs as it asks. That decode
+// then serves every later size.
+TEST_F(PictureDecodeTest, AViewAskingForNoSizeGetsTheBudgetsDecodeNotAnEarlierSmallerOne) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    DecodeGate gate;
+    for (const bool whileItRuns : {false, true}) {
+        SCOPED_TRACE(whileItRuns ? "while the smaller decode runs" : "after the smaller decode");
+        const QUrl url =
+            server.url(whileItRuns ? QStringLiteral("/img/a.jpg") : QStringLiteral("/img/b.jpg"));
+        ui::ImageView* icon = addView(QRectF(0, 0, 57, 57));  // 114 x 114 pixels, filled
+        UIImageViewKVWebCache::setImageWithURL(icon, url, placeholder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(url); }, 20000));
+        if (!whileItRuns) {
+            gate.release(url);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return shows(icon, Qt::red); }, 20000));
+        }
+        ui::ImageView* whole = addView(QRectF(0, 60, 200, 150));
+        whole->setContentMode(ui::ContentMode::Center);
+        UIImageViewKVWebCache::setImageWithURL(whole, url, placeholder);
+        gate.release(url);
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return shows(whole, Qt::red) && shows(icon, Qt::red); }, 20000));
+        EXPECT_EQ(icon->image().toImage().size(), QSize(152, 114));
+        EXPECT_EQ(whole->image().toImage().size(), QSize(400, 300));
+
+        const qsizetype decodes = gate.started().size();
+        ui::ImageView* large = addView(QRectF(0, 220, 320, 240));
+        UIImageViewKVWebCache::setImageWithURL(large, url, placeholder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shows(large, Qt::red); }, 20000));
+        EXPECT_EQ(large->image(), whole->image());
+        EXPECT_EQ(gate.started().size(), decodes);
+        delete icon;
+        delete whole;
+        delete large;
+    }
+}
+
 class PictureBombTest : public PictureDecodeTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PictureBombTest, KeepsThePlaceholderAndIsNotAskedForAgain) {
     const QString name = QString::fromLatin1(GetParam());
-    const QByteArray bomb = testsupport::hostile::read(name);
-    ASSERT_FALSE(bomb.isEmpty());
-    testsupport::StreamingReplyServer server(picture(bomb));
-    const QUrl url = server.url(QStringLiteral("/img/icon/") + name);
-    const QString key = KVWebDataManager::cacheKeyForURL(url);
-    KVWebDataManager& manager = KVWebDataManager::sharedManager();
-    KVDataCacheManager& cache = KVDataCacheManager::sharedManager();
-    ui::ImageView* view = addView(QRectF(0, 0, 57, 57));
+    expectRefused(name, testsupport::hostile::read(name));
+}
 
-    UIImageViewKVWebCache::setImageWithURL(view, url, placeholder);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return server.requests() == 1 && manager.requestCount() == 0 && cache.dataFromKey(key).isNull(); }, 20000))
-        << "requests " << server.requests() << ", waiting " << manager.requestCount();
-    EXPECT_EQ(view->image(), placeholder);
-
-    ui::ImageView* next = addView(QRectF(0, 60, 57, 57));
-    UIImageViewKVWebCache::setImageWithURL(next, url, placeholder);
-    EXPECT_EQ(next->image(), placeholder);
-    EXPECT_EQ(manager.requestCount(), 0) << "fetched again";
-    EXPECT_EQ(server.requests(), 1);
+// A progressive file of thousands of near-empty scans, each a walk over every block.
+TEST_F(PictureDecodeTest, AJpegOfThousandsOfScansKeepsThePlaceholderAndIsNotAskedForAgain) {
+    expectRefused(QStringLiteral("scans.jpg"), testsupport::progressiveJpegWithScans(QSize(256, 256), 3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PictureBombTest,

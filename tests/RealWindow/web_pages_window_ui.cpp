@@ -1,17 +1,19 @@
-// An article in a real window. The other screen tests run offscreen with the GPU off, where a web page's
+// Web pages in a real window. The other screen tests run offscreen with the GPU off, where a web page's
 // own pixels never pass through the window's composition; this program runs on a virtual X display with
-// the GL the user gets, and judges what the display shows (a grab of the X screen), on the first open of
-// an article and on every later one.
+// the GL the user gets, and judges what the display shows (a grab of the X screen): a page in a bare web
+// view, and the client's articles on the first open and every later one.
 //
 // The stand-in catalogue's 疯狂麻将OL (the home screen's second app) has two reviews on its related tab.
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QScreen>
 
+#include "Platform/Ui/WebSchemes.h"
 #include "Platform/Ui/WebView.h"
+#include "Platform/Ui/Window.h"
 #include "UI/News/DetailController.h"
 #include "UI/Widgets/HUDView.h"
 #include "support/JourneyFixture.h"
@@ -48,23 +50,82 @@ Look lookOf(const QImage& image) {
 
 // A page drawn: mostly its white background, with lines of text on it. The screen under a blank page is
 // the dark striped background, which has no white at all.
-bool showsPage(const Look& look) { return look.light >= 0.5 && look.dark >= 0.005; }
+bool showsPage(const Look& look) {
+    return look.light >= 0.5 && look.dark >= 0.005;
+}
+
+// What the display shows where the web view stands: the X server's pixels, not the widgets' own drawing.
+QImage displayedIn(ui::Window* window, ui::WebView* web) {
+    QGraphicsView* view = window->graphicsView();
+    const QRect inViewport = window->viewportRect(web);
+    const QPoint global = view->viewport()->mapToGlobal(inViewport.topLeft());
+    QScreen* screen = view->screen();
+    if (!screen) return {};
+    return screen->grabWindow(0, global.x(), global.y(), inViewport.width(), inViewport.height()).toImage();
+}
+
+// The text the page in the web view shows, by a script run in it.
+QString pageText(ui::WebView* web) {
+    return web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"))
+        .value_or(QString());
+}
+
+// Waits until the display shows a page where the web view stands; saves what it showed as `name`.
+::testing::AssertionResult pageReachesTheDisplay(ui::Window* window, ui::WebView* web, const QString& name) {
+    Look look;
+    QImage shown;
+    const bool drawn = waitUntil(
+        [&] {
+            shown = displayedIn(window, web);
+            look = lookOf(shown);
+            return showsPage(look);
+        },
+        30000);
+    const QString picture = QStringLiteral(YOQUEL_TEST_OUTPUT_DIR "/real-window/%1.png").arg(name);
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    shown.save(picture);
+    if (drawn) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the display shows no page where the web view stands (white " << look.light << ", text "
+           << look.dark << "); the display's picture: " << picture.toStdString();
+}
+
+::testing::AssertionResult onARealDisplay() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return ::testing::AssertionFailure()
+               << "this test runs in a real X window, not on " << qPrintable(QGuiApplication::platformName());
+    if (!QOpenGLContext::globalShareContext())
+        return ::testing::AssertionFailure() << "the display offers no GL";
+    return ::testing::AssertionSuccess();
+}
+
+// A web view with a clear background over a dark screen: the page still reaches the display, on white.
+TEST(WebPageWindow, APageInAClearWebViewShowsOnTheDisplay) {
+    ASSERT_TRUE(onARealDisplay());
+    ui::Window window;
+    auto* screen = new ui::View(window.bounds());
+    screen->setBackgroundColor(QColor(0x20, 0x24, 0x28));
+    window.addSubview(screen);
+    window.makeKeyAndVisible();
+    auto* web = new ui::WebView(QRectF(0, 40, window.bounds().width(), 300));
+    web->setBackgroundColor(Qt::transparent);
+    screen->addSubview(web);
+    QString lines;
+    for (int i = 0; i < 12; ++i)
+        lines += QStringLiteral("<p>第%1行：页面里的文字 text on the page</p>").arg(i + 1);
+    web->loadHTMLString(
+        QStringLiteral("<html><body style='margin:8px;font-size:16px;color:#222'>%1</body></html>")
+            .arg(lines),
+        ui::templateBaseUrl());
+    ASSERT_TRUE(waitUntil([&] { return pageText(web).contains(QStringLiteral("第12行")); }, 30000));
+    EXPECT_TRUE(pageReachesTheDisplay(&window, web, QStringLiteral("clear-web-view")));
+}
 
 class ArticleWindow : public journey::JourneyTest {
 protected:
     DetailController* articleScreen() const {
         auto* web = findVisible<ui::WebView>();
         return web ? qobject_cast<DetailController*>(web->viewController()) : nullptr;
-    }
-
-    // What the display shows where the web view stands: the X server's pixels, not the widgets' own drawing.
-    QImage displayed(ui::WebView* web) const {
-        QGraphicsView* view = window()->graphicsView();
-        const QRect inViewport = window()->viewportRect(web);
-        const QPoint global = view->viewport()->mapToGlobal(inViewport.topLeft());
-        QScreen* screen = view->screen();
-        if (!screen) return {};
-        return screen->grabWindow(0, global.x(), global.y(), inViewport.width(), inViewport.height()).toImage();
     }
 
     // Opens the review with the title shown at `index` among the related tab's reviews and waits until the
@@ -81,27 +142,12 @@ protected:
         ui::WebView* web = screen->webView();
         ASSERT_TRUE(waitUntil(
             [&] {
-                if (screen->isRequestRunning() || web->isLoading()) return false;
-                return web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"))
-                    .value_or(QString())
-                    .contains(QStringLiteral("评测第1页"));
+                return !screen->isRequestRunning() && !web->isLoading() &&
+                       pageText(web).contains(QStringLiteral("评测第1页"));
             },
             30000));
         // The page is in the engine; now it has to reach the display.
-        Look look;
-        QImage shown;
-        const bool drawn = waitUntil(
-            [&] {
-                shown = displayed(web);
-                look = lookOf(shown);
-                return showsPage(look);
-            },
-            30000);
-        const QString picture = QStringLiteral(YOQUEL_TEST_OUTPUT_DIR "/real-window/%1.png").arg(step);
-        QDir().mkpath(QFileInfo(picture).absolutePath());
-        shown.save(picture);
-        EXPECT_TRUE(drawn) << "the display shows no page where the web view stands (white " << look.light
-                           << ", text " << look.dark << "); the display's picture: " << picture.toStdString();
+        EXPECT_TRUE(pageReachesTheDisplay(window(), web, step));
         EXPECT_TRUE(seeStep(step));
     }
 
@@ -114,8 +160,7 @@ protected:
 };
 
 TEST_F(ArticleWindow, ReviewPagesShowOnTheDisplayOnEveryOpen) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "this test runs in a real X window";
-    ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr) << "the display offers no GL";
+    ASSERT_TRUE(onARealDisplay());
 
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
     ASSERT_TRUE(startClient());

@@ -155,7 +155,7 @@ protected:
         ASSERT_TRUE(tapText(QStringLiteral("详情")));
         ASSERT_TRUE(waitUntil([&] { return articleScreen() == nullptr; }, 10000));
         ASSERT_TRUE(waitForText(QStringLiteral("开发商相关应用"))) << describeScreen().toStdString();
-        settle();
+        waitForStill();
     }
 };
 
@@ -173,7 +173,7 @@ TEST_F(ArticleWindow, ReviewPagesShowOnTheDisplayOnEveryOpen) {
     ASSERT_TRUE(waitForRequests(QStringLiteral("NewsListByJson.ashx")));
     ASSERT_TRUE(tapText(QStringLiteral("相关")));
     ASSERT_TRUE(waitForText(kReviewTitle, journey::Match::Contains)) << describeScreen().toStdString();
-    settle();
+    waitForStill();
 
     openReviewAndSeeIt(0, QStringLiteral("first-review"));
     backToTheRelatedTab();

@@ -1,5 +1,7 @@
 // Crash: the client is killed while two downloads run and started again on the same phone; both downloads
-// resume from where their partial files stood and finish with the portal's exact bytes.
+// resume by themselves from where their partial files stood and finish with the portal's exact bytes.
+// Quit: a download running at the quit is held at a start on mobile data (Wi-Fi only is on) and goes on by
+// itself from its bytes on disk when Wi-Fi comes; one the user paused stays paused.
 //
 // A real kill needs a process: the test runs this program again as its child (CrashResumeJourneyChild, skipped
 // unless the environment names the shared home and the portal), which starts the client and the two downloads
@@ -17,12 +19,15 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
+#include "Download/PartialFile.h"
 #include "Model/AppInfoLite.h"
+#include "Platform/Core/PropertyList.h"
 #include "Platform/Core/Sandbox.h"
 #include "UI/List/AppListCell.h"
 #include "UI/Manage/UIDownloadListCell.h"
@@ -41,6 +46,18 @@ constexpr int kTrickleAfterRestart = 1536 * 1024;
 constexpr qint64 kGrownBytes = 256 * 1024;  // each partial file holds at least this much before the kill
 
 QString partialFolder() { return platform::sandbox::cachesPath() + QStringLiteral("/tempData"); }
+
+// Where each partial download resumes: the bytes its status file claims, bounded by the partial file.
+std::map<QString, qint64> bytesOnDisk() {
+    std::map<QString, qint64> out;
+    for (const QFileInfo& f : QDir(partialFolder()).entryInfoList(QDir::Files)) {
+        const QString status = platform::sandbox::cachesPath() + QStringLiteral("/statusCache/") + f.fileName();
+        const std::optional<QVariant> v = platform::plist::readFile(status);
+        const qint64 claimed = v ? download::resumableBytes(v->toMap()) : 0;
+        out[f.fileName()] = std::min(claimed, f.size());
+    }
+    return out;
+}
 
 // The partial files and their sizes.
 std::map<QString, qint64> partialFiles() {
@@ -100,6 +117,35 @@ QList<qint64> childrenOf(qint64 pid) {
 
 class CrashJourney : public journey::JourneyTest {
 protected:
+    // From the home tab: the editors' picks, and the download buttons of two small apps; their names.
+    QStringList queueTwoSmallDownloads() {
+        QStringList names;
+        [&] {
+            ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+            ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
+            QList<AppListCell*> small;
+            ASSERT_TRUE(waitUntil([&] {
+                small.clear();
+                for (ui::View* v : visibleViews()) {
+                    auto* c = qobject_cast<AppListCell*>(v);
+                    if (c && c->appInfoLite() && c->appInfoLite()->size > 0 && c->appInfoLite()->size <= 40 &&
+                        c->convertRectToView(c->bounds(), nullptr).bottom() <= window()->bounds().height() - 49)
+                        small.append(c);
+                }
+                return small.size() >= 2;
+            }, 20000)) << describeScreen().toStdString();
+            settle(600);
+            for (int i = 0; i < 2; ++i) {
+                const QString name = small.at(i)->appInfoLite()->name;
+                ASSERT_TRUE(tapView(small.at(i)->down));
+                EXPECT_TRUE(waitUntil([&] {
+                    return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name));
+                }, 5000));
+                names << name;
+            }
+        }();
+        return names;
+    }
     void closeGuide() {
         QPointer<HUDView> guide = findVisible<HUDView>();
         if (!guide) return;
@@ -136,29 +182,10 @@ TEST_F(CrashResumeJourneyChild, StartsTwoDownloadsAndWaitsToBeKilled) {
     qputenv("YOQUEL_WEB_HOST", portal.toUtf8());
 
     ASSERT_TRUE(startClient());
-    ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
-    ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
-    QList<AppListCell*> small;
-    ASSERT_TRUE(waitUntil([&] {
-        small.clear();
-        for (ui::View* v : visibleViews()) {
-            auto* c = qobject_cast<AppListCell*>(v);
-            if (c && c->appInfoLite() && c->appInfoLite()->size > 0 && c->appInfoLite()->size <= 40 &&
-                c->convertRectToView(c->bounds(), nullptr).bottom() <= window()->bounds().height() - 49)
-                small.append(c);
-        }
-        return small.size() >= 2;
-    }, 20000)) << describeScreen().toStdString();
-    settle(600);
-    for (int i = 0; i < 2; ++i) {
-        const QString name = small.at(i)->appInfoLite()->name;
-        ASSERT_TRUE(tapView(small.at(i)->down));
-        EXPECT_TRUE(waitUntil([&] {
-            return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name));
-        }, 5000));
-        printf("CHILD queued %s\n", qPrintable(name));
-        fflush(stdout);
-    }
+    const QStringList queued = queueTwoSmallDownloads();
+    if (HasFatalFailure()) return;
+    for (const QString& name : queued) printf("CHILD queued %s\n", qPrintable(name));
+    fflush(stdout);
     ASSERT_EQ(TDownloadQueue::sharedQueue().downloadingItems().size(), 2u);
     // Until the parent kills this process.
     waitUntil([] { return false; }, 240000);
@@ -216,6 +243,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     ASSERT_EQ(before.size(), 2) << "two package transfers before the kill";
     for (const auto& [path, from] : before) EXPECT_EQ(from, 0) << path.toStdString();
 
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
     // Started again on the same phone; the transfers are slower than the wire but far from the kill's pace.
     sim.clearLog();
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("trickleBytesPerSec"), kTrickleAfterRestart}});
@@ -230,15 +258,19 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         ASSERT_TRUE(atKill.count(app->getSaveFileName())) << app->getSaveFileName().toStdString();
     }
 
-    // Each package is asked again from where its partial file stood, never from the start.
-    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, 20000));
+    // Each package is asked again by itself from where its partial file stood, never from the start.
+    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, 20000))
+        << "the restored downloads ask nothing of the portal";
     for (const auto& [name, app] : apps) {
         const QString path = QStringLiteral("/packages/%1").arg(app->ID);
         bool resumed = false;
+        bool first = true;
         for (const auto& [asked, from] : packageRequests(sim)) {
             if (!asked.startsWith(path)) continue;
             EXPECT_GT(from, 0) << asked.toStdString() << " started again from 0";
             EXPECT_LE(from, atKill.at(name)) << asked.toStdString();
+            if (first) EXPECT_EQ(from, onDisk.at(name)) << asked.toStdString() << " is not asked from the bytes on disk";
+            first = false;
             resumed = from > 0;
         }
         EXPECT_TRUE(resumed) << name.toStdString();
@@ -251,7 +283,11 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     closeGuide();
     {
         EXPECT_TRUE(findText(QStringLiteral("下载中 ( 2 )"), Match::Contains)) << describeScreen().toStdString();
-        for (const auto& [name, app] : apps) EXPECT_TRUE(downloadRow(app->bundleID)) << describeScreen().toStdString();
+        for (const auto& [name, app] : apps) {
+            UIDownloadListCell* row = downloadRow(app->bundleID);
+            ASSERT_TRUE(row) << describeScreen().toStdString();
+            EXPECT_NE(row->status->text(), QStringLiteral("已暂停")) << name.toStdString();
+        }
         EXPECT_TRUE(seeStep(QStringLiteral("resumed-downloads")));
     }
 
@@ -282,6 +318,96 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         return true;
     }, 60000)) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("both-finished")));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kTrickleAroundQuit = 16 * 1024;  // bytes a second: the quit and the restart land mid-transfer
+constexpr qint64 kGrownBeforeQuit = 32 * 1024;
+
+std::shared_ptr<LocalAppInfo> queuedApp(const QString& name) {
+    for (const auto& item : TDownloadQueue::sharedQueue().downloadingItems()) {
+        auto app = std::dynamic_pointer_cast<LocalAppInfo>(item);
+        if (app && app->name == name) return app;
+    }
+    return nullptr;
+}
+
+// Quit with one download running and one the user paused; the next start is on mobile data with Wi-Fi only
+// on (the default). The running one is held until Wi-Fi comes, then goes on by itself from the bytes on
+// disk; the paused one stays paused and asks nothing.
+TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePausedOneStays) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("count"), 0},
+                             {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
+    ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi());
+    ASSERT_TRUE(startClient());
+    const QStringList names = queueTwoSmallDownloads();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto files = partialFiles();
+        return files.size() == 2 && std::all_of(files.begin(), files.end(),
+                                                [](const auto& f) { return f.second >= kGrownBeforeQuit; });
+    }, 60000)) << "the downloads do not grow";
+    const std::shared_ptr<LocalAppInfo> running = queuedApp(names.at(0));
+    const std::shared_ptr<LocalAppInfo> paused = queuedApp(names.at(1));
+    ASSERT_TRUE(running && paused);
+
+    // The user pauses the second one in the management tab.
+    ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    settle(300);
+    closeGuide();
+    UIDownloadListCell* row = downloadRow(paused->bundleID);
+    ASSERT_TRUE(row) << describeScreen().toStdString();
+    ASSERT_TRUE(tapView(row->operatorButton));
+    ASSERT_TRUE(waitUntil([&] {
+        UIDownloadListCell* r = downloadRow(paused->bundleID);
+        return r && r->status->text() == QStringLiteral("已暂停");
+    }, 5000)) << describeScreen().toStdString();
+    EXPECT_TRUE(seeStep(QStringLiteral("one-paused")));
+    quitClient();
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
+    ASSERT_EQ(onDisk.size(), 2u);
+    ASSERT_GT(onDisk.at(running->getSaveFileName()), 0);
+
+    // ---- the next start, on mobile data
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
+    sim.clearLog();
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0) << "a download runs on mobile data";
+    EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
+    for (const auto& app : {running, paused}) {
+        ASSERT_TRUE(waitUntil([&] {
+            UIDownloadListCell* r = downloadRow(app->bundleID);
+            return r && r->status->text() == QStringLiteral("已暂停");
+        }, 5000)) << app->name.toStdString() << describeScreen().toStdString();
+    }
+    EXPECT_TRUE(seeStep(QStringLiteral("held-on-mobile-data")));
+
+    // Wi-Fi comes (the window's network menu switches the same way): the held one asks from its bytes on disk.
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
+    const QString runningPath = QStringLiteral("/packages/%1").arg(running->ID);
+    const auto asked = [&](const QString& path) {
+        for (const auto& [p, from] : packageRequests(sim)) {
+            if (p.startsWith(path)) return std::optional<qint64>(from);
+        }
+        return std::optional<qint64>();
+    };
+    ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, 20000))
+        << "the held download does not go on when Wi-Fi comes";
+    EXPECT_EQ(*asked(runningPath), onDisk.at(running->getSaveFileName()));
+    ASSERT_TRUE(waitUntil([&] {
+        UIDownloadListCell* r = downloadRow(running->bundleID);
+        return r && r->status->text() != QStringLiteral("已暂停");
+    }, 5000)) << describeScreen().toStdString();
+    EXPECT_EQ(downloadRow(paused->bundleID)->status->text(), QStringLiteral("已暂停"));
+    EXPECT_FALSE(asked(QStringLiteral("/packages/%1").arg(paused->ID))) << "the paused download went on";
+    EXPECT_TRUE(seeStep(QStringLiteral("resumed-on-wifi")));
 }
 
 }  // namespace

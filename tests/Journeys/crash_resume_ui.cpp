@@ -25,18 +25,20 @@
 
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
-#include "Download/PartialFile.h"
 #include "Model/AppInfoLite.h"
-#include "Platform/Core/PropertyList.h"
 #include "Platform/Core/Sandbox.h"
 #include "UI/List/AppListCell.h"
 #include "UI/Manage/UIDownloadListCell.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/DownloadSteps.h"
 #include "support/JourneyFixture.h"
 
 namespace {
 
+using journey::bytesOnDisk;
 using journey::Match;
+using journey::packageRequests;
+using journey::partialFiles;
 using testsupport::waitUntil;
 
 constexpr const char* kHomeVariable = "YOQUEL_JOURNEY_CRASH_HOME";
@@ -44,47 +46,6 @@ constexpr const char* kPortalVariable = "YOQUEL_JOURNEY_CRASH_PORTAL";
 constexpr int kTrickleBeforeKill = 160 * 1024;  // bytes a second: the kill lands mid-transfer
 constexpr int kTrickleAfterRestart = 1536 * 1024;
 constexpr qint64 kGrownBytes = 256 * 1024;  // each partial file holds at least this much before the kill
-
-QString partialFolder() { return platform::sandbox::cachesPath() + QStringLiteral("/tempData"); }
-
-// Where each partial download resumes: the bytes its status file claims, bounded by the partial file.
-std::map<QString, qint64> bytesOnDisk() {
-    std::map<QString, qint64> out;
-    for (const QFileInfo& f : QDir(partialFolder()).entryInfoList(QDir::Files)) {
-        const QString status = platform::sandbox::cachesPath() + QStringLiteral("/statusCache/") + f.fileName();
-        const std::optional<QVariant> v = platform::plist::readFile(status);
-        const qint64 claimed = v ? download::resumableBytes(v->toMap()) : 0;
-        out[f.fileName()] = std::min(claimed, f.size());
-    }
-    return out;
-}
-
-// The partial files and their sizes.
-std::map<QString, qint64> partialFiles() {
-    std::map<QString, qint64> out;
-    for (const QFileInfo& f : QDir(partialFolder()).entryInfoList(QDir::Files)) out[f.fileName()] = f.size();
-    return out;
-}
-
-// The package requests in the portal's log: path and the first byte asked for (0 without a Range).
-QList<QPair<QString, qint64>> packageRequests(const testsupport::PortalSim& sim) {
-    static const QRegularExpression range(QStringLiteral("^bytes=(\\d+)-"));
-    QList<QPair<QString, qint64>> out;
-    for (const QJsonValue& v : sim.requestLog()) {
-        const QJsonObject entry = v.toObject();
-        const QString path = entry.value(QStringLiteral("path")).toString();
-        if (!path.startsWith(QStringLiteral("/packages/"))) continue;
-        qint64 from = 0;
-        const QJsonObject headers = entry.value(QStringLiteral("headers")).toObject();
-        for (auto it = headers.begin(); it != headers.end(); ++it) {
-            if (it.key().compare(QStringLiteral("Range"), Qt::CaseInsensitive) != 0) continue;
-            const QRegularExpressionMatch m = range.match(it.value().toString());
-            if (m.hasMatch()) from = m.captured(1).toLongLong();
-        }
-        out.append({path, from});
-    }
-    return out;
-}
 
 QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); }
 
@@ -154,11 +115,7 @@ protected:
         settle(300);
     }
     UIDownloadListCell* downloadRow(const QString& bundleId) const {
-        for (ui::View* v : visibleViews()) {
-            auto* c = qobject_cast<UIDownloadListCell*>(v);
-            if (c && c->bindApp() && c->bindApp()->bundleID == bundleId) return c;
-        }
-        return nullptr;
+        return journey::downloadRow(visibleViews(), bundleId);
     }
 };
 
@@ -342,8 +299,8 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("count"), 0},
                              {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
-    ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi());
     ASSERT_TRUE(startClient());
+    ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
     const QStringList names = queueTwoSmallDownloads();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] {
@@ -392,12 +349,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     // Wi-Fi comes (the window's network menu switches the same way): the held one asks from its bytes on disk.
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
     const QString runningPath = QStringLiteral("/packages/%1").arg(running->ID);
-    const auto asked = [&](const QString& path) {
-        for (const auto& [p, from] : packageRequests(sim)) {
-            if (p.startsWith(path)) return std::optional<qint64>(from);
-        }
-        return std::optional<qint64>();
-    };
+    const auto asked = [&](const QString& path) { return journey::firstAskedFrom(sim, path); };
     ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, 20000))
         << "the held download does not go on when Wi-Fi comes";
     EXPECT_EQ(*asked(runningPath), onDisk.at(running->getSaveFileName()));

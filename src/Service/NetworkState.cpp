@@ -16,7 +16,8 @@ SandboxScoped<NetworkState>& holder() {
 }
 
 void postStateChanged() {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(NetworkState::kStateChangedNotification));
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(NetworkState::kStateChangedNotification));
 }
 
 }  // namespace

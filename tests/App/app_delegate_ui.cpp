@@ -88,9 +88,12 @@ TEST_F(DelegateTest, WifiOnlyRuleDecidesWhetherADownloadMayStart) {
         bool mayStart;
     };
     const Case cases[] = {
-        {false, NetworkStatus::ReachableViaWWAN, true, true}, {false, NetworkStatus::ReachableViaWiFi, true, true},
-        {true, NetworkStatus::ReachableViaWiFi, true, true},  {true, NetworkStatus::ReachableViaWWAN, true, false},
-        {true, NetworkStatus::NotReachable, true, false},     {true, NetworkStatus::ReachableViaWWAN, false, true},
+        {false, NetworkStatus::ReachableViaWWAN, true, true},
+        {false, NetworkStatus::ReachableViaWiFi, true, true},
+        {true, NetworkStatus::ReachableViaWiFi, true, true},
+        {true, NetworkStatus::ReachableViaWWAN, true, false},
+        {true, NetworkStatus::NotReachable, true, false},
+        {true, NetworkStatus::ReachableViaWWAN, false, true},
         {true, NetworkStatus::NotReachable, false, true},
     };
     for (const Case& c : cases) {
@@ -111,7 +114,8 @@ TEST_F(DelegateTest, DownloadsHeldByTheWifiOnlyRuleGoOnWhenWifiComesTheUsersPaus
     SilentServer server;
     using S = LocalAppInfo::Status;
     AppSetting::sharedSetting().setOnlyWifi(true);
-    const std::pair<int, S> saved[] = {{41, S::Downloading}, {42, S::WaitingDownload}, {43, S::DownloadPaused}};
+    const std::pair<int, S> saved[] = {
+        {41, S::Downloading}, {42, S::WaitingDownload}, {43, S::DownloadPaused}};
     for (const auto& [id, status] : saved) {
         auto a = app(id, server.url(id));
         a->status = status;

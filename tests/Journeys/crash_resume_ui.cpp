@@ -3,9 +3,10 @@
 // Quit: a download running at the quit is held at a start on mobile data (Wi-Fi only is on) and goes on by
 // itself from its bytes on disk when Wi-Fi comes; one the user paused stays paused.
 //
-// A real kill needs a process: the test runs this program again as its child (CrashResumeJourneyChild, skipped
-// unless the environment names the shared home and the portal), which starts the client and the two downloads
-// by taps. The parent kills it once both partial files have grown, then starts the client itself on that home.
+// A real kill needs a process: the test runs this program again as its child (CrashResumeJourneyChild,
+// skipped unless the environment names the shared home and the portal), which starts the client and the two
+// downloads by taps. The parent kills it once both partial files have grown, then starts the client itself on
+// that home.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -83,25 +84,31 @@ protected:
         QStringList names;
         [&] {
             ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
-            ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
+            ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐")))
+                << describeScreen().toStdString();
             QList<AppListCell*> small;
-            ASSERT_TRUE(waitUntil([&] {
-                small.clear();
-                for (ui::View* v : visibleViews()) {
-                    auto* c = qobject_cast<AppListCell*>(v);
-                    if (c && c->appInfoLite() && c->appInfoLite()->size > 0 && c->appInfoLite()->size <= 40 &&
-                        c->convertRectToView(c->bounds(), nullptr).bottom() <= window()->bounds().height() - 49)
-                        small.append(c);
-                }
-                return small.size() >= 2;
-            }, 20000)) << describeScreen().toStdString();
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    small.clear();
+                    for (ui::View* v : visibleViews()) {
+                        auto* c = qobject_cast<AppListCell*>(v);
+                        if (c && c->appInfoLite() && c->appInfoLite()->size > 0 &&
+                            c->appInfoLite()->size <= 40 &&
+                            c->convertRectToView(c->bounds(), nullptr).bottom() <=
+                                window()->bounds().height() - 49)
+                            small.append(c);
+                    }
+                    return small.size() >= 2;
+                },
+                20000))
+                << describeScreen().toStdString();
             settle(600);
             for (int i = 0; i < 2; ++i) {
                 const QString name = small.at(i)->appInfoLite()->name;
                 ASSERT_TRUE(tapView(small.at(i)->down));
-                EXPECT_TRUE(waitUntil([&] {
-                    return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name));
-                }, 5000));
+                EXPECT_TRUE(waitUntil(
+                    [&] { return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name)); },
+                    5000));
                 names << name;
             }
         }();
@@ -226,7 +233,9 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
             if (!asked.startsWith(path)) continue;
             EXPECT_GT(from, 0) << asked.toStdString() << " started again from 0";
             EXPECT_LE(from, atKill.at(name)) << asked.toStdString();
-            if (first) EXPECT_EQ(from, onDisk.at(name)) << asked.toStdString() << " is not asked from the bytes on disk";
+            if (first)
+                EXPECT_EQ(from, onDisk.at(name))
+                    << asked.toStdString() << " is not asked from the bytes on disk";
             first = false;
             resumed = from > 0;
         }
@@ -297,17 +306,22 @@ std::shared_ptr<LocalAppInfo> queuedApp(const QString& name) {
 // disk; the paused one stays paused and asks nothing.
 TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePausedOneStays) {
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
-    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("count"), 0},
+    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
+                             {QStringLiteral("count"), 0},
                              {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
     ASSERT_TRUE(startClient());
     ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
     const QStringList names = queueTwoSmallDownloads();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] {
-        const auto files = partialFiles();
-        return files.size() == 2 && std::all_of(files.begin(), files.end(),
-                                                [](const auto& f) { return f.second >= kGrownBeforeQuit; });
-    }, 60000)) << "the downloads do not grow";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto files = partialFiles();
+            return files.size() == 2 && std::all_of(files.begin(), files.end(), [](const auto& f) {
+                       return f.second >= kGrownBeforeQuit;
+                   });
+        },
+        60000))
+        << "the downloads do not grow";
     const std::shared_ptr<LocalAppInfo> running = queuedApp(names.at(0));
     const std::shared_ptr<LocalAppInfo> paused = queuedApp(names.at(1));
     ASSERT_TRUE(running && paused);
@@ -320,10 +334,13 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     UIDownloadListCell* row = downloadRow(paused->bundleID);
     ASSERT_TRUE(row) << describeScreen().toStdString();
     ASSERT_TRUE(tapView(row->operatorButton));
-    ASSERT_TRUE(waitUntil([&] {
-        UIDownloadListCell* r = downloadRow(paused->bundleID);
-        return r && r->status->text() == QStringLiteral("已暂停");
-    }, 5000)) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            UIDownloadListCell* r = downloadRow(paused->bundleID);
+            return r && r->status->text() == QStringLiteral("已暂停");
+        },
+        5000))
+        << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("one-paused")));
     quitClient();
     const std::map<QString, qint64> onDisk = bytesOnDisk();
@@ -339,24 +356,31 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0) << "a download runs on mobile data";
     EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
     for (const auto& app : {running, paused}) {
-        ASSERT_TRUE(waitUntil([&] {
-            UIDownloadListCell* r = downloadRow(app->bundleID);
-            return r && r->status->text() == QStringLiteral("已暂停");
-        }, 5000)) << app->name.toStdString() << describeScreen().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                UIDownloadListCell* r = downloadRow(app->bundleID);
+                return r && r->status->text() == QStringLiteral("已暂停");
+            },
+            5000))
+            << app->name.toStdString() << describeScreen().toStdString();
     }
     EXPECT_TRUE(seeStep(QStringLiteral("held-on-mobile-data")));
 
-    // Wi-Fi comes (the window's network menu switches the same way): the held one asks from its bytes on disk.
+    // Wi-Fi comes (the window's network menu switches the same way): the held one asks from its bytes on
+    // disk.
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
     const QString runningPath = QStringLiteral("/packages/%1").arg(running->ID);
     const auto asked = [&](const QString& path) { return journey::firstAskedFrom(sim, path); };
     ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, 20000))
         << "the held download does not go on when Wi-Fi comes";
     EXPECT_EQ(*asked(runningPath), onDisk.at(running->getSaveFileName()));
-    ASSERT_TRUE(waitUntil([&] {
-        UIDownloadListCell* r = downloadRow(running->bundleID);
-        return r && r->status->text() != QStringLiteral("已暂停");
-    }, 5000)) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            UIDownloadListCell* r = downloadRow(running->bundleID);
+            return r && r->status->text() != QStringLiteral("已暂停");
+        },
+        5000))
+        << describeScreen().toStdString();
     EXPECT_EQ(downloadRow(paused->bundleID)->status->text(), QStringLiteral("已暂停"));
     EXPECT_FALSE(asked(QStringLiteral("/packages/%1").arg(paused->ID))) << "the paused download went on";
     EXPECT_TRUE(seeStep(QStringLiteral("resumed-on-wifi")));

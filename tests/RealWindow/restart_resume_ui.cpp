@@ -6,9 +6,9 @@
 #include "App/MasterViewController.h"
 #include "Download/LocalAppInfo.h"
 #include "Download/TDownloadQueue.h"
+#include "RealWindow/support/RealWindowTest.h"
 #include "Service/AppSetting.h"
 #include "UI/Widgets/HUDView.h"
-#include "RealWindow/support/RealWindowTest.h"
 #include "support/DownloadSteps.h"
 
 namespace {
@@ -31,7 +31,8 @@ protected:
 
 TEST_F(RestartWindow, ADownloadRunningAtTheQuitResumesByItselfAfterTheRestart) {
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
-    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("count"), 0},
+    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
+                             {QStringLiteral("count"), 0},
                              {QStringLiteral("trickleBytesPerSec"), kTrickleBytesPerSec}});
     ASSERT_TRUE(startClient());
     ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
@@ -41,10 +42,13 @@ TEST_F(RestartWindow, ADownloadRunningAtTheQuitResumesByItselfAfterTheRestart) {
     ASSERT_TRUE(waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 10000));
     closeGuide();
     ASSERT_TRUE(tapText(QStringLiteral("免费下载"))) << describeScreen().toStdString();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto files = journey::partialFiles();
-        return files.size() == 1 && files.begin()->second >= kGrownBytes;
-    }, 30000)) << "the download does not grow";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto files = journey::partialFiles();
+            return files.size() == 1 && files.begin()->second >= kGrownBytes;
+        },
+        30000))
+        << "the download does not grow";
     EXPECT_TRUE(seeStep(QStringLiteral("downloading")));
 
     quitClient();
@@ -63,15 +67,19 @@ TEST_F(RestartWindow, ADownloadRunningAtTheQuitResumesByItselfAfterTheRestart) {
     const QString path = QStringLiteral("/packages/%1").arg(app->ID);
     ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, 20000))
         << "the download did not go on by itself";
-    EXPECT_EQ(*journey::firstAskedFrom(sim, path), onDisk.begin()->second) << "not asked from the bytes on disk";
+    EXPECT_EQ(*journey::firstAskedFrom(sim, path), onDisk.begin()->second)
+        << "not asked from the bytes on disk";
 
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
     ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
     closeGuide();
-    ASSERT_TRUE(waitUntil([&] {
-        UIDownloadListCell* row = journey::downloadRow(visibleViews(), app->bundleID);
-        return row && !row->status->text().isEmpty() && row->status->text() != QStringLiteral("已暂停");
-    }, 10000)) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            UIDownloadListCell* row = journey::downloadRow(visibleViews(), app->bundleID);
+            return row && !row->status->text().isEmpty() && row->status->text() != QStringLiteral("已暂停");
+        },
+        10000))
+        << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("resumed")));
 }
 

@@ -23,13 +23,16 @@
 
 namespace journey {
 
-inline QString partialFolder() { return platform::sandbox::cachesPath() + QStringLiteral("/tempData"); }
+inline QString partialFolder() {
+    return platform::sandbox::cachesPath() + QStringLiteral("/tempData");
+}
 
 // Where each partial download resumes: the bytes its status file claims, bounded by the partial file.
 inline std::map<QString, qint64> bytesOnDisk() {
     std::map<QString, qint64> out;
     for (const QFileInfo& f : QDir(partialFolder()).entryInfoList(QDir::Files)) {
-        const QString status = platform::sandbox::cachesPath() + QStringLiteral("/statusCache/") + f.fileName();
+        const QString status =
+            platform::sandbox::cachesPath() + QStringLiteral("/statusCache/") + f.fileName();
         const std::optional<QVariant> v = platform::plist::readFile(status);
         const qint64 claimed = v ? download::resumableBytes(v->toMap()) : 0;
         out[f.fileName()] = std::min(claimed, f.size());

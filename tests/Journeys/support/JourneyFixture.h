@@ -45,8 +45,9 @@ protected:
     // Starts the client as the process entry does and waits until the launch is over (the tab window
     // stands). The home and the stand-in device stay as an earlier run of this test left them.
     ::testing::AssertionResult startClient(int timeoutMs = 20000);
-    // Ends the client as quitting does (the delegate saves the download lists) and drops its window and
-    // process-wide state, keeping the home: startClient() then is a second start on the same phone.
+    // Ends the client as quitting does (the delegate saves the download lists; downloads stop where they
+    // stand, rows and files kept) and drops its window and process-wide state, keeping the home:
+    // startClient() then is a second start on the same phone.
     void quitClient();
     AppDelegate* delegate() const { return delegate_.get(); }
     ApplicationWindow* window() const;

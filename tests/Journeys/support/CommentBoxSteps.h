@@ -10,6 +10,7 @@
 #include "UI/Home/RecommendListCellItem.h"
 #include "UI/Widgets/HUDView.h"
 #include "support/PortalSim.h"
+#include "support/TestSupport.h"
 
 namespace journey {
 
@@ -53,8 +54,11 @@ protected:
         EXPECT_EQ(box->text(), comment);
         EXPECT_TRUE(this->seeStep(QStringLiteral("comment-typed")));
 
-        // A touch beside the box puts the keyboard away and keeps the text.
-        ASSERT_TRUE(this->tapText(QStringLiteral("给这款应用打分：")));
+        // A touch beside the box (on the avatar above it) puts the keyboard away and keeps the text.
+        const QRectF inWindow = box->convertRectToView(box->bounds(), nullptr);
+        const QPointF beside(inWindow.left() + 25, inWindow.top() - 30);
+        ASSERT_FALSE(this->window()->hitTest(beside)->isDescendantOfView(box));
+        this->tapAt(beside);
         EXPECT_FALSE(box->isEditing()) << "a tap beside the box ends editing";
         EXPECT_EQ(box->text(), comment);
 

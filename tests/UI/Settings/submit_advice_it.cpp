@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -23,8 +23,9 @@ TEST_F(CommentJourney, ATypedCommentAndItsStarsReachThePortal) {
     const QJsonObject post = lastRequest(QStringLiteral("AppGrade.ashx"));
     EXPECT_EQ(PortalSim::fieldValue(post, QStringLiteral("Comment")), comment);
     EXPECT_DOUBLE_EQ(PortalSim::fieldValue(post, QStringLiteral("TotalPoints")).toDouble(), score * 2);
-    EXPECT_TRUE(testsupport::waitUntil([] { return shelltest::toastShown(QStringLiteral("评论成功,下拉刷新查看你的评论结果吧...")); }))
-        << describeScreen().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        return shelltest::toastShown(QStringLiteral("评论成功,下拉刷新查看你的评论结果吧..."));
+    })) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("comment-sent")));
 }
 

@@ -2,8 +2,8 @@
 // Steps of a comment written on an app's detail, as a user does it: a home app's detail, its comment tab,
 // a tap in the box, typing, a tap beside the box (the keyboard goes), a rating, "发表". They take their
 // input from the fixture they are mixed into, so the same steps run offscreen and through a real display.
-#include <QPointer>
 #include <gtest/gtest.h>
+#include <QPointer>
 
 #include "Platform/Ui/StarRatingView.h"
 #include "Platform/Ui/TextView.h"
@@ -19,16 +19,20 @@ class CommentBoxSteps : public Fixture {
 protected:
     // The detail of the first app of the home screen, its first-use guide tapped away.
     ::testing::AssertionResult openHomeAppDetail() {
-        if (!this->waitForText(QStringLiteral("新品推荐"))) return ::testing::AssertionFailure() << "no home screen";
+        if (!this->waitForText(QStringLiteral("新品推荐")))
+            return ::testing::AssertionFailure() << "no home screen";
         RecommendListCellItem* item = nullptr;
-        if (!testsupport::waitUntil([&] { return (item = this->template findVisible<RecommendListCellItem>()) != nullptr; },
-                                    15000))
+        if (!testsupport::waitUntil(
+                [&] { return (item = this->template findVisible<RecommendListCellItem>()) != nullptr; },
+                15000))
             return ::testing::AssertionFailure() << "no app on the home screen";
         if (auto tapped = this->tapView(item->iconView()); !tapped) return tapped;
-        if (!this->waitForText(QStringLiteral("免费下载")) || !this->waitForRequests(QStringLiteral("AppInfoByJson.ashx")))
+        if (!this->waitForText(QStringLiteral("免费下载")) ||
+            !this->waitForRequests(QStringLiteral("AppInfoByJson.ashx")))
             return ::testing::AssertionFailure() << "no detail " << this->describeScreen().toStdString();
         QPointer<HUDView> guide;
-        if (testsupport::waitUntil([&] { return (guide = this->template findVisible<HUDView>()) != nullptr; }, 5000)) {
+        if (testsupport::waitUntil([&] { return (guide = this->template findVisible<HUDView>()) != nullptr; },
+                                   5000)) {
             if (auto tapped = this->tapView(guide); !tapped) return tapped;
             if (!testsupport::waitUntil([&] { return !guide || !guide->window(); }, 5000))
                 return ::testing::AssertionFailure() << "the guide stays after a tap";
@@ -42,8 +46,9 @@ protected:
         ASSERT_TRUE(this->tapText(QStringLiteral("评论")));
         ASSERT_TRUE(this->waitForRequests(QStringLiteral("appcommentlistbyjson.ashx")));
         ui::TextView* box = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return (box = this->template findVisible<ui::TextView>()) != nullptr; }))
-            << this->describeScreen().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return (box = this->template findVisible<ui::TextView>()) != nullptr;
+        })) << this->describeScreen().toStdString();
         this->waitForStill();
 
         ASSERT_TRUE(this->tapView(box));
@@ -72,7 +77,8 @@ protected:
 
         const int before = this->requestCount(QStringLiteral("AppGrade.ashx"));
         ASSERT_TRUE(this->tapText(QStringLiteral("发表")));
-        ASSERT_TRUE(this->waitForRequests(QStringLiteral("AppGrade.ashx"), before + 1)) << this->describeScreen().toStdString();
+        ASSERT_TRUE(this->waitForRequests(QStringLiteral("AppGrade.ashx"), before + 1))
+            << this->describeScreen().toStdString();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/Ui/GestureRecognizer.h"
 
 #include <QGraphicsItem>
+#include <QLineF>
 #include <QPainter>
 
 #include <cmath>
@@ -20,6 +21,8 @@ constexpr qreal kStopSpeed = 0.01;
 // A release faster than this (points per millisecond) decelerates.
 constexpr qreal kFlickSpeed = 0.05;
 constexpr std::int64_t kScrollAnimationMs = 300;
+// An offset this close to a page stands on it (half a device pixel).
+constexpr qreal kOnPageTolerance = 0.25;
 
 // Moves pos by the finger's delta d, at full speed inside [lo, hi] and at the rubber-band fraction
 // outside it, splitting the move where it crosses an edge. Incremental, so an edge that moves mid-drag
@@ -451,7 +454,9 @@ void ScrollView::touchUpWithoutDrag() {
     const QPointF o = contentOffset();
     const bool outside = o.x() < lo.x() || o.x() > hi.x() || o.y() < lo.y() || o.y() > hi.y();
     if (pagingEnabled_) {
-        startPaging(QPointF());
+        // A tap on a view resting on a page moves nothing and ends no deceleration.
+        if (QLineF(pageTarget(QPointF()), o).length() > kOnPageTolerance)
+            startPaging(QPointF());
     } else if (outside && bounces_) {
         decelerating_ = true;
         startDeceleration(QPointF());
@@ -539,7 +544,7 @@ void ScrollView::startDeceleration(const QPointF& velocity) {
     updateIndicators();
 }
 
-void ScrollView::startPaging(const QPointF& velocity) {
+QPointF ScrollView::pageTarget(const QPointF& velocity) const {
     const QSizeF page = bounds().size();
     const QPointF o = contentOffset();
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
@@ -558,8 +563,13 @@ void ScrollView::startPaging(const QPointF& velocity) {
         idx = std::clamp(idx, std::floor(cur), std::ceil(cur));
         return std::clamp(idx * size, std::min(lo, 0.0), std::max(hi, 0.0));
     };
-    const QPointF to(canScrollX() ? target(o.x(), velocity.x(), page.width(), lo.x(), hi.x()) : std::clamp(o.x(), lo.x(), hi.x()),
-                     canScrollY() ? target(o.y(), velocity.y(), page.height(), lo.y(), hi.y()) : std::clamp(o.y(), lo.y(), hi.y()));
+    return QPointF(canScrollX() ? target(o.x(), velocity.x(), page.width(), lo.x(), hi.x()) : std::clamp(o.x(), lo.x(), hi.x()),
+                   canScrollY() ? target(o.y(), velocity.y(), page.height(), lo.y(), hi.y()) : std::clamp(o.y(), lo.y(), hi.y()));
+}
+
+void ScrollView::startPaging(const QPointF& velocity) {
+    const QPointF o = contentOffset();
+    const QPointF to = pageTarget(velocity);
     decelerating_ = true;
     pagingMotion_ = true;
     animFrom_ = o;

@@ -124,6 +124,8 @@ private:
     void panEnded(bool cancelled);
     void startDeceleration(const QPointF& velocity);
     void startPaging(const QPointF& velocity);
+    // The page offset a release with this velocity settles on.
+    QPointF pageTarget(const QPointF& velocity) const;
     void tick();
     void stopMotion();
     void endDeceleration(bool notify);

@@ -235,11 +235,11 @@ bool TextEditingCore::end() {
     if (!view_->isFirstResponder()) return true;
     view_->Responder::resignFirstResponder();
     editing_ = false;
-    if (editor_) {
-        driver_->editingEnds();
-        editor_->clearFocus();
-    }
+    if (editor_) driver_->editingEnds();
+    // The proxy first: losing focus it tells the editor, whose caret then stops. Cleared first, the editor
+    // forgets it had focus and the proxy has no one to tell.
     proxy_->clearFocus();
+    if (editor_) editor_->clearFocus();
     proxy_->setFlag(QGraphicsItem::ItemIsFocusable, false);
     host_->editingDidEnd();
     return true;

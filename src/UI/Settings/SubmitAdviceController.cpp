@@ -36,6 +36,8 @@ void SubmitAdviceController::buildLayout() {
     auto* contact = new ui::TextField(QRectF(10, 170, 300, 36));
     contact->setFont(platform::text::systemFont(15));
     contact->setPlaceholder(QStringLiteral("QQ/邮箱/电话"));
+    // Laid out as the other one-line fields: text and placeholder in the middle of its height.
+    contact->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
     root->addSubview(contact);
     contactContent_ = contact;
 }

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <QGraphicsView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "Platform/Ui/TextView.h"
 #include "Platform/Ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowMouse.h"
 
 namespace {
 
@@ -90,6 +92,20 @@ void compose(QWidget* editor, const QString& preedit, const QString& commit) {
     done.setCommitString(commit);
     QCoreApplication::sendEvent(editor, &done);
 }
+
+// Whether an editor blinks its caret: Qt's editors blink from the focus-in they are sent to the focus-out.
+class CaretWatch : public QObject {
+public:
+    explicit CaretWatch(QWidget* editor) { editor->installEventFilter(this); }
+    bool blinking = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) blinking = true;
+        if (e->type() == QEvent::FocusOut) blinking = false;
+        return false;
+    }
+};
 
 class TextInputTest : public testsupport::SandboxTest {
 protected:
@@ -338,6 +354,49 @@ TEST_F(TextInputTest, ATapWhileEditingMovesTheCaretAndKeepsASelection) {
     EXPECT_EQ(delegate.calls, QStringList({QStringLiteral("shouldBegin"), QStringLiteral("didBegin")}))
         << "placing the caret is no edit";
     view.removeFromSuperview();
+}
+
+TEST_F(TextInputTest, OnlyTheInputThatTakesTheKeysShowsACaret) {
+    // Taps as the mouse gives them (the editors under the pointer get the press too), and keys as the
+    // window gets them. The text view is a screen's second input.
+    ui::TextView view(QRectF(10, 100, 300, 120));
+    window_->addSubview(&view);
+    CaretWatch fieldCaret(field_->editor()), viewCaret(view.editor());
+    QGraphicsView* graphics = window_->graphicsView();
+    const auto tapOn = [&](ui::View* v) {
+        testsupport::mouseTap(graphics, v->convertPointToView(v->bounds().center(), nullptr));
+    };
+    const auto carets = [&] { return QString::fromLatin1("%1%2").arg(fieldCaret.blinking).arg(viewCaret.blinking); };
+
+    tapOn(field_);
+    ASSERT_TRUE(field_->isEditing());
+    EXPECT_EQ(carets(), QStringLiteral("10"));
+    tapOn(&view);
+    ASSERT_TRUE(view.isEditing());
+    EXPECT_EQ(carets(), QStringLiteral("01")) << "the field that gave up the keys stops its caret";
+    QTest::keyClicks(graphics, QStringLiteral("ok"));
+    EXPECT_EQ(view.text(), QStringLiteral("ok"));
+    tapOn(field_);
+    EXPECT_EQ(carets(), QStringLiteral("10"));
+    QTest::keyClicks(graphics, QStringLiteral("go"));
+    EXPECT_EQ(field_->text(), QStringLiteral("go"));
+    EXPECT_EQ(view.text(), QStringLiteral("ok"));
+    // Ended in code (a search sent, a form closed): no caret at all.
+    ASSERT_TRUE(field_->resignFirstResponder());
+    EXPECT_EQ(carets(), QStringLiteral("00"));
+
+    // An input made first responder before it stood in a window (a screen focusing its field as it
+    // loads): a tap on the other input moves the one caret there.
+    view.removeFromSuperview();
+    ui::TextView early(QRectF(10, 100, 300, 120));
+    CaretWatch earlyCaret(early.editor());
+    ASSERT_TRUE(early.becomeFirstResponder());
+    window_->addSubview(&early);
+    tapOn(field_);
+    ASSERT_TRUE(field_->isEditing());
+    EXPECT_FALSE(earlyCaret.blinking);
+    EXPECT_TRUE(fieldCaret.blinking);
+    early.removeFromSuperview();
 }
 
 TEST_F(TextInputTest, AnInputClosedByItsDelegateIsLeftAlone) {

@@ -228,6 +228,38 @@ INSTANTIATE_TEST_SUITE_P(Pages, ScrollViewPagingTest,
                                            PagingCase{"PastTheLastPageStaysOnIt", -900, 20, 640}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScrollViewTest, ATapOnAPagingViewMovesItOnlyWhenItStandsBetweenPages) {
+    // A tap on a pager resting on a page is a tap on its content: no motion, no deceleration calls (a
+    // screen that changes tabs on didEndDecelerating would take the tap for a page turn). A touch that
+    // stopped a page turn half way still lets it settle on a page.
+    struct Case {
+        const char* name;
+        bool stopHalfWay;
+        QStringList calls;
+        qreal x;
+    };
+    const Case cases[] = {
+        {"OnAPage", false, {}, 320},
+        {"StoppedBetweenPages", true, {QStringLiteral("didEndDecelerating(0)")}, 640},
+    };
+    sv->setContentSize(QSizeF(320 * 3, 400));
+    sv->setPagingEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sv->setContentOffset({320, 0});
+        if (c.stopHalfWay) {
+            drag({250, 200}, {130, 200}, 3, 16);
+            ASSERT_TRUE(runUntil([&] { return sv->contentOffset().x() > 500; }));
+            ASSERT_TRUE(sv->isDecelerating());
+        }
+        rec.calls.clear();
+        window->tap({160, 200});
+        runUntil([] { return false; }, 500);
+        EXPECT_EQ(rec.calls, c.calls);
+        EXPECT_EQ(sv->contentOffset(), QPointF(c.x, 0));
+    }
+}
+
 TEST_F(ScrollViewTest, DefaultTimersHoldWhileTheViewMovesAndFireOnceAfter) {
     int defaultFires = 0, commonFires = 0, firedWhileMoving = 0;
     platform::Scheduler::shared().schedule(50, [&] {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +102,41 @@ TEST_F(SubmitAdviceTest, SendsTheFormFieldsAndThanksOnSuccess) {
     ASSERT_FALSE(HintBubble::queue().isEmpty());
     EXPECT_EQ(HintBubble::queue().first()->text(), QStringLiteral("亲，感谢你的建议！"));
     EXPECT_EQ(nav->topViewController(), settings) << "a sent advice closes the screen";
+}
+
+TEST_F(SubmitAdviceTest, ContactPlaceholderAndTypedTextStandInTheMiddleOfTheField) {
+    ui::TextField* contact = advice->contactContent();
+    ASSERT_TRUE(contact->isFirstResponder());
+    QTest::keyClicks(contact->editor(), QStringLiteral("QQ 12345"));
+    ASSERT_EQ(contact->text(), QStringLiteral("QQ 12345"));
+    ASSERT_TRUE(contact->resignFirstResponder());
+    settle();
+    const QImage typed = window->snapshotView(contact);
+    contact->setText(QString());
+    settle();
+    const QImage placeholder = window->snapshotView(contact);
+    const QString kept = contact->placeholder();
+    contact->setPlaceholder(QString());
+    settle();
+    const QImage empty = window->snapshotView(contact);
+    contact->setPlaceholder(kept);
+
+    // The middle of the rows a text inks: where it differs from the field drawn empty; -1 without ink.
+    const auto inkMiddle = [&](const QImage& drawn) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) == empty.pixel(x, y)) continue;
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+        }
+        return top < 0 ? -1.0 : (top + bottom + 1) / 2.0 / window->screenScale();
+    };
+    const qreal middle = contact->bounds().height() / 2;
+    EXPECT_NEAR(inkMiddle(placeholder), middle, 2) << "the placeholder";
+    EXPECT_NEAR(inkMiddle(typed), middle, 2) << "the typed text";
 }
 
 TEST_F(SubmitAdviceTest, PortalAnswersOtherThanSuccess) {

@@ -1,0 +1,29 @@
+// The detail's comment box in a real window: the tap, the keys and the taps that follow come from the X
+// server, and the comment typed there is what the portal receives.
+#include <QJsonObject>
+
+#include "Journeys/support/CommentBoxSteps.h"
+#include "RealWindow/support/RealWindowTest.h"
+
+namespace {
+
+using testsupport::PortalSim;
+
+class CommentBoxWindow : public journey::CommentBoxSteps<realwindow::RealWindowTest> {};
+
+TEST_F(CommentBoxWindow, ACommentTypedThroughTheDisplayReachesThePortal) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(openHomeAppDetail());
+    const QString comment = QStringLiteral("good, really good");
+    qreal score = 0;
+    writeAndSendComment(comment, &score);
+    if (HasFatalFailure()) return;
+
+    const QJsonObject post = lastRequest(QStringLiteral("AppGrade.ashx"));
+    EXPECT_EQ(PortalSim::fieldValue(post, QStringLiteral("Comment")), comment);
+    EXPECT_DOUBLE_EQ(PortalSim::fieldValue(post, QStringLiteral("TotalPoints")).toDouble(), score * 2);
+    EXPECT_TRUE(seeStep(QStringLiteral("comment-sent")));
+}
+
+}  // namespace

@@ -86,6 +86,10 @@ QColor pageBackground(const QColor& own) {
 
 }  // namespace
 
+void WebView::startEngine() {
+    if (webengine::Engine* engine = webEngine()) engine->start();
+}
+
 WebView::WebView(const QRectF& frame) : View(frame) {
     setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
     if (webengine::Engine* engine = webEngine()) {

@@ -300,7 +300,13 @@ void JourneyTest::tapAt(const QPointF& point) {
 }
 
 void JourneyTest::drag(const QPointF& from, const QPointF& to, int steps, int msPerStep, int restMs) {
-    testsupport::mouseDrag(window()->graphicsView(), from, to, steps, msPerStep, restMs);
+    press(from);
+    for (int i = 1; i <= steps; ++i) {
+        testsupport::spinFor(msPerStep);
+        moveTo(from + (to - from) * (qreal(i) / steps));
+    }
+    if (restMs > 0) testsupport::spinFor(restMs);
+    release(to);
     settle();
 }
 

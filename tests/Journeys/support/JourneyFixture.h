@@ -79,9 +79,11 @@ protected:
     QString describeScreen() const;
 
     // ---- input, through the window as the mouse gives it (window points)
-    void press(const QPointF& point);
-    void moveTo(const QPointF& point);
-    void release(const QPointF& point);
+    // The four below are the one way input enters; every helper here is built on them, so a fixture
+    // that sends them another way (through the X server, say) takes all the helpers along.
+    virtual void press(const QPointF& point);
+    virtual void moveTo(const QPointF& point);
+    virtual void release(const QPointF& point);
     void tapAt(const QPointF& point);
     // Taps the centre of a visible text; fails when nothing matches or something else lies on top of it.
     ::testing::AssertionResult tapText(const QString& text, Match match = Match::Exact);
@@ -106,8 +108,8 @@ protected:
                                                           const std::function<void()>& beforeTap = {},
                                                           int timeoutMs = 30000);
     // Keys to the focused text field (tap it first). Any text, Chinese included.
-    void typeText(const QString& text);
-    void pressKey(Qt::Key key);
+    virtual void typeText(const QString& text);
+    virtual void pressKey(Qt::Key key);
 
     // ---- steps
     // Writes test-output/journeys/<Suite>.<Test>/<NN>-<name>.png and checks its labels are legible.

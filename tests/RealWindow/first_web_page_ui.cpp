@@ -148,6 +148,9 @@ TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
     ASSERT_TRUE(waitForText(kReviewTitle, journey::Match::Contains)) << describeScreen().toStdString();
     waitForStill();
     ASSERT_EQ(articleScreen(), nullptr) << "a web page was shown before the first article";
+    // As a user who reads the detail for a moment: the client starts the engine once its launch is over.
+    ASSERT_TRUE(waitUntil([] { return ui::WebView::isEngineStarted(); }, 30000));
+    waitForStill();
 
     QRectF review;
     for (const journey::SeenText& seen : visibleTexts()) {

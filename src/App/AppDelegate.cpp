@@ -17,6 +17,7 @@
 #include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Services/Ui/ShareClient.h"
+#include "Platform/Ui/WebView.h"
 #include "Service/ApiRequests.h"
 #include "Service/AppGlobal.h"
 #include "Service/AppSetting.h"
@@ -149,6 +150,10 @@ void AppDelegate::systemDidLoading() {
     AppGlobal::setBackground(false);
     TApplicationManager::sharedManager().installedApplications(true, nullptr);
     ScreenProtectView::sharedProtectView()->startProctect();
+    // The web engine takes the main thread for a while when it starts (seconds on a busy machine). Left to
+    // the first article, that stall would hold the tap that opens it; it starts once the launch is over and
+    // no list moves instead.
+    webEngineStart_.start(kWebEngineStartMs, false, [] { ui::WebView::startEngine(); }, platform::RunLoopMode::Default);
 }
 
 void AppDelegate::initWeiboKey() {

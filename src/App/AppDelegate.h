@@ -29,6 +29,8 @@ public:
     static constexpr const char* kInstallLinkPrefix = "itms-services://?action=download-manifest&url=";
     // A background task's time before it expires and the states are saved once more.
     static constexpr std::int64_t kBackgroundTaskMs = 600 * 1000;
+    // From the tab window to the web engine's start, while the home lists fill.
+    static constexpr std::int64_t kWebEngineStartMs = 3000;
 
     AppDelegate();
     ~AppDelegate() override;
@@ -88,4 +90,5 @@ private:
     QPointer<ui::AlertView> upgradeAlert_;
     platform::NotificationObserver networkObserver_;
     platform::Timer backgroundTask_;
+    platform::Timer webEngineStart_;
 };

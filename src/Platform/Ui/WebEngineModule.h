@@ -79,6 +79,8 @@ struct Setup {
 class Engine {
 public:
     virtual std::unique_ptr<Page> createPage(PageClient* client) = 0;
+    // Starts the engine without a page (the first page starts it otherwise).
+    virtual void start() = 0;
 
 protected:
     ~Engine() = default;

@@ -86,10 +86,26 @@ QColor pageBackground(const QColor& own) {
 
 }  // namespace
 
+namespace {
+bool g_engineStarted = false;
+}
+
+void WebView::startEngine() {
+    if (webengine::Engine* engine = webEngine()) {
+        engine->start();
+        g_engineStarted = true;
+    }
+}
+
+bool WebView::isEngineStarted() {
+    return g_engineStarted;
+}
+
 WebView::WebView(const QRectF& frame) : View(frame) {
     setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
     if (webengine::Engine* engine = webEngine()) {
         page_ = engine->createPage(this);
+        g_engineStarted = true;
         page_->setBackgroundColor(Qt::white);
     }
 }

@@ -75,6 +75,13 @@ public:
     explicit WebView(const QRectF& frame = QRectF());
     ~WebView() override;
 
+    // Loads the web module and starts its engine, which otherwise happens with the first web view and
+    // holds the main thread for a while (seconds on a busy machine). Costs the engine's memory from then
+    // on. Main thread only.
+    static void startEngine();
+    // Whether the engine has started (by startEngine or a first web view).
+    static bool isEngineStarted();
+
     WebViewDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
 

@@ -18,7 +18,9 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QSet>
 #include <QWindowStateChangeEvent>
@@ -35,6 +37,23 @@ QHash<const QGraphicsScene*, Window*>& sceneRegistry() {
 }
 
 bool g_tallScreen = false;
+
+// A web page reaches the window as a GL texture, so a window that shows one composes through GL. Qt makes
+// a window that was not made that way anew when its first page arrives, and the display shows black until
+// the new one has drawn. Where the display gives the web engine its GL (the shared contexts it asks for
+// exist), the windows compose through GL from the start. Qt decides that once, at the first widget, from
+// its environment switch, so the switch is set before the first window's widgets exist and stays set.
+void composeThroughGlFromTheStart() {
+    static const bool decided = [] {
+        const QString platform = QGuiApplication::platformName();
+        const bool onADisplay = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+        if (onADisplay && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) &&
+            QOpenGLContext::globalShareContext() && !qEnvironmentVariableIsSet("QT_WIDGETS_RHI"))
+            qputenv("QT_WIDGETS_RHI", "1");
+        return true;
+    }();
+    Q_UNUSED(decided);
+}
 
 // The level above modal screens: only its subviews take touches.
 class OverlayLevel : public View {
@@ -265,6 +284,7 @@ void Window::setTallScreen(bool tall) { g_tallScreen = tall; }
 Window::Window(bool tall, qreal scale)
     : View(QRectF(0, 0, kScreenWidth, tall || mainScreenSize().height() > kScreenHeight ? kTallScreenHeight : kScreenHeight)),
       d(std::make_unique<Impl>()), scale_(scale > 0 ? scale : 2.0) {
+    composeThroughGlFromTheStart();
     const QRectF b = bounds();
     d->scene = std::make_unique<WindowScene>(b);
     d->scene->setItemIndexMethod(QGraphicsScene::NoIndex);

@@ -129,12 +129,15 @@ class DecodeQueue : public QObject {
 public:
     explicit DecodeQueue(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(2); }
     ~DecodeQueue() override {
+        std::vector<std::shared_ptr<Decode>> running;
         {
             std::lock_guard lock(mutex_);
             queued_.clear();
-            for (const std::shared_ptr<Decode>& decode : running_)
-                decode->stop.request_stop();
+            running = running_;
         }
+        // Stopped outside the lock: a stop runs the token's callbacks here, and one may come back to the queue.
+        for (const std::shared_ptr<Decode>& decode : running)
+            decode->stop.request_stop();
         pool_.clear();
         pool_.waitForDone();
     }
@@ -150,8 +153,13 @@ public:
     }
 
     void abandon(const std::shared_ptr<Decode>& decode) {
-        std::lock_guard lock(mutex_);
-        if (std::erase(queued_, decode) == 0)
+        bool wasQueued = false;
+        {
+            std::lock_guard lock(mutex_);
+            wasQueued = std::erase(queued_, decode) > 0;
+        }
+        // A stop runs the token's callbacks on this thread; one may come back to the queue.
+        if (!wasQueued)
             decode->stop.request_stop();
     }
 

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
+#include <thread>
 
 #include "Platform/Ui/Button.h"
 #include "Service/KVDataCacheManager.h"
@@ -36,6 +42,10 @@ public:
                 std::unique_lock lock(s->mutex);
                 s->started.append(address);
                 s->held.append(address);
+                // Runs on the thread that asks the decode to stop, as that thread asks.
+                std::function<void()> onStop = s->onStop.value(address);
+                std::optional<std::stop_callback<std::function<void()>>> callback;
+                if (onStop) callback.emplace(stop, std::move(onStop));
                 s->changed.wait(lock, stop, [&] { return s->open || s->released.contains(address); });
                 s->held.removeOne(address);
                 if (stop.stop_requested()) s->stopped.append(address);
@@ -61,6 +71,11 @@ public:
         std::lock_guard lock(state_->mutex);
         return state_->stopped.contains(url.toString());
     }
+    // Registers, on the decode of url when the gate holds it, a stop callback that does `what`.
+    void onStop(const QUrl& url, std::function<void()> what) {
+        std::lock_guard lock(state_->mutex);
+        state_->onStop.insert(url.toString(), std::move(what));
+    }
     void release(const QUrl& url) {
         std::lock_guard lock(state_->mutex);
         state_->released.append(url.toString());
@@ -75,6 +90,7 @@ private:
         QStringList held;
         QStringList released;
         QStringList stopped;
+        QHash<QString, std::function<void()>> onStop;
         bool open = false;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -295,6 +311,38 @@ TEST_F(PictureDecodeTest, ADecodeNobodyWaitsForIsStoppedAndItsPictureStillShowsL
         delete next;
         delete view;
     }
+}
+
+// Stopping a decode runs its token's callbacks on the stopping thread; one that comes back to the queue
+// (here: it lets go of another view's picture) finds the queue free. Were it still locked, the main thread
+// would wait for itself: the watchdog ends the program instead of leaving it hung.
+TEST_F(PictureDecodeTest, AStopCallbackThatComesBackToTheQueueDoesNotHangIt) {
+    testsupport::StreamingReplyServer server(picture(jpeg(Qt::red)));
+    DecodeGate gate;
+    const QUrl first = server.url(QStringLiteral("/img/shot/first.jpg"));
+    const QUrl second = server.url(QStringLiteral("/img/shot/second.jpg"));
+    ui::ImageView* firstView = addView(QRectF(0, 0, 200, 150));
+    ui::ImageView* secondView = addView(QRectF(0, 160, 200, 150));
+    gate.onStop(first, [secondView] { UIImageViewKVWebCache::cancelCurrentImageLoad(secondView); });
+    UIImageViewKVWebCache::setImageWithURL(firstView, first, placeholder);
+    UIImageViewKVWebCache::setImageWithURL(secondView, second, placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.isHeld(first) && gate.isHeld(second); }, 20000));
+
+    std::atomic<bool> returned = false;
+    std::jthread watchdog([&returned](std::stop_token stop) {
+        for (int i = 0; i < 300 && !stop.stop_requested(); ++i) {
+            if (returned) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (returned || stop.stop_requested()) return;
+        std::fprintf(stderr, "stopping a decode hung: its stop callback waits for the queue's lock\n");
+        std::_Exit(1);
+    });
+    UIImageViewKVWebCache::cancelCurrentImageLoad(firstView);
+    returned = true;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate.wasStopped(first) && gate.wasStopped(second); }, 20000));
+    EXPECT_EQ(firstView->image(), placeholder);
+    EXPECT_EQ(secondView->image(), placeholder);
 }
 
 // A table reloaded asks its rows again for the addresses they wait for: their decodes carry on.

@@ -324,6 +324,7 @@ public:
     std::unique_ptr<Page> createPage(PageClient* client) override {
         return std::make_unique<PageImpl>(profile(), client);
     }
+    void start() override { profile(); }
 
 private:
     // Made with the first page, which starts the engine: the schemes are registered by then.

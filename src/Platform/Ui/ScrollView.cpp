@@ -117,6 +117,15 @@ bool stepAxis(qreal& pos, qreal& vel, qreal lo, qreal hi, qreal rate, bool bounc
 qreal easeOut(qreal t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
 qreal easeInOut(qreal t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
 
+// An offset on a whole page (or the last offset) of one axis, within the content.
+bool onPage(qreal pos, qreal size, qreal lo, qreal hi) {
+    if (pos < lo - 0.5 || pos > hi + 0.5)
+        return false;
+    if (size <= 0 || std::abs(pos - hi) < 0.5)
+        return true;
+    return std::abs(pos / size - std::round(pos / size)) * size < 0.5;
+}
+
 }  // namespace
 
 // The drag: begins when the finger moved past its hysteresis along an axis this view can scroll.
@@ -451,7 +460,13 @@ void ScrollView::touchUpWithoutDrag() {
     const QPointF o = contentOffset();
     const bool outside = o.x() < lo.x() || o.x() > hi.x() || o.y() < lo.y() || o.y() > hi.y();
     if (pagingEnabled_) {
-        startPaging(QPointF());
+        // Only a view a touch stopped between pages settles: one resting on its page did not move, and
+        // its delegate hears of no deceleration (a touch that drags a list inside it is no swipe of it).
+        const QSizeF page = bounds().size();
+        const bool resting = onPage(o.x(), page.width(), std::min(lo.x(), 0.0), std::max(hi.x(), 0.0)) &&
+                             onPage(o.y(), page.height(), std::min(lo.y(), 0.0), std::max(hi.y(), 0.0));
+        if (!resting)
+            startPaging(QPointF());
     } else if (outside && bounces_) {
         decelerating_ = true;
         startDeceleration(QPointF());

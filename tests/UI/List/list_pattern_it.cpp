@@ -129,11 +129,12 @@ public:
     // The list knows how long a full page is (rank batches and comment pages are as long as the portal
     // makes them).
     virtual bool knowsPageSize() const { return true; }
-};    // Page `page` of the list with only `rows` records.
+    // Page `page` of the list with only `rows` records.
     virtual QByteArray partReply(int page, int rows) const {
         Q_UNUSED(rows);
         return goodReply(page);
     }
+};
 
 class AppListSubject : public Subject {
 public:
@@ -469,7 +470,7 @@ TEST_P(EachList, AsksOnePageAtATimeAndNonePastItsLastPage) {
         server->setResponder([s, lastRows, full](const QByteArray& request) {
             const int page = askedPage(request);
             const bool pastLast = page > 2 || (page == 2 && request.contains("currentlimit=") &&
-                                               !request.contains("currentlimit=" + QByteArray::number(full)));
+                                               !request.contains(QByteArray("currentlimit=").append(QByteArray::number(full))));
             return std::make_pair(200, pastLast ? s->partReply(page, 0)
                                                 : page == 2 ? s->partReply(2, lastRows) : s->goodReply(page));
         });

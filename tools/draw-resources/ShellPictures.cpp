@@ -165,9 +165,9 @@ struct GuideSpot {
 
 const GuideSpot kGuideSpots[] = {
     {QPointF(278, 132), 26, false, false},   // hot attention: a topic's follow button
-    {QPointF(272, 186), 28, false, false},   // album keeping: an album's keep button
+    {QPointF(287, 117), 22, false, false},   // album keeping: the first card's keep button (star)
     {QPointF(160, 118), 34, true, false},    // management: swipe a row for its actions
-    {QPointF(286, 42), 24, false, false},    // hot attention list: the follow button in the bar
+    {QPointF(160, 116), 44, true, false},    // hot attention list: swipe the first topic open to follow it
     {QPointF(160, 458), 30, false, true},    // app detail: the download button in the bottom bar
     {QPointF(160, 128), 34, true, false},    // favourites: swipe a row to remove it
 };

@@ -295,8 +295,10 @@ void CategoryAppDetailVC::viewDidLoad() {
     appRank_->initListViewWithRank();
 
     if (category_ == 1 || category_ == 3) {
-        const QRectF vf = view()->frame();
-        auto* menu = new CategoryMenuView(QRectF(ui::kScreenWidth, vf.y(), vf.width(), vf.height() - 94),
+        // At the top of the view, under the navigation bar: the view's frame is not settled yet (it still
+        // starts under the status bar), and its y would push the menu into the tab bar.
+        const QRectF vb = view()->bounds();
+        auto* menu = new CategoryMenuView(QRectF(ui::kScreenWidth, vb.y(), vb.width(), vb.height() - 94),
                                           category_ == 1 ? CategoryViewController::getGameCategorys()
                                                          : CategoryViewController::getSoftCategorys());
         menu->setDelegate(this);

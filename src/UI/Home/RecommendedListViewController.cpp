@@ -17,6 +17,7 @@
 #include "Service/SharedFunctions.h"
 #include "UI/List/AppListCell.h"
 #include "UI/List/ListCommon.h"
+#include "UI/List/TabBarRule.h"
 #include "UI/Widgets/ScreenRoutes.h"
 
 namespace {
@@ -70,6 +71,7 @@ void RecommendedListViewController::viewDidLoad() {
 
     list_.setTable(table);
     list_.setCacheKey(cacheKey());
+    list_.setPaging(ListPaging{0, -1, kPageSize});
     list_.setRequestBuilder([this](const ListAsk& ask) { return requestWithString(QString::fromLatin1(kEndpoint), ask); });
     list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppInfoLite>>> {
         const std::optional<QJsonArray> items = list_reply::arrayIn(bytes, QStringLiteral("AppItems"));
@@ -79,6 +81,7 @@ void RecommendedListViewController::viewDidLoad() {
             if (!item.isObject()) continue;
             if (auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject())) page.rows.append(app);
         }
+        page.records = int(items->size());
         return page;
     });
     list_.setOnRowsChanged([this] {
@@ -141,7 +144,7 @@ std::shared_ptr<platform::HttpRequest> RecommendedListViewController::requestWit
     request->addPostValue(QStringLiteral("platform"), QStringLiteral("iphone"));
     for (auto it = currentCondition_.begin(); it != currentCondition_.end(); ++it)
         request->addPostValue(it.key(), it.value().toString());
-    request->addPostValue(QStringLiteral("pagesize"), QStringLiteral("10"));
+    request->addPostValue(QStringLiteral("pagesize"), QString::number(kPageSize));
     if (!ask.isFirstPage()) request->addPostValue(QStringLiteral("currentpage"), QString::number(ask.page));
     return request;
 }
@@ -178,7 +181,13 @@ void RecommendedListViewController::didSelectRowAtIndexPath(ui::TableView* table
 }
 
 void RecommendedListViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    QPointer<RecommendedListViewController> self(this);
     if (tableView_) tableView_->exScrollViewDidScroll(scrollView);
+    if (!self) return;
+    // Shared by every full list: the tab bar leaves as the user drags towards the end, so the last row
+    // can come out from under it.
+    static TabBarRuleState rule;
+    applyTabBarRule(rule, scrollView);
 }
 
 void RecommendedListViewController::scrollViewDidEndDragging(ui::ScrollView* scrollView, bool willDecelerate) {

@@ -27,6 +27,7 @@ class RecommendedListViewController : public ui::ViewController,
 public:
     static constexpr const char* kCacheKeyPrefix = "recommendedlist";
     static constexpr const char* kEndpoint = "applistbyjson.ashx";
+    static constexpr int kPageSize = 10;
 
     // initWithItem: the section's condition (form pairs of the request).
     explicit RecommendedListViewController(const QJsonObject& condition);

@@ -28,7 +28,12 @@ UIAppListView::UIAppListView(const QRectF& frame, const QString& requestUrl)
     appResource_.setDelegate(this);
 
     list_.setTable(listTable_);
-    if (isRankList()) list_.setPaging(ListPaging{kRankRowLimit, -1});
+    // Rank batches are as long as the portal makes them: only an empty one ends that list.
+    if (isRankList()) {
+        list_.setPaging(ListPaging{kRankRowLimit, -1, 0});
+    } else {
+        list_.setPaging(ListPaging{0, -1, appResource_.pageSize.toInt()});
+    }
     list_.setReader([](const QByteArray& bytes) -> std::optional<ListPage<std::shared_ptr<AppInfoLite>>> {
         const std::optional<QJsonArray> items = list_reply::itemsOrArray(bytes, QStringLiteral("AppItems"));
         if (!items) return std::nullopt;
@@ -37,6 +42,7 @@ UIAppListView::UIAppListView(const QRectF& frame, const QString& requestUrl)
             if (!item.isObject()) continue;
             if (auto app = AppInfoParser::appInfoLiteFromDictionary(item.toObject())) page.rows.append(app);
         }
+        page.records = int(items->size());
         // The cache keeps the item array alone, whatever held it.
         page.cacheBytes = QJsonDocument(*items).toJson(QJsonDocument::Compact);
         return page;

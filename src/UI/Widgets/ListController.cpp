@@ -140,7 +140,7 @@ bool ListLoader::nextPage() {
     ask.kind = ListAsk::NextPage;
     ask.page = currentPage_ + 1;
     ask.fromRow = rowCount();
-    if ((paging_.rowLimit > 0 && ask.fromRow >= paging_.rowLimit) || isListEnded()) {
+    if ((paging_.rowLimit > 0 && ask.fromRow >= paging_.rowLimit) || isListEnded() || tookLastPage_) {
         finish(ListEnd::NotSent, ask);
         return false;
     }
@@ -199,6 +199,7 @@ void ListLoader::restart() {
     currentPage_ = 1;
     currentLimit_ = 0;
     hasFirstPage_ = false;
+    tookLastPage_ = false;
     rowsChanged();
 }
 
@@ -231,6 +232,8 @@ void ListLoader::accept(const QByteArray& body) {
         currentPage_ = ask.page;
         currentLimit_ = ask.fromRow;
     }
+    // Past a short or empty page the portal has nothing more; asking on would only count pages up.
+    tookLastPage_ = records <= 0 || (paging_.pageSize > 0 && records < paging_.pageSize);
     if (paging_.pagerOnAbove >= 0) {
         if (UIExtendedTableView* table = table_.data()) table->setSupportPager(records > paging_.pagerOnAbove);
     }

@@ -15,7 +15,8 @@
 //     its own).
 // Then it calls firstLoad() when its view is built, refresh() and nextPage() from the table's triggers,
 // answers the table's busy question with isRequesting(), restart() when its query changes, and shows
-// rows(). Every end of a request (taken, refused, failed, cancelled, or nothing sent) hides the mask and
+// rows(). One request runs at a time, and no page is asked past a short or empty one until page 1 comes
+// again. Every end of a request (taken, refused, failed, cancelled, or nothing sent) hides the mask and
 // tells the table, so no look outlives its request; a refused or failed page changes neither rows, cache
 // nor counter. Destroying the controller cancels its request silently. Main thread only.
 
@@ -67,6 +68,9 @@ struct ListPaging {
     // -1: the pager is left as the screen set it. 0 or more: after each accepted page the pager shows only
     // when that page held more than this many records (9 for lists that come by ten).
     int pagerOnAbove = -1;
+    // The records of a full page (0: not known). A page that brings fewer, or none at all, is the last:
+    // the next-page trigger sends nothing until page 1 is taken again.
+    int pageSize = 0;
 };
 
 // The first-load look of the common list pattern.
@@ -140,6 +144,8 @@ public:
     // sends nothing and the looks end.
     void setListEnded(std::function<bool()> ended) { ended_ = std::move(ended); }
     bool isListEnded() const { return ended_ && ended_(); }
+    // The last page taken was short or empty (see ListPaging::pageSize).
+    bool tookLastPage() const { return tookLastPage_; }
 
     // The common pattern's first load (cached copy, look, page 1 or the toast).
     void firstLoad(const ListFirstLoad& how);
@@ -210,6 +216,7 @@ private:
     int currentPage_ = 1;
     int currentLimit_ = 0;
     bool hasFirstPage_ = false;
+    bool tookLastPage_ = false;
     platform::LifetimeToken alive_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 #include "Platform/Ui/ScrollView.h"
 #include "UiCoreFixture.h"
 
@@ -319,6 +321,40 @@ TEST_F(ScrollViewTest, NestedScrollViewsSplitTheAxes) {
     window->touchUp({100, 300});
     ASSERT_TRUE(runUntil([&] { return !pager->isDecelerating(); }));
     EXPECT_EQ(pager->contentOffset().x(), 320);
+}
+
+// A pager on its page that a drag of the list inside it did not move tells its delegate nothing; one a
+// touch stopped between pages still settles on a page and says so.
+TEST_F(ScrollViewTest, APagerOnItsPageStaysStillWhenTheListInsideItIsDragged) {
+    auto* pager = new ScrollView(QRectF(0, 0, 320, 460));
+    pager->setContentSize(QSizeF(960, 460));
+    pager->setPagingEnabled(true);
+    pager->setContentOffset({320, 0});
+    Recorder pagerCalls;
+    pager->setDelegate(&pagerCalls);
+    window->addSubview(pager);
+    auto* list = new ScrollView(QRectF(320, 0, 320, 460));
+    list->setContentSize(QSizeF(320, 3000));
+    pager->addSubview(list);
+
+    drag({160, 400}, {160, 200}, 15, 16);
+    runUntil([&] { return !list->isDecelerating() && !pager->isDecelerating(); });
+    window->tap({160, 300});
+    advance(500);
+    EXPECT_GT(list->contentOffset().y(), 100);
+    EXPECT_EQ(pager->contentOffset(), QPointF(320, 0));
+    EXPECT_EQ(pagerCalls.calls, QStringList());
+    EXPECT_EQ(pagerCalls.scrolls, 0);
+
+    drag({300, 300}, {100, 300}, 15, 16, /*lift=*/false);
+    window->touchUp({100, 300});
+    advance(50);
+    ASSERT_TRUE(pager->isDecelerating());
+    window->touchDown({160, 300});
+    window->touchUp({160, 300});
+    ASSERT_TRUE(runUntil([&] { return !pager->isDecelerating(); }));
+    EXPECT_EQ(std::fmod(pager->contentOffset().x(), 320.0), 0.0);
+    EXPECT_EQ(pagerCalls.calls.last(), QStringLiteral("didEndDecelerating(0)"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "CategoryFixture.h"
 #include "Service/ApiRequests.h"
+#include "support/ListGestures.h"
 
 namespace {
 
@@ -149,6 +150,104 @@ TEST_F(CategoryDetailIt, ASubCategoryReloadsTheAllAndHotPagesUnderAKeyOfItsOwn) 
     EXPECT_FALSE(menu->menuUnfold());
     testsupport::spinFor(200);
     EXPECT_TRUE(sim.requestsTo(QStringLiteral("applistbyjson.ashx")).isEmpty());
+}
+
+// The tab bar's place in the window, and whether it shows.
+QRectF tabBarRect(MasterViewController* master) {
+    ui::TabBar* bar = master ? master->tabBar() : nullptr;
+    return bar ? bar->convertRectToView(bar->bounds(), nullptr) : QRectF();
+}
+
+// The last row of a list, in the window.
+QRectF lastRowRect(UIAppListView* list) {
+    UIExtendedTableView* table = list->listTable();
+    const int rows = table->numberOfRowsInSection(0);
+    ui::TableViewCell* cell = rows > 0 ? table->cellForRowAtIndexPath(ui::IndexPath(0, rows - 1)) : nullptr;
+    return cell ? cell->convertRectToView(cell->bounds(), nullptr) : QRectF();
+}
+
+// At the end of each page of a sub-category, once the finger lifted and the list came to rest, the last row
+// stands whole: the tab bar left while the finger dragged and stays away. The portal is asked for no page
+// past the last one, however often the user drags on there.
+TEST_F(CategoryDetailIt, AtTheEndOfEachPageTheLastRowStandsWholeAndNoPageIsAskedPastIt) {
+    CategoryAppDetailVC* detail = openRow(1);
+    ASSERT_TRUE(detail);
+    tap(barButton(detail->rightButtonItem()));
+    CategoryMenuView* menu = detail->menuView();
+    int action = -1;
+    for (int i = 0; i < menu->arrData().size(); ++i)
+        if (menu->arrData().at(i)->name == QStringLiteral("动作")) action = i;
+    ASSERT_GE(action, 0);
+    tap(menu->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, action)));
+    ASSERT_TRUE(waitUntil([&] { return loaded(detail); }, 10000));
+    settle();
+
+    const QStringList titles{QStringLiteral("全部"), QStringLiteral("热门推荐"), QStringLiteral("周榜")};
+    CategoryAppAll* pages[] = {detail->appAll(), detail->appHot(), detail->appRank()};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(titles[index].toStdString());
+        detail->segmentBar()->setSelectedSegmentIndex(index, true);
+        settle();
+        UIAppListView* list = pages[index]->listView();
+        // Drags at the end until the list stops growing, then three more.
+        int calm = 0;
+        for (int drag = 0; drag < 30 && calm < 4; ++drag) {
+            const int before = int(list->listSource().size());
+            testsupport::dragPastEnd(window(), list->listTable());
+            ASSERT_TRUE(waitUntil([&] { return !list->extendedTableDataSourceIsRequesting(list->listTable()); }, 10000));
+            settle();
+            calm = int(list->listSource().size()) == before ? calm + 1 : 0;
+        }
+        ASSERT_EQ(calm, 4) << "the list kept growing";
+        settle(1000);
+
+        const QRectF row = lastRowRect(list);
+        ASSERT_FALSE(row.isEmpty());
+        const QRectF bar = tabBarRect(master);
+        EXPECT_TRUE(!master->tabBarShow() || row.bottom() <= bar.top() + 0.5)
+            << "last row " << row.top() << "-" << row.bottom() << " under the tab bar from " << bar.top();
+        if (!master->tabBarShow()) EXPECT_GE(bar.top(), window()->bounds().height() - 0.5);
+        EXPECT_LE(row.bottom(), window()->bounds().height() + 0.5);
+    }
+
+    // Each list asked its pages once, up to the first short or empty one.
+    const QString english = menu->arrData().at(action)->englishName;
+    const int rows = int(detail->appAll()->listView()->listSource().size());
+    QStringList allPages;
+    for (const QJsonValue& v : sim.requestsTo(QStringLiteral("applistbyjson.ashx"))) {
+        const QJsonObject entry = v.toObject();
+        if (PortalSim::fieldValue(entry, QStringLiteral("order")).isEmpty() &&
+            PortalSim::fieldValue(entry, QStringLiteral("category")) == english)
+            allPages << PortalSim::fieldValue(entry, QStringLiteral("currentpage"));
+    }
+    QStringList expected;
+    for (int page = 1; page <= rows / 10 + 1; ++page) expected << QString::number(page);
+    EXPECT_EQ(allPages, expected);
+    // The rank list asks from the rows it holds, up to 100 rows or an empty batch.
+    const int ranked = int(detail->appRank()->listView()->listSource().size());
+    QStringList rankFrom, rankExpected;
+    for (const QJsonValue& v : sim.requestsTo(QStringLiteral("RankListByJson.ashx")))
+        rankFrom << PortalSim::fieldValue(v.toObject(), QStringLiteral("currentlimit"));
+    for (int from = 0; from < ranked; from += 10) rankExpected << QString::number(from);
+    if (ranked < UIAppListView::kRankRowLimit) rankExpected << QString::number(ranked);
+    EXPECT_EQ(rankFrom, rankExpected);
+}
+
+// The side menu opens under the navigation bar, over the page bar, and ends above the tab bar.
+TEST_F(CategoryDetailIt, TheMenuStandsBetweenTheNavigationBarAndTheTabBar) {
+    CategoryAppDetailVC* detail = openRow(1);
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(master->tabBarShow());
+    tap(barButton(detail->rightButtonItem()));
+    settle();
+    CategoryMenuView* menu = detail->menuView();
+    ASSERT_TRUE(menu->menuUnfold());
+    const QRectF shown = menu->convertRectToView(menu->bounds(), nullptr);
+    ui::NavigationBar* navBar = tabNavigation()->navigationBar();
+    EXPECT_EQ(shown.top(), navBar->convertRectToView(navBar->bounds(), nullptr).bottom());
+    const QRectF entries = menu->tableView()->convertRectToView(menu->tableView()->bounds(), nullptr);
+    EXPECT_LE(entries.bottom(), tabBarRect(master).top());
+    EXPECT_GE(entries.bottom(), tabBarRect(master).top() - 1);
 }
 
 TEST_F(CategoryDetailIt, TheRankPageTakesTheMenuButtonAwayAndGivesItBack) {

@@ -240,6 +240,46 @@ TEST_F(HomeIt, AFullListAsksAFailedPageAgainAndRefreshesAfterAnEmptyReply) {
     ASSERT_TRUE(waitUntil([&] { return list->dicData().size() == 10 && !list->dataIsLoading(); }, 10000));
 }
 
+// At the end of a full list, once the finger lifted and the list came to rest, the last row stands whole:
+// the tab bar the home tab showed for the push leaves while the finger drags towards the end. The portal
+// is asked for no page past the last one, however often the user drags on there.
+TEST_F(HomeIt, AtTheEndOfAFullListTheLastRowStandsWholeAndNoPageIsAskedPastIt) {
+    openHome();
+    ASSERT_TRUE(homeLoaded());
+    sim.clearLog();
+    RecommendedListViewController* list = openFullList(3);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->dicData().size() == 10 && !list->dataIsLoading(); }, 10000));
+    ASSERT_TRUE(master->tabBarShow());
+    int calm = 0;
+    for (int drag = 0; drag < 30 && calm < 4; ++drag) {
+        const int before = int(list->dicData().size());
+        nextPage(list);
+        ASSERT_TRUE(waitUntil([&] { return !list->dataIsLoading(); }, 10000));
+        settle();
+        calm = int(list->dicData().size()) == before ? calm + 1 : 0;
+    }
+    ASSERT_EQ(calm, 4) << "the list kept growing";
+    settle(1000);
+
+    const int rows = int(list->dicData().size());
+    ui::TableViewCell* last = list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, rows - 1));
+    ASSERT_TRUE(last);
+    const QRectF row = last->convertRectToView(last->bounds(), nullptr);
+    ui::TabBar* bar = master->tabBar();
+    const QRectF barRect = bar->convertRectToView(bar->bounds(), nullptr);
+    EXPECT_TRUE(!master->tabBarShow() || row.bottom() <= barRect.top() + 0.5)
+        << "last row " << row.top() << "-" << row.bottom() << " under the tab bar from " << barRect.top();
+    if (!master->tabBarShow()) EXPECT_GE(barRect.top(), window()->bounds().height() - 0.5);
+    EXPECT_LE(row.bottom(), window()->bounds().height() + 0.5);
+
+    QStringList asked;
+    for (const QJsonValue& entry : lists()) asked << field(entry, "currentpage");
+    QStringList expected{QString()};
+    for (int page = 2; page <= rows / 10 + 1; ++page) expected << QString::number(page);
+    EXPECT_EQ(asked, expected);
+}
+
 TEST_F(HomeIt, AFullListOfflineSaysSoAndAsksNothing) {
     openHome();
     ASSERT_TRUE(homeLoaded());

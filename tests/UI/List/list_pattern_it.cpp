@@ -126,12 +126,22 @@ public:
     virtual void close() = 0;
     // A bare array is a page of this list.
     virtual bool readsBareArrays() const { return false; }
+    // The list knows how long a full page is (rank batches and comment pages are as long as the portal
+    // makes them).
+    virtual bool knowsPageSize() const { return true; }
+    // Page `page` of the list with only `rows` records.
+    virtual QByteArray partReply(int page, int rows) const {
+        Q_UNUSED(rows);
+        return goodReply(page);
+    }
 };
 
 class AppListSubject : public Subject {
 public:
     explicit AppListSubject(const char* endpoint) : endpoint_(endpoint) {}
     QByteArray goodReply(int page) const override { return appPage(1000 * page); }
+    QByteArray partReply(int page, int rows) const override { return appPage(1000 * page, rows); }
+    bool knowsPageSize() const override { return QLatin1String(endpoint_) != QLatin1String(UIAppListView::kRankListUrl); }
     void open() override {
         list_ = new UIAppListView(QRectF(0, 20, 320, 411), QString::fromLatin1(endpoint_));
         list_->setCacheKey(QStringLiteral("pattern-applist"));
@@ -218,6 +228,7 @@ private:
 class FullListSubject : public Subject {
 public:
     QByteArray goodReply(int page) const override { return appPage(1000 * page); }
+    QByteArray partReply(int page, int rows) const override { return appPage(1000 * page, rows); }
     void open() override {
         root_ = new ui::ViewController();
         navigation_ = new ui::NavigationController(root_);
@@ -245,6 +256,7 @@ private:
 class SearchSubject : public Subject {
 public:
     QByteArray goodReply(int page) const override { return appPage(1000 * page); }
+    QByteArray partReply(int page, int rows) const override { return appPage(1000 * page, rows); }
     void open() override {
         list_ = new UITAppLiteListView(QRectF(0, 64, 320, 367));
         Use::window()->addSubview(list_);
@@ -268,6 +280,8 @@ private:
 class CommentSubject : public Subject {
 public:
     QByteArray goodReply(int page) const override { return commentPage(1000 * page); }
+    QByteArray partReply(int page, int rows) const override { return commentPage(1000 * page, rows); }
+    bool knowsPageSize() const override { return false; }
     void open() override {
         view_ = new AppDetailCommentView(QRectF(0, 20, 320, 411));
         Use::window()->addSubview(view_);
@@ -440,6 +454,63 @@ TEST_P(EachList, PagesByADragAtItsEnd) {
     EXPECT_EQ(subject->rows(), 2 * subject->pageRows());
     EXPECT_EQ(subject->firstId(), first);
     EXPECT_EQ(subject->looks(), QStringList());
+}
+
+// The portal has no more pages once one comes back short or empty: drags at the list's end ask for
+// nothing further, and while a page is on its way no second one is asked. A refresh starts paging again.
+TEST_P(EachList, AsksOnePageAtATimeAndNonePastItsLastPage) {
+    subject = kKinds[GetParam()].make();
+    openWithGoodRows();
+    if (!subject->pages()) GTEST_SKIP() << "this list does not page";
+    const int full = subject->pageRows();
+    for (const int lastRows : {full / 2, 0}) {
+        SCOPED_TRACE(lastRows);
+        Subject* s = subject.get();
+        // Page 2 is the last; anything asked past it (a rank batch from row 15 too) comes back empty.
+        server->setResponder([s, lastRows, full](const QByteArray& request) {
+            const int page = askedPage(request);
+            const bool pastLast = page > 2 || (page == 2 && request.contains("currentlimit=") &&
+                                               !request.contains(QByteArray("currentlimit=").append(QByteArray::number(full))));
+            return std::make_pair(200, pastLast ? s->partReply(page, 0)
+                                                : page == 2 ? s->partReply(2, lastRows) : s->goodReply(page));
+        });
+        if (subject->rows() != full) {
+            subject->refresh();
+            ASSERT_TRUE(idleAfter(server->requests()));
+            ASSERT_EQ(subject->rows(), full);
+        }
+
+        // Page 2 held on its way while the finger drags on at the end.
+        server->setHeld(true);
+        const int before = server->requests();
+        subject->nextPage();
+        ASSERT_TRUE(waitUntil([&] { return server->waiting() == 1; }, 10000));
+        subject->nextPage();
+        testsupport::spinFor(200);
+        EXPECT_EQ(server->requests(), before + 1);
+        EXPECT_EQ(server->waiting(), 1);
+        server->setHeld(false);
+        server->release();
+        ASSERT_TRUE(idleAfter(before + 1));
+        ASSERT_EQ(subject->rows(), full + lastRows);
+
+        // Without a known page length a short page is followed by one more ask, which comes back empty.
+        const int extra = lastRows > 0 && !subject->knowsPageSize() ? 1 : 0;
+        for (int drag = 0; drag < 3; ++drag) subject->nextPage();
+        EXPECT_TRUE(idleAfter(before + 1 + extra));
+        EXPECT_EQ(server->requests(), before + 1 + extra);
+        EXPECT_EQ(subject->rows(), full + lastRows);
+        EXPECT_EQ(subject->looks(), QStringList());
+    }
+
+    // Page 1 again, and the list pages on from it.
+    serveGoodPages();
+    subject->refresh();
+    ASSERT_TRUE(idleAfter(server->requests()));
+    const int before = server->requests();
+    subject->nextPage();
+    ASSERT_TRUE(idleAfter(before + 1));
+    EXPECT_EQ(subject->rows(), 2 * full);
 }
 
 // A reply that comes after the screen closed lands nowhere: nothing crashes, the cache keeps its copy.

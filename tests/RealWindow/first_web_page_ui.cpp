@@ -1,6 +1,6 @@
 // The first web page of a run, in a real window: from the tap that opens the first article until its page
-// shows, a band across the display's window is recorded grab after grab (from a thread of its own, so a main thread that stops
-// does not stop the recording). No grab may be black.
+// shows, a band across the display's window is recorded grab after grab (from a thread of its own, so a
+// main thread that stops does not stop the recording). No grab may be black.
 //
 // The stand-in catalogue's 疯狂麻将OL (the home screen's second app) has two reviews on its related tab.
 #include <QGraphicsView>

@@ -16,7 +16,6 @@
 #include "Model/XmlDocument.h"
 #include "Platform/Core/BuildSettings.h"
 #include "Platform/Core/MainThread.h"
-#include "Platform/Net/Reachability.h"
 #include "Platform/Services/Ui/ShareClient.h"
 #include "Service/ApiRequests.h"
 #include "Service/AppGlobal.h"
@@ -81,10 +80,11 @@ AppDelegate::AppDelegate() {
     installCategoryRoutes();
     installSearchRoutes();
     installNewsRoutes();
-    // The Wi-Fi-only rule also holds for downloads already running when the network changes.
+    // The Wi-Fi-only rule also holds for downloads already running when the network changes, and lets
+    // those it held go on when Wi-Fi comes.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(platform::Reachability::kReachabilityChangedNotification),
-        [this](const platform::Notification& n) { networkChanged(n); });
+        QString::fromLatin1(NetworkState::kStateChangedNotification),
+        [this](const platform::Notification&) { networkChanged(); });
 }
 
 AppDelegate::~AppDelegate() {
@@ -272,18 +272,15 @@ bool AppDelegate::canStartNewDownlaod(TDownloadQueue& queue, const std::shared_p
     Q_UNUSED(queue);
     Q_UNUSED(item);
     if (!AppSetting::sharedSetting().getOnlyWifi()) return true;
-    return NetworkState::sharedState().isWifiAvailable();
+    const NetworkState& network = NetworkState::sharedState();
+    // The restore at launch runs before the monitor has been read: those downloads start, and the rule
+    // holds them back once the network is known to be no Wi-Fi.
+    if (!network.isNetworkStateKnown()) return true;
+    return network.isWifiAvailable();
 }
 
-void AppDelegate::networkChanged(const platform::Notification& notification) {
-    const auto* status = notification.objectAs<platform::NetworkStatus>();
-    if (!status || *status != platform::NetworkStatus::ReachableViaWWAN) return;
-    if (!AppSetting::sharedSetting().getOnlyWifi()) return;
-    // The Wi-Fi-only rule holds for downloads already running, not only for new ones.
-    TDownloadQueue& queue = TDownloadQueue::sharedQueue();
-    for (const auto& transfer : queue.queueItems()) {
-        if (transfer->isDownloading()) queue.pause(transfer->targetDownloadItem());
-    }
+void AppDelegate::networkChanged() {
+    TDownloadQueue::sharedQueue().startRuleChanged();
 }
 
 // ---- the self-upgrade offer

@@ -78,7 +78,8 @@ public:
     ui::AlertView* upgradeAlert() const { return upgradeAlert_.data(); }
 
 private:
-    void networkChanged(const platform::Notification& notification);
+    // The network became known or changed: the queue applies the Wi-Fi-only rule again.
+    void networkChanged();
     void saveStates();
 
     QPointer<MasterViewController> viewController_;

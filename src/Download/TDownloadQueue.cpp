@@ -138,12 +138,15 @@ void TDownloadQueue::addItem(const std::shared_ptr<TDownloadItem>& item) {
     if (!isQueueable(item)) return;
     if (!addOneItem(item)) return;
     post(kQueueAddedNotification, item->getId());
-    TDownloadQueueDelegate* d = delegate();
-    if (!d || d->canStartNewDownlaod(*this, item)) {
+    const std::shared_ptr<TDownloadQueueItem> transfer = queryDownloadingItem(item);
+    if (!transfer || mayStart(*transfer)) {
         startQueue();
-    } else {
-        pause(item);
+        return;
     }
+    // Paused as the user's pause leaves it, but held: it starts by itself once the rule allows.
+    transfer->hold();
+    startQueue();
+    postWithoutObject(kStatusChangedNotification);
 }
 
 bool TDownloadQueue::addOneItem(const std::shared_ptr<TDownloadItem>& item) {
@@ -237,6 +240,11 @@ void TDownloadQueue::cancelAll() {
     postWithoutObject(kQueueChangedNotification);
 }
 
+bool TDownloadQueue::mayStart(const TDownloadQueueItem& transfer) {
+    TDownloadQueueDelegate* d = delegate();
+    return !d || d->canStartNewDownlaod(*this, transfer.targetDownloadItem());
+}
+
 void TDownloadQueue::startQueue() {
     YOQUEL_ASSERT_MAIN_THREAD();
     bool refused = false;
@@ -245,16 +253,35 @@ void TDownloadQueue::startQueue() {
         if (transfer->status() != TransferState::Waiting) continue;
         if (currentDownloadingCount() > kMaxRunning - 1) continue;
         // Every start asks the delegate's rule (Wi-Fi only), not only an addition; a refused transfer
-        // waits paused, as a refused addition does.
-        if (TDownloadQueueDelegate* d = delegate();
-            d && !d->canStartNewDownlaod(*this, transfer->targetDownloadItem())) {
-            transfer->pause();
+        // is held paused, as a refused addition is, until startRuleChanged() finds it allowed.
+        if (!mayStart(*transfer)) {
+            transfer->hold();
             refused = true;
             continue;
         }
         transfer->start();
     }
     if (refused) postWithoutObject(kStatusChangedNotification);
+}
+
+void TDownloadQueue::startRuleChanged() {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    bool changed = false;
+    const auto transfers = queueItems_;
+    for (const auto& transfer : transfers) {
+        if (transfer->isDownloading() && !mayStart(*transfer)) {
+            transfer->hold();
+            changed = true;
+        }
+    }
+    for (const auto& transfer : transfers) {
+        if (transfer->isHeld() && mayStart(*transfer)) {
+            transfer->setWait();
+            changed = true;
+        }
+    }
+    startQueue();
+    if (changed) postWithoutObject(kStatusChangedNotification);
 }
 
 // ---- reading

@@ -37,7 +37,7 @@ public:
     virtual void removeDownloadedItem(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) = 0;
     // NO: the record is not queued and nobody is told.
     virtual bool willAddItemDownload(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) = 0;
-    // Asked before a waiting transfer starts; NO leaves it paused.
+    // Asked before a waiting transfer starts; NO holds it paused until startRuleChanged() finds it allowed.
     virtual bool canStartNewDownlaod(TDownloadQueue& queue, const std::shared_ptr<TDownloadItem>& item) = 0;
 };
 
@@ -91,6 +91,9 @@ public:
     void pauseAll();
     void cancelAll();
     void startQueue();
+    // The delegate's rule may answer otherwise now (the network changed): running transfers it refuses
+    // are held, held ones it allows wait again, and the waiting ones start. The user's pauses stay.
+    void startRuleChanged();
 
     // Reading.
     std::vector<std::shared_ptr<TDownloadItem>> downloadingItems() const;
@@ -124,6 +127,8 @@ private:
     bool refuseItem(const std::shared_ptr<TDownloadItem>& item);
     std::shared_ptr<TDownloadQueueItem> makeTransfer(const std::shared_ptr<TDownloadItem>& item);
     void removeTransfer(const TDownloadQueueItem* transfer);
+    // Whether the delegate's rule lets the transfer run now (yes without a delegate).
+    bool mayStart(const TDownloadQueueItem& transfer);
 
     platform::WeakDelegate<TDownloadQueueDelegate> delegate_;
     std::vector<std::shared_ptr<TDownloadQueueItem>> queueItems_;

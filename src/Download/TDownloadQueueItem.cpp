@@ -196,6 +196,7 @@ std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::keepAlive() {
 void TDownloadQueueItem::start() {
     YOQUEL_ASSERT_MAIN_THREAD();
     if (isDownloading()) return;
+    held_ = false;
     retryTimes_ = 0;
     restartedAfterCheck_ = false;
     failure_ = TransferFailure::None;
@@ -885,6 +886,7 @@ void TDownloadQueueItem::cancelAddressRequest() {
 void TDownloadQueueItem::pause() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
+    held_ = false;
     if (finishing_) return;
     if (downloadItem_) downloadItem_->setDownloadState(TransferState::Paused);
     if (!saveCurrentStatus(true)) return;
@@ -893,9 +895,16 @@ void TDownloadQueueItem::pause() {
     status_ = TransferState::Paused;
 }
 
+void TDownloadQueueItem::hold() {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    pause();
+    held_ = status() == TransferState::Paused;
+}
+
 void TDownloadQueueItem::setWait() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
+    held_ = false;
     if (finishing_) return;
     // A running attempt stops first, so a waiting transfer never holds a connection.
     if (isDownloading()) {
@@ -910,6 +919,7 @@ void TDownloadQueueItem::setWait() {
 void TDownloadQueueItem::cancelAndDeleteFile() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
+    held_ = false;
     stopConnection();
     status_ = TransferState::Cancelled;
     writeState_->failed = true;  // what waits to be written is not wanted any more

@@ -69,6 +69,10 @@ public:
     void start();
     void retry();
     void pause();
+    // Stops as pause() does, for the queue's rule rather than the user: the transfer is held and starts
+    // again once the rule allows. Every other start, pause or wait ends the hold.
+    void hold();
+    bool isHeld() const { return held_ && status() == TransferState::Paused; }
     void setWait();
     void cancelAndDeleteFile();
     void restoreCorrespondingStatus();
@@ -201,6 +205,7 @@ private:
     std::shared_ptr<platform::HttpRequest> ipaUrlRequest_;
     int retryTimes_ = 0;
     unsigned zeroSizeTimes_ = 0;
+    bool held_ = false;
     // Between finish() and finishWritten(): the outcome is the writer's to decide, so pause, wait and
     // start leave the transfer alone meanwhile.
     bool finishing_ = false;

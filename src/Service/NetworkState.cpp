@@ -8,9 +8,27 @@
 using platform::NetworkStatus;
 using platform::Reachability;
 
+namespace {
+
+SandboxScoped<NetworkState>& holder() {
+    static auto* h = new SandboxScoped<NetworkState>;  // outlives exit-time teardown
+    return *h;
+}
+
+void postStateChanged() {
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(NetworkState::kStateChangedNotification));
+}
+
+}  // namespace
+
 NetworkState& NetworkState::sharedState() {
-    static auto* holder = new SandboxScoped<NetworkState>;  // outlives exit-time teardown
-    return holder->get([] { return std::make_shared<NetworkState>(); });
+    return holder().get([] { return std::make_shared<NetworkState>(); });
+}
+
+void NetworkState::discardSharedState() {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    holder().reset();
 }
 
 void NetworkState::startDeamon() {
@@ -21,6 +39,7 @@ void NetworkState::startDeamon() {
         [this](const platform::Notification&) { reachabilityChanged(); });
     Reachability::shared().startNotifier();
     readFlags();
+    postStateChanged();
 }
 
 void NetworkState::reachabilityChanged() {
@@ -28,6 +47,7 @@ void NetworkState::reachabilityChanged() {
 }
 
 void NetworkState::readFlags() {
+    known_ = true;
     wifiAvailable_ = false;
     mobileNetworkAvailable_ = false;
     switch (Reachability::shared().currentStatus()) {
@@ -51,4 +71,5 @@ void NetworkState::readNetworkState() {
     } else {
         showToast(QStringLiteral("亲，没有网络链接哟..."), 2000);
     }
+    postStateChanged();
 }

@@ -2,6 +2,8 @@
 // Wi-Fi-only rule (also for downloads already running) and a finished download.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "App/AppDelegate.h"
 #include "Platform/Core/BuildSettings.h"
 #include "ShellTestSupport.h"
@@ -82,20 +84,76 @@ TEST_F(DelegateTest, WifiOnlyRuleDecidesWhetherADownloadMayStart) {
     struct Case {
         bool onlyWifi;
         NetworkStatus network;
+        bool read;  // the monitor has been read (the launch reads it after the restore)
         bool mayStart;
     };
     const Case cases[] = {
-        {false, NetworkStatus::ReachableViaWWAN, true},   {false, NetworkStatus::ReachableViaWiFi, true},
-        {true, NetworkStatus::ReachableViaWiFi, true},    {true, NetworkStatus::ReachableViaWWAN, false},
-        {true, NetworkStatus::NotReachable, false},
+        {false, NetworkStatus::ReachableViaWWAN, true, true},
+        {false, NetworkStatus::ReachableViaWiFi, true, true},
+        {true, NetworkStatus::ReachableViaWiFi, true, true},
+        {true, NetworkStatus::ReachableViaWWAN, true, false},
+        {true, NetworkStatus::NotReachable, true, false},
+        {true, NetworkStatus::ReachableViaWWAN, false, true},
+        {true, NetworkStatus::NotReachable, false, true},
     };
-    NetworkState::sharedState().startDeamon();
     for (const Case& c : cases) {
+        NetworkState::discardSharedState();
         AppSetting::sharedSetting().setOnlyWifi(c.onlyWifi);
         platform::Reachability::shared().setOverride(c.network);
+        if (c.read) NetworkState::sharedState().startDeamon();
         EXPECT_EQ(delegate.canStartNewDownlaod(queue(), nullptr), c.mayStart)
-            << c.onlyWifi << " " << platform::Reachability::statusName(c.network).toStdString();
+            << c.onlyWifi << " " << platform::Reachability::statusName(c.network).toStdString() << " read "
+            << c.read;
     }
+}
+
+// A launch on mobile data with Wi-Fi only on: what was downloading or waiting starts while the network is
+// not known yet, is held once it is known, and goes on by itself when Wi-Fi comes; the user's pause stays.
+TEST_F(DelegateTest, DownloadsHeldByTheWifiOnlyRuleGoOnWhenWifiComesTheUsersPausesStay) {
+    useManualClock();
+    SilentServer server;
+    using S = LocalAppInfo::Status;
+    AppSetting::sharedSetting().setOnlyWifi(true);
+    const std::pair<int, S> saved[] = {
+        {41, S::Downloading}, {42, S::WaitingDownload}, {43, S::DownloadPaused}};
+    for (const auto& [id, status] : saved) {
+        auto a = app(id, server.url(id));
+        a->status = status;
+        a->saveDownloadingState();
+    }
+    NetworkState::discardSharedState();
+    platform::Reachability::shared().setOverride(NetworkStatus::ReachableViaWWAN);
+
+    queue().loadDownloadingState();
+    std::map<int, std::shared_ptr<TDownloadQueueItem>> t;
+    for (const auto& transfer : queue().queueItems())
+        t[std::static_pointer_cast<LocalAppInfo>(transfer->targetDownloadItem())->ID] = transfer;
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(t[41]->isDownloading() && t[42]->isDownloading()) << "the network is not known yet";
+    EXPECT_EQ(t[43]->status(), TransferState::Paused);
+
+    NetworkState::sharedState().startDeamon();  // the launch reads the monitor: mobile data
+    for (int id : {41, 42}) {
+        EXPECT_EQ(t[id]->status(), TransferState::Paused) << id;
+        EXPECT_TRUE(t[id]->isHeld()) << id;
+    }
+    EXPECT_FALSE(t[43]->isHeld()) << "the user paused it";
+    auto added = app(44, server.url(44));
+    queue().tryAddDownloadItem(added);
+    const auto t44 = queue().queryDownloadingItem(added);
+    ASSERT_TRUE(t44);
+    EXPECT_TRUE(t44->isHeld()) << "added on mobile data";
+
+    platform::Reachability::shared().setOverride(NetworkStatus::NotReachable);
+    EXPECT_EQ(queue().currentDownloadingCount(), 0);
+
+    platform::Reachability::shared().setOverride(NetworkStatus::ReachableViaWiFi);
+    EXPECT_TRUE(t[41]->isDownloading() && t[42]->isDownloading());
+    EXPECT_EQ(t44->status(), TransferState::Waiting) << "two run; it waits for a place";
+    EXPECT_EQ(t[43]->status(), TransferState::Paused) << "the user's pause outlasts the network";
+    queue().cancel(t[41]->targetDownloadItem());
+    EXPECT_TRUE(t44->isDownloading()) << "the freed place goes to the one that was held";
+    EXPECT_EQ(t[43]->status(), TransferState::Paused);
 }
 
 TEST_F(DelegateTest, RunningDownloadsPauseWhenWifiOnlyMeetsMobileData) {

@@ -1,9 +1,12 @@
 // Crash: the client is killed while two downloads run and started again on the same phone; both downloads
-// resume from where their partial files stood and finish with the portal's exact bytes.
+// resume by themselves from where their partial files stood and finish with the portal's exact bytes.
+// Quit: a download running at the quit is held at a start on mobile data (Wi-Fi only is on) and goes on by
+// itself from its bytes on disk when Wi-Fi comes; one the user paused stays paused.
 //
-// A real kill needs a process: the test runs this program again as its child (CrashResumeJourneyChild, skipped
-// unless the environment names the shared home and the portal), which starts the client and the two downloads
-// by taps. The parent kills it once both partial files have grown, then starts the client itself on that home.
+// A real kill needs a process: the test runs this program again as its child (CrashResumeJourneyChild,
+// skipped unless the environment names the shared home and the portal), which starts the client and the two
+// downloads by taps. The parent kills it once both partial files have grown, then starts the client itself on
+// that home.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 
@@ -27,11 +31,15 @@
 #include "UI/List/AppListCell.h"
 #include "UI/Manage/UIDownloadListCell.h"
 #include "UI/Widgets/HUDView.h"
+#include "support/DownloadSteps.h"
 #include "support/JourneyFixture.h"
 
 namespace {
 
+using journey::bytesOnDisk;
 using journey::Match;
+using journey::packageRequests;
+using journey::partialFiles;
 using testsupport::waitUntil;
 
 constexpr const char* kHomeVariable = "YOQUEL_JOURNEY_CRASH_HOME";
@@ -39,35 +47,6 @@ constexpr const char* kPortalVariable = "YOQUEL_JOURNEY_CRASH_PORTAL";
 constexpr int kTrickleBeforeKill = 160 * 1024;  // bytes a second: the kill lands mid-transfer
 constexpr int kTrickleAfterRestart = 1536 * 1024;
 constexpr qint64 kGrownBytes = 256 * 1024;  // each partial file holds at least this much before the kill
-
-QString partialFolder() { return platform::sandbox::cachesPath() + QStringLiteral("/tempData"); }
-
-// The partial files and their sizes.
-std::map<QString, qint64> partialFiles() {
-    std::map<QString, qint64> out;
-    for (const QFileInfo& f : QDir(partialFolder()).entryInfoList(QDir::Files)) out[f.fileName()] = f.size();
-    return out;
-}
-
-// The package requests in the portal's log: path and the first byte asked for (0 without a Range).
-QList<QPair<QString, qint64>> packageRequests(const testsupport::PortalSim& sim) {
-    static const QRegularExpression range(QStringLiteral("^bytes=(\\d+)-"));
-    QList<QPair<QString, qint64>> out;
-    for (const QJsonValue& v : sim.requestLog()) {
-        const QJsonObject entry = v.toObject();
-        const QString path = entry.value(QStringLiteral("path")).toString();
-        if (!path.startsWith(QStringLiteral("/packages/"))) continue;
-        qint64 from = 0;
-        const QJsonObject headers = entry.value(QStringLiteral("headers")).toObject();
-        for (auto it = headers.begin(); it != headers.end(); ++it) {
-            if (it.key().compare(QStringLiteral("Range"), Qt::CaseInsensitive) != 0) continue;
-            const QRegularExpressionMatch m = range.match(it.value().toString());
-            if (m.hasMatch()) from = m.captured(1).toLongLong();
-        }
-        out.append({path, from});
-    }
-    return out;
-}
 
 QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); }
 
@@ -100,6 +79,41 @@ QList<qint64> childrenOf(qint64 pid) {
 
 class CrashJourney : public journey::JourneyTest {
 protected:
+    // From the home tab: the editors' picks, and the download buttons of two small apps; their names.
+    QStringList queueTwoSmallDownloads() {
+        QStringList names;
+        [&] {
+            ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+            ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐")))
+                << describeScreen().toStdString();
+            QList<AppListCell*> small;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    small.clear();
+                    for (ui::View* v : visibleViews()) {
+                        auto* c = qobject_cast<AppListCell*>(v);
+                        if (c && c->appInfoLite() && c->appInfoLite()->size > 0 &&
+                            c->appInfoLite()->size <= 40 &&
+                            c->convertRectToView(c->bounds(), nullptr).bottom() <=
+                                window()->bounds().height() - 49)
+                            small.append(c);
+                    }
+                    return small.size() >= 2;
+                },
+                20000))
+                << describeScreen().toStdString();
+            settle(600);
+            for (int i = 0; i < 2; ++i) {
+                const QString name = small.at(i)->appInfoLite()->name;
+                ASSERT_TRUE(tapView(small.at(i)->down));
+                EXPECT_TRUE(waitUntil(
+                    [&] { return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name)); },
+                    5000));
+                names << name;
+            }
+        }();
+        return names;
+    }
     void closeGuide() {
         QPointer<HUDView> guide = findVisible<HUDView>();
         if (!guide) return;
@@ -108,11 +122,7 @@ protected:
         settle(300);
     }
     UIDownloadListCell* downloadRow(const QString& bundleId) const {
-        for (ui::View* v : visibleViews()) {
-            auto* c = qobject_cast<UIDownloadListCell*>(v);
-            if (c && c->bindApp() && c->bindApp()->bundleID == bundleId) return c;
-        }
-        return nullptr;
+        return journey::downloadRow(visibleViews(), bundleId);
     }
 };
 
@@ -136,29 +146,10 @@ TEST_F(CrashResumeJourneyChild, StartsTwoDownloadsAndWaitsToBeKilled) {
     qputenv("YOQUEL_WEB_HOST", portal.toUtf8());
 
     ASSERT_TRUE(startClient());
-    ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
-    ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
-    QList<AppListCell*> small;
-    ASSERT_TRUE(waitUntil([&] {
-        small.clear();
-        for (ui::View* v : visibleViews()) {
-            auto* c = qobject_cast<AppListCell*>(v);
-            if (c && c->appInfoLite() && c->appInfoLite()->size > 0 && c->appInfoLite()->size <= 40 &&
-                c->convertRectToView(c->bounds(), nullptr).bottom() <= window()->bounds().height() - 49)
-                small.append(c);
-        }
-        return small.size() >= 2;
-    }, 20000)) << describeScreen().toStdString();
-    settle(600);
-    for (int i = 0; i < 2; ++i) {
-        const QString name = small.at(i)->appInfoLite()->name;
-        ASSERT_TRUE(tapView(small.at(i)->down));
-        EXPECT_TRUE(waitUntil([&] {
-            return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name));
-        }, 5000));
-        printf("CHILD queued %s\n", qPrintable(name));
-        fflush(stdout);
-    }
+    const QStringList queued = queueTwoSmallDownloads();
+    if (HasFatalFailure()) return;
+    for (const QString& name : queued) printf("CHILD queued %s\n", qPrintable(name));
+    fflush(stdout);
     ASSERT_EQ(TDownloadQueue::sharedQueue().downloadingItems().size(), 2u);
     // Until the parent kills this process.
     waitUntil([] { return false; }, 240000);
@@ -216,6 +207,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     ASSERT_EQ(before.size(), 2) << "two package transfers before the kill";
     for (const auto& [path, from] : before) EXPECT_EQ(from, 0) << path.toStdString();
 
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
     // Started again on the same phone; the transfers are slower than the wire but far from the kill's pace.
     sim.clearLog();
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("trickleBytesPerSec"), kTrickleAfterRestart}});
@@ -230,15 +222,21 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         ASSERT_TRUE(atKill.count(app->getSaveFileName())) << app->getSaveFileName().toStdString();
     }
 
-    // Each package is asked again from where its partial file stood, never from the start.
-    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, 20000));
+    // Each package is asked again by itself from where its partial file stood, never from the start.
+    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, 20000))
+        << "the restored downloads ask nothing of the portal";
     for (const auto& [name, app] : apps) {
         const QString path = QStringLiteral("/packages/%1").arg(app->ID);
         bool resumed = false;
+        bool first = true;
         for (const auto& [asked, from] : packageRequests(sim)) {
             if (!asked.startsWith(path)) continue;
             EXPECT_GT(from, 0) << asked.toStdString() << " started again from 0";
             EXPECT_LE(from, atKill.at(name)) << asked.toStdString();
+            if (first)
+                EXPECT_EQ(from, onDisk.at(name))
+                    << asked.toStdString() << " is not asked from the bytes on disk";
+            first = false;
             resumed = from > 0;
         }
         EXPECT_TRUE(resumed) << name.toStdString();
@@ -251,7 +249,11 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     closeGuide();
     {
         EXPECT_TRUE(findText(QStringLiteral("下载中 ( 2 )"), Match::Contains)) << describeScreen().toStdString();
-        for (const auto& [name, app] : apps) EXPECT_TRUE(downloadRow(app->bundleID)) << describeScreen().toStdString();
+        for (const auto& [name, app] : apps) {
+            UIDownloadListCell* row = downloadRow(app->bundleID);
+            ASSERT_TRUE(row) << describeScreen().toStdString();
+            EXPECT_NE(row->status->text(), QStringLiteral("已暂停")) << name.toStdString();
+        }
         EXPECT_TRUE(seeStep(QStringLiteral("resumed-downloads")));
     }
 
@@ -282,6 +284,106 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         return true;
     }, 60000)) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("both-finished")));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kTrickleAroundQuit = 16 * 1024;  // bytes a second: the quit and the restart land mid-transfer
+constexpr qint64 kGrownBeforeQuit = 32 * 1024;
+
+std::shared_ptr<LocalAppInfo> queuedApp(const QString& name) {
+    for (const auto& item : TDownloadQueue::sharedQueue().downloadingItems()) {
+        auto app = std::dynamic_pointer_cast<LocalAppInfo>(item);
+        if (app && app->name == name) return app;
+    }
+    return nullptr;
+}
+
+// Quit with one download running and one the user paused; the next start is on mobile data with Wi-Fi only
+// on (the default). The running one is held until Wi-Fi comes, then goes on by itself from the bytes on
+// disk; the paused one stays paused and asks nothing.
+TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePausedOneStays) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
+                             {QStringLiteral("count"), 0},
+                             {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
+    const QStringList names = queueTwoSmallDownloads();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto files = partialFiles();
+            return files.size() == 2 && std::all_of(files.begin(), files.end(), [](const auto& f) {
+                       return f.second >= kGrownBeforeQuit;
+                   });
+        },
+        60000))
+        << "the downloads do not grow";
+    const std::shared_ptr<LocalAppInfo> running = queuedApp(names.at(0));
+    const std::shared_ptr<LocalAppInfo> paused = queuedApp(names.at(1));
+    ASSERT_TRUE(running && paused);
+
+    // The user pauses the second one in the management tab.
+    ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    settle(300);
+    closeGuide();
+    UIDownloadListCell* row = downloadRow(paused->bundleID);
+    ASSERT_TRUE(row) << describeScreen().toStdString();
+    ASSERT_TRUE(tapView(row->operatorButton));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            UIDownloadListCell* r = downloadRow(paused->bundleID);
+            return r && r->status->text() == QStringLiteral("已暂停");
+        },
+        5000))
+        << describeScreen().toStdString();
+    EXPECT_TRUE(seeStep(QStringLiteral("one-paused")));
+    quitClient();
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
+    ASSERT_EQ(onDisk.size(), 2u);
+    ASSERT_GT(onDisk.at(running->getSaveFileName()), 0);
+
+    // ---- the next start, on mobile data
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
+    sim.clearLog();
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0) << "a download runs on mobile data";
+    EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
+    for (const auto& app : {running, paused}) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                UIDownloadListCell* r = downloadRow(app->bundleID);
+                return r && r->status->text() == QStringLiteral("已暂停");
+            },
+            5000))
+            << app->name.toStdString() << describeScreen().toStdString();
+    }
+    EXPECT_TRUE(seeStep(QStringLiteral("held-on-mobile-data")));
+
+    // Wi-Fi comes (the window's network menu switches the same way): the held one asks from its bytes on
+    // disk.
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
+    const QString runningPath = QStringLiteral("/packages/%1").arg(running->ID);
+    const auto asked = [&](const QString& path) { return journey::firstAskedFrom(sim, path); };
+    ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, 20000))
+        << "the held download does not go on when Wi-Fi comes";
+    EXPECT_EQ(*asked(runningPath), onDisk.at(running->getSaveFileName()));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            UIDownloadListCell* r = downloadRow(running->bundleID);
+            return r && r->status->text() != QStringLiteral("已暂停");
+        },
+        5000))
+        << describeScreen().toStdString();
+    EXPECT_EQ(downloadRow(paused->bundleID)->status->text(), QStringLiteral("已暂停"));
+    EXPECT_FALSE(asked(QStringLiteral("/packages/%1").arg(paused->ID))) << "the paused download went on";
+    EXPECT_TRUE(seeStep(QStringLiteral("resumed-on-wifi")));
 }
 
 }  // namespace

@@ -1,22 +1,17 @@
 // Web pages in a real window. The other screen tests run offscreen with the GPU off, where a web page's
-// own pixels never pass through the window's composition; this program runs on a virtual X display with
-// the GL the user gets, and judges what the display shows (a grab of the X screen): a page in a bare web
-// view, and the client's articles on the first open and every later one.
+// own pixels never pass through the window's composition; here the display's own pixels are judged: a
+// page in a bare web view, and the client's articles on the first open and every later one.
 //
 // The stand-in catalogue's 疯狂麻将OL (the home screen's second app) has two reviews on its related tab.
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsView>
-#include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QScreen>
 
 #include "Platform/Ui/WebSchemes.h"
 #include "Platform/Ui/WebView.h"
 #include "Platform/Ui/Window.h"
 #include "UI/News/DetailController.h"
 #include "UI/Widgets/HUDView.h"
-#include "support/JourneyFixture.h"
+#include "RealWindow/support/RealWindowTest.h"
 
 namespace {
 
@@ -54,16 +49,6 @@ bool showsPage(const Look& look) {
     return look.light >= 0.5 && look.dark >= 0.005;
 }
 
-// What the display shows where the web view stands: the X server's pixels, not the widgets' own drawing.
-QImage displayedIn(ui::Window* window, ui::WebView* web) {
-    QGraphicsView* view = window->graphicsView();
-    const QRect inViewport = window->viewportRect(web);
-    const QPoint global = view->viewport()->mapToGlobal(inViewport.topLeft());
-    QScreen* screen = view->screen();
-    if (!screen) return {};
-    return screen->grabWindow(0, global.x(), global.y(), inViewport.width(), inViewport.height()).toImage();
-}
-
 // The text the page in the web view shows, by a script run in it.
 QString pageText(ui::WebView* web) {
     return web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"))
@@ -76,7 +61,7 @@ QString pageText(ui::WebView* web) {
     QImage shown;
     const bool drawn = waitUntil(
         [&] {
-            shown = displayedIn(window, web);
+            shown = realwindow::grabDisplay(window, web->convertRectToView(web->bounds(), nullptr));
             look = lookOf(shown);
             return showsPage(look);
         },
@@ -90,18 +75,9 @@ QString pageText(ui::WebView* web) {
            << look.dark << "); the display's picture: " << picture.toStdString();
 }
 
-::testing::AssertionResult onARealDisplay() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return ::testing::AssertionFailure()
-               << "this test runs in a real X window, not on " << qPrintable(QGuiApplication::platformName());
-    if (!QOpenGLContext::globalShareContext())
-        return ::testing::AssertionFailure() << "the display offers no GL";
-    return ::testing::AssertionSuccess();
-}
-
 // A web view with a clear background over a dark screen: the page still reaches the display, on white.
 TEST(WebPageWindow, APageInAClearWebViewShowsOnTheDisplay) {
-    ASSERT_TRUE(onARealDisplay());
+    ASSERT_TRUE(realwindow::onARealDisplay());
     ui::Window window;
     auto* screen = new ui::View(window.bounds());
     screen->setBackgroundColor(QColor(0x20, 0x24, 0x28));
@@ -121,7 +97,7 @@ TEST(WebPageWindow, APageInAClearWebViewShowsOnTheDisplay) {
     EXPECT_TRUE(pageReachesTheDisplay(&window, web, QStringLiteral("clear-web-view")));
 }
 
-class ArticleWindow : public journey::JourneyTest {
+class ArticleWindow : public realwindow::RealWindowTest {
 protected:
     DetailController* articleScreen() const {
         auto* web = findVisible<ui::WebView>();
@@ -160,8 +136,6 @@ protected:
 };
 
 TEST_F(ArticleWindow, ReviewPagesShowOnTheDisplayOnEveryOpen) {
-    ASSERT_TRUE(onARealDisplay());
-
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
     ASSERT_TRUE(startClient());
     ASSERT_TRUE(dragUntilWhollyShownAndTap(kApp));

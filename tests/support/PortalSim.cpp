@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace testsupport {
 
 namespace {
@@ -31,6 +34,9 @@ PortalSim::PortalSim(const QStringList& extraArguments) {
                                       QStringLiteral("127.0.0.1")} +
                           extraArguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies (a sanitizer's halt) takes its portal along; an orphan would hold the test's output
+    // open and keep ctest waiting until the time-out.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start();
     if (!process_.waitForStarted(kStartTimeoutMs)) {
         ADD_FAILURE() << "portal-sim did not start (" << YOQUEL_PORTAL_SIM_PATH

@@ -101,6 +101,8 @@ void JourneyTest::TearDown() {
 
 ::testing::AssertionResult JourneyTest::startClient(int timeoutMs) {
     if (delegate_) return ::testing::AssertionFailure() << "the client is already running";
+    // A process starts without knowing the network: the launch reads it, after the downloads are restored.
+    NetworkState::discardSharedState();
     ui::Application::shared().reset();
     ui::Application::shared().setQuitOnTerminate(false);
     platform::services::OverTheAirInstaller::shared().attach();
@@ -123,11 +125,13 @@ void JourneyTest::quitClient() {
     if (!delegate_) return;
     ui::Application::shared().terminate();
     ui::Application::shared().setDelegate(nullptr);
-    TDownloadQueue::sharedQueue().cancelAll();
     auto& store = TLocalAppManager::sharedManager();
     testsupport::waitUntil([&] { return store.installQueue().operationCount() == 0; }, 30000);
     ApplicationWindow::discardSharedWindow();
+    // The downloads stop where they stand, their rows and files kept (the delegate saved the rows), so
+    // the next start restores them as a process started anew does.
     TDownloadQueue::discardSharedQueue();
+    TDownloadQueueItem::waitForStatusFiles();
     LotteryCenter::setLotteryScreens({}, {});
     delegate_.reset();
     ui::Application::shared().reset();
@@ -300,7 +304,13 @@ void JourneyTest::tapAt(const QPointF& point) {
 }
 
 void JourneyTest::drag(const QPointF& from, const QPointF& to, int steps, int msPerStep, int restMs) {
-    testsupport::mouseDrag(window()->graphicsView(), from, to, steps, msPerStep, restMs);
+    press(from);
+    for (int i = 1; i <= steps; ++i) {
+        testsupport::spinFor(msPerStep);
+        moveTo(from + (to - from) * (qreal(i) / steps));
+    }
+    if (restMs > 0) testsupport::spinFor(restMs);
+    release(to);
     settle();
 }
 

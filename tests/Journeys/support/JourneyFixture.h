@@ -45,8 +45,9 @@ protected:
     // Starts the client as the process entry does and waits until the launch is over (the tab window
     // stands). The home and the stand-in device stay as an earlier run of this test left them.
     ::testing::AssertionResult startClient(int timeoutMs = 20000);
-    // Ends the client as quitting does (the delegate saves the download lists) and drops its window and
-    // process-wide state, keeping the home: startClient() then is a second start on the same phone.
+    // Ends the client as quitting does (the delegate saves the download lists; downloads stop where they
+    // stand, rows and files kept) and drops its window and process-wide state, keeping the home:
+    // startClient() then is a second start on the same phone.
     void quitClient();
     AppDelegate* delegate() const { return delegate_.get(); }
     ApplicationWindow* window() const;
@@ -79,9 +80,11 @@ protected:
     QString describeScreen() const;
 
     // ---- input, through the window as the mouse gives it (window points)
-    void press(const QPointF& point);
-    void moveTo(const QPointF& point);
-    void release(const QPointF& point);
+    // The four below are the one way input enters; every helper here is built on them, so a fixture
+    // that sends them another way (through the X server, say) takes all the helpers along.
+    virtual void press(const QPointF& point);
+    virtual void moveTo(const QPointF& point);
+    virtual void release(const QPointF& point);
     void tapAt(const QPointF& point);
     // Taps the centre of a visible text; fails when nothing matches or something else lies on top of it.
     ::testing::AssertionResult tapText(const QString& text, Match match = Match::Exact);
@@ -106,8 +109,8 @@ protected:
                                                           const std::function<void()>& beforeTap = {},
                                                           int timeoutMs = 30000);
     // Keys to the focused text field (tap it first). Any text, Chinese included.
-    void typeText(const QString& text);
-    void pressKey(Qt::Key key);
+    virtual void typeText(const QString& text);
+    virtual void pressKey(Qt::Key key);
 
     // ---- steps
     // Writes test-output/journeys/<Suite>.<Test>/<NN>-<name>.png and checks its labels are legible.

@@ -232,12 +232,17 @@ void TableViewCell::layoutSubviews() {
     }
     const qreal w = c.width() - x - 10;
     switch (style_) {
-    case TableViewCellStyle::Subtitle:
+    case TableViewCellStyle::Subtitle: {
+        // Without a subtitle the title stands alone in the middle of the row.
+        const bool subtitle =
+            detailTextLabel_ && !detailTextLabel_->isHidden() && !detailTextLabel_->text().isEmpty();
         if (textLabel_)
-            textLabel_->setFrame(QRectF(x, 2, w, c.height() / 2 + 2));
+            textLabel_->setFrame(subtitle ? QRectF(x, 2, w, c.height() / 2 + 2)
+                                          : QRectF(x, 0, w, c.height()));
         if (detailTextLabel_)
             detailTextLabel_->setFrame(QRectF(x, c.height() / 2 + 2, w, c.height() / 2 - 4));
         break;
+    }
     case TableViewCellStyle::Value1:
     case TableViewCellStyle::Value2:
         if (textLabel_)
@@ -545,6 +550,8 @@ TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
         return nullptr;
     TableViewCell* cell = it->takeLast();
     cell->prepareForReuse();
+    // Its texts are about to change, and where they stand depends on them.
+    cell->setNeedsLayout();
     return cell;
 }
 

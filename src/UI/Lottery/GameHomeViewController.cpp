@@ -156,12 +156,6 @@ void GameHomeViewController::addHomeScreen() {
     view()->addSubview(footer);
     footerView_ = footer;
 
-    auto* quit = new ui::Button(tall ? QRectF(10, 10, 62, 59) : QRectF(20, 20, 62, 59));
-    quit->setBackgroundImage(ui::Image::named(QStringLiteral("game_button_quit.png")));
-    quit->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control*) { quitGame(); });
-    header->addSubview(quit);
-    quitButton_ = quit;
-
     struct ButtonLook {
         int tag;
         const char* image;
@@ -196,7 +190,22 @@ void GameHomeViewController::addHomeScreen() {
     arrow->setImage(ui::Image::named(QStringLiteral("game_arrow_right.png")));
     view()->addSubview(arrow);
     arrowButton_ = arrow;
+
+    // The quit button belongs to the header and slides with it, but the page buttons' frames reach over
+    // most of it: as the header's own subview it would lie under them, and a tap on the X would start a
+    // game or open the application form. It stands above them instead, where the header puts it.
+    quitFrameInHeader_ = tall ? QRectF(10, 10, 62, 59) : QRectF(20, 20, 62, 59);
+    auto* quit = new ui::Button(quitFrameInHeader_);
+    quit->setBackgroundImage(ui::Image::named(QStringLiteral("game_button_quit.png")));
+    quit->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control*) { quitGame(); });
+    view()->addSubview(quit);
+    quitButton_ = quit;
     didAppearStartButton_ = true;
+}
+
+void GameHomeViewController::placeQuitButton() {
+    if (quitButton_ && headerView_)
+        quitButton_->setFrame(quitFrameInHeader_.translated(headerView_->frame().topLeft()));
 }
 
 // ---- pages
@@ -282,9 +291,10 @@ void GameHomeViewController::startGame(ui::Button* sender) {
     startCancelled_ = false;
     ui::animate(
         kSlideDuration,
-        [header, footer, h] {
+        [this, header, footer, h] {
             if (header) header->setFrame(header->frame().translated(0, -header->frame().height()));
             if (footer) footer->setFrame(QRectF(0, h, footer->frame().width(), footer->frame().height()));
+            placeQuitButton();
         },
         [self](bool) {
             if (!self) return;
@@ -418,12 +428,13 @@ void GameHomeViewController::endGame() {
     QPointer<GameHomeViewController> self(this);
     ui::animate(
         kSlideDuration,
-        [header, footer, headerHeight] {
+        [this, header, footer, headerHeight] {
             // Back to where the home screen stands, also when it never left.
             if (header) header->setFrame(QRectF(0, 0, header->frame().width(), headerHeight));
             if (footer)
                 footer->setFrame(QRectF(0, headerHeight - kFooterOverlap, footer->frame().width(),
                                         footer->frame().height()));
+            placeQuitButton();
         },
         [self](bool) {
             if (!self) return;

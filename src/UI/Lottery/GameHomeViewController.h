@@ -66,6 +66,7 @@ public:
     ui::ImageView* headerView() const { return headerView_; }
     ui::ImageView* footerView() const { return footerView_; }
     ui::Button* arrowButton() const { return arrowButton_; }
+    ui::Button* quitButton() const { return quitButton_; }
     ui::View* gamePasueView() const { return gamePasueView_; }
     ui::Label* currentScoreLabel() const { return currentScoreLabel_; }
     ui::Label* chanceCountLabel() const { return chanceCountLabel_; }
@@ -86,6 +87,8 @@ private:
     void addHomeScreen();
     void handleSwipeFrom(ui::SwipeGestureRecognizer* recognizer);
     void moveHomeButtons(bool toSecondPage, bool animated);
+    // The quit button where the header puts it.
+    void placeQuitButton();
     void animationArrow();
     void showPanel(const std::shared_ptr<GameResult>& result, bool gameOver);
     void pushController(ui::ViewController* controller);
@@ -95,6 +98,7 @@ private:
     QPointer<ui::ImageView> footerView_;
     QPointer<ui::Button> arrowButton_;
     QPointer<ui::Button> quitButton_;
+    QRectF quitFrameInHeader_;
     QPointer<ui::SwipeGestureRecognizer> leftRecognizer_;
     QPointer<ui::SwipeGestureRecognizer> rightRecognizer_;
     QPointer<ui::View> gamePasueView_;

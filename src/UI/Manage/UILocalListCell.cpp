@@ -14,6 +14,11 @@
 
 namespace {
 
+// The version line: in an installed row it stops at the uninstall status beside it; an upgradable row has
+// no status, and its line (the new version with its size) reaches to the button.
+const QRectF kVersionFrame(80, 51, 120, 16);
+const QRectF kUpgradeVersionFrame(80, 51, 172, 16);
+
 // The scan and install threads replace a listed record's texts and icon under the installed list's lock,
 // so the row reads them under it too.
 std::unique_lock<std::recursive_mutex> lockRecords() {
@@ -38,7 +43,7 @@ UILocalListCell* UILocalListCell::loadFromLayout() {
     content->addSubview(cell->title);
     cell->oldVersion = manage_rows::makeLabel(QRectF(80, 31, 172, 16), 12, manage_rows::kFaintColor);
     content->addSubview(cell->oldVersion);
-    cell->version = manage_rows::makeLabel(QRectF(80, 51, 120, 16), 12, manage_rows::kDetailColor);
+    cell->version = manage_rows::makeLabel(kVersionFrame, 12, manage_rows::kDetailColor);
     content->addSubview(cell->version);
     cell->size = manage_rows::makeLabel(QRectF(200, 31, 52, 16), 12, manage_rows::kFaintColor);
     content->addSubview(cell->size);
@@ -93,6 +98,7 @@ void UILocalListCell::updateInfoWithEntry(const std::shared_ptr<LocalAppInfo>& e
 }
 
 void UILocalListCell::showInstalled() {
+    version->setFrame(kVersionFrame);
     version->setText(bindApp_->version);
     showRecordIcon();
     oldVersion->setText(QString());
@@ -112,6 +118,7 @@ void UILocalListCell::showInstalled() {
 
 void UILocalListCell::showUpgradable() {
     oldVersion->setText(bindApp_->version);
+    version->setFrame(kUpgradeVersionFrame);
     version->setText(QStringLiteral("最新:%1(%2)").arg(bindApp_->versionNew, formatByteSize(bindApp_->newVersionSize)));
     // The uninstall state belongs to installed rows; a reused row must not carry it over.
     status->setText(QString());

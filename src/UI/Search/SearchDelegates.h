@@ -6,17 +6,17 @@
 
 // What the search screen's lists tell their owner. A pick carries the row's code (a developer code or ""),
 // its text and its search type (0 keyword, 1 developer, 2 tag).
-class HotClickTableThenShearchDelegate : public virtual ui::DelegateTarget {
+class HotClickTableThenShearchDelegate : public ui::DelegateTarget {
 public:
     virtual void ClickTable(const QString& code, const QString& companyname, int searchtype) = 0;
 };
 
-class HistoryClickTableThenShearchDelegate : public virtual ui::DelegateTarget {
+class HistoryClickTableThenShearchDelegate : public ui::DelegateTarget {
 public:
     virtual void ClickTable(const QString& code, const QString& companyname, int searchtype) = 0;
 };
 
-class LinkClickTableThenShearchDelegate : public virtual ui::DelegateTarget {
+class LinkClickTableThenShearchDelegate : public ui::DelegateTarget {
 public:
     virtual void ClickTable(const QString& code, const QString& companyname, int searchtype) = 0;
     virtual void hideKeyboard() = 0;
@@ -26,7 +26,7 @@ public:
 
 // Told by the result list when a result is picked (the protocol hideKeyBoardDelegate; C++ cannot give a
 // class and its member one name).
-class HideKeyBoardDelegate : public virtual ui::DelegateTarget {
+class HideKeyBoardDelegate : public ui::DelegateTarget {
 public:
     virtual void hideKeyBoardDelegate() = 0;
 };

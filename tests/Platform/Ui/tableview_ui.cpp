@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/TableView.h"
 #include "UiCoreFixture.h"
 
@@ -102,6 +103,44 @@ TEST_F(TableViewTest, ALongListKeepsAboutAScreenfulOfCellsWhileScrolledThrough) 
     EXPECT_EQ(table->indexPathsForVisibleRows().last(), IndexPath(0, 999));
     EXPECT_LE(most, screenful + 4);
     EXPECT_LE(rows.made, screenful + 4);
+}
+
+// A subtitle row without a subtitle shows its title in the middle of the row, one with a subtitle above
+// it; cells are reused between the two kinds as the list scrolls.
+TEST_F(TableViewTest, ASubtitleRowWithoutSubtitleCentresItsTitle) {
+    struct SubtitleRows : TableViewDataSource {
+        int numberOfSectionsInTableView(TableView*) override { return 1; }
+        int numberOfRowsInSection(TableView*, int) override { return 200; }
+        TableViewCell* cellForRowAtIndexPath(TableView* tv, const IndexPath& ip) override {
+            TableViewCell* cell = tv->dequeueReusableCell(QStringLiteral("sub"));
+            if (!cell) cell = new TableViewCell(TableViewCellStyle::Subtitle, QStringLiteral("sub"));
+            cell->textLabel()->setText(QStringLiteral("第%1行").arg(ip.row));
+            // Every third row has a subtitle, so a cell takes either kind after the other.
+            cell->detailTextLabel()->setText(ip.row % 3 == 0 ? QStringLiteral("说明") : QString());
+            return cell;
+        }
+    } subtitleRows;
+    table->setDataSource(&subtitleRows);
+    table->reloadData();
+    const auto shownIn = [](TableViewCell* cell, Label* label) {
+        return label->convertRectToView(label->textRectForBounds(label->bounds(), 1), cell);
+    };
+    for (qreal y = 0; y < 3000; y += 97) {
+        table->setContentOffset({0, y});
+        for (const IndexPath& ip : table->indexPathsForVisibleRows()) {
+            SCOPED_TRACE(ip.row);
+            TableViewCell* cell = table->cellForRowAtIndexPath(ip);
+            ASSERT_NE(cell, nullptr);
+            const QRectF title = shownIn(cell, cell->textLabel());
+            if (ip.row % 3 == 0) {
+                EXPECT_LT(title.center().y(), cell->bounds().center().y());
+                EXPECT_LT(title.center().y(), shownIn(cell, cell->detailTextLabel()).center().y());
+            } else {
+                EXPECT_NEAR(title.center().y(), cell->bounds().center().y(), 1.0);
+            }
+        }
+    }
+    table->setDataSource(&rows);
 }
 
 TEST_F(TableViewTest, HeightsAreAskedPerRowAndPlaceTheRows) {

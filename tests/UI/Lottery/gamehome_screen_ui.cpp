@@ -130,7 +130,7 @@ TEST_F(GameHomeTest, RulesLotteryAndQuitButtons) {
     for (ui::View* v : window->subviews()) EXPECT_FALSE(dynamic_cast<HUDView*>(v));
 
     // The quit button's corner that the start button's frame does not cover.
-    ui::View* quit = home->headerView()->subviews().value(0);
+    ui::View* quit = home->quitButton();
     ASSERT_TRUE(quit);
     window->tap(quit->convertPointToView(QPointF(8, 8), nullptr));
     EXPECT_EQ(dismissals, 1) << "the whole lottery closes";
@@ -138,6 +138,41 @@ TEST_F(GameHomeTest, RulesLotteryAndQuitButtons) {
     tapHomeButton(102);
     settle();
     EXPECT_EQ(nav->topViewController(), lotteryRoot);
+}
+
+// The page buttons' frames reach over most of the header's quit button: a tap anywhere the X shows quits,
+// on either page, and neither starts a game nor opens a screen of the page.
+TEST_F(GameHomeTest, TheQuitButtonTakesTapsWhereverItsXShowsOnBothPages) {
+    const QRectF x = screen().height() > 480 ? QRectF(10, 10, 62, 59) : QRectF(20, 20, 62, 59);
+    const struct {
+        const char* where;
+        QPointF point;
+    } spots[] = {{"centre", x.center()},
+                 {"lower right", x.center() + QPointF(14, 14)},
+                 {"bottom", x.center() + QPointF(0, 20)}};
+    for (const bool secondPage : {false, true}) {
+        if (secondPage) {
+            swipeLeft();
+            settle();
+            ASSERT_FALSE(home->didAppearStartButton());
+        }
+        for (const auto& spot : spots) {
+            SCOPED_TRACE(testing::Message() << (secondPage ? "page 2, " : "page 1, ") << spot.where);
+            // The X (white on red) shows there, not the dark green board around it.
+            EXPECT_GT(window->snapshot().pixelColor((spot.point * 2).toPoint()).red(), 150);
+
+            const int before = dismissals;
+            window->tap(spot.point);
+            settle();
+            EXPECT_EQ(dismissals, before + 1) << "the whole lottery closes";
+            EXPECT_FALSE(home->isPlaying());
+            EXPECT_TRUE(director().isPaused()) << "no game started";
+            ASSERT_TRUE(button(100)->superview()) << "the start slide did not begin";
+            EXPECT_EQ(home->headerView()->frame().y(), 0);
+            EXPECT_EQ(nav->topViewController(), home) << "no screen of the page opened";
+            EXPECT_EQ(home->didAppearStartButton(), !secondPage);
+        }
+    }
 }
 
 TEST_F(GameHomeTest, TheEngineViewIsMadeOnceAndEveryHomeScreenShowsIt) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ManagementFixture.h"
+#include "Service/SharedFunctions.h"
 
 namespace {
 
@@ -175,6 +176,36 @@ TEST_F(AppListPageUi, AReusedRowTakesNoPictureMeantForItsPreviousApp) {
     testsupport::spinFor(300);
     flushPosted();
     EXPECT_EQ(cell->icon->image().toImage().pixelColor(4, 4), QColor(Qt::red));
+}
+
+// An upgradable row's version line (the new version with its size) shows whole, up to the button; used
+// again for an installed app, the row keeps the version clear of the uninstall status beside it.
+TEST_F(AppListPageUi, AnUpgradableRowShowsItsNewVersionAndSizeWhole) {
+    std::unique_ptr<UILocalListCell> cell(UILocalListCell::loadFromLayout());
+    cell->firstLoad();
+    const struct {
+        const char* versionNew;
+        std::int64_t size;
+    } upgrades[] = {{"1.3.1", 1024 * 1024 - 1}, {"10.12.10", 1023LL * 1024 * 1024 + 1000 * 1024}};
+    for (const auto& u : upgrades) {
+        SCOPED_TRACE(u.versionNew);
+        auto upgradable = app(1, QString());
+        upgradable->versionNew = QString::fromLatin1(u.versionNew);
+        upgradable->newVersionSize = u.size;
+        cell->setUILocalListCellType(UILocalListCell::Upgradable);
+        cell->updateInfoWithEntry(upgradable, true, ui::IndexPath(0, 0));
+        const QString line = QStringLiteral("最新:%1(%2)").arg(upgradable->versionNew, formatByteSize(u.size));
+        EXPECT_EQ(cell->version->text(), line);
+        EXPECT_EQ(cell->version->visibleLines(), QStringList{line}) << "the line is cut";
+        EXPECT_LE(cell->version->frame().right(), cell->operatorButton->frame().left());
+    }
+
+    auto installed = app(2, QString());
+    installed->status = LocalAppInfo::Status::Uninstalling;
+    cell->setUILocalListCellType(UILocalListCell::Installed);
+    cell->updateInfoWithEntry(installed, true, ui::IndexPath(1, 0));
+    EXPECT_EQ(cell->status->text(), QStringLiteral("卸载中"));
+    EXPECT_LE(cell->version->frame().right(), cell->status->frame().left());
 }
 
 }  // namespace

@@ -62,6 +62,39 @@ TEST_F(SettingScreenTest, RowsSectionsAndLines) {
     EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("settings"), QStringLiteral("settings")));
 }
 
+// A row without a subtitle shows its title in the middle of the row; a row with one shows the title above
+// it. Rows are reused between the two kinds as the list scrolls.
+TEST_F(SettingScreenTest, ATitleWithoutSubtitleStandsInTheMiddleOfItsRow) {
+    SettingController* settings = openSettings();
+    ui::TableView* table = settings->tableView();
+    // Where a label's text shows, in its cell.
+    const auto shownIn = [](ui::TableViewCell* cell, ui::Label* label) {
+        return label->convertRectToView(label->textRectForBounds(label->bounds(), 1), cell);
+    };
+    int alone = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int s = 0; s < table->numberOfSections(); ++s) {
+            for (int r = 0; r < table->numberOfRowsInSection(s); ++r) {
+                const SettingController::Row* row = settings->rowAt(ui::IndexPath(s, r));
+                ASSERT_NE(row, nullptr);
+                SCOPED_TRACE(row->title.toStdString());
+                ui::TableViewCell* cell = cellOf(settings, row->settingType);
+                ASSERT_NE(cell, nullptr);
+                const QRectF title = shownIn(cell, cell->textLabel());
+                if (row->subTitle.isEmpty()) {
+                    ++alone;
+                    EXPECT_NEAR(title.center().y(), cell->bounds().center().y(), 1.0);
+                } else {
+                    const QRectF subtitle = shownIn(cell, cell->detailTextLabel());
+                    EXPECT_LE(title.bottom(), subtitle.top());
+                    EXPECT_LT(title.center().y(), cell->bounds().center().y());
+                }
+            }
+        }
+    }
+    EXPECT_EQ(alone, 2 * 6);
+}
+
 TEST_F(SettingScreenTest, ClosingGivesTheTabBarBackThatOpeningHid) {
     QList<std::pair<bool, bool>> tabBarCalls;
     widgetHooks().setTabBarVisibility = [&](bool visible, bool animated) { tabBarCalls.append({visible, animated}); };

@@ -1,0 +1,95 @@
+// The game home screen in a real window: the page buttons' frames reach over most of the header's red X.
+// A tap through the X server on the X's centre or lower right closes the lottery; it neither starts a game
+// nor (on the second page) opens the application form.
+//
+// A player with three chances: the first start opens the lottery on its guide, the board follows it, and
+// its button for more chances leads to the game home screen.
+#include <QJsonObject>
+
+#include "App/AppDelegate.h"
+#include "App/MasterViewController.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/NavigationController.h"
+#include "RealWindow/support/RealWindowTest.h"
+#include "UI/Lottery/GameHomeViewController.h"
+#include "UI/Lottery/GuideBannerViewController.h"
+#include "UI/Lottery/LotteryPanelViewController.h"
+
+namespace {
+
+using testsupport::waitUntil;
+
+class GameQuitWindow : public realwindow::RealWindowTest {
+protected:
+    ui::NavigationController* lotteryStack() const {
+        MasterViewController* master = delegate() ? delegate()->viewController() : nullptr;
+        return master ? qobject_cast<ui::NavigationController*>(master->presentedViewController()) : nullptr;
+    }
+    template <class T>
+    T* lotteryScreen() const {
+        ui::NavigationController* stack = lotteryStack();
+        return stack ? qobject_cast<T*>(stack->topViewController()) : nullptr;
+    }
+
+    // From the home tab: the lottery button, the board's "more chances" button, the game home screen.
+    GameHomeViewController* openGameHome() {
+        if (!lotteryScreen<LotteryPanelViewController>()) {
+            ui::Button* lotteryButton = buttonIn(QRectF(220, 20, 100, 44));
+            if (!lotteryButton || !tapView(lotteryButton)) return nullptr;
+            if (!waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 10000))
+                return nullptr;
+        }
+        LotteryPanelViewController* board = lotteryScreen<LotteryPanelViewController>();
+        if (!waitForText(QStringLiteral("您还有3次抽奖机会"))) return nullptr;
+        if (!tapView(board->moreChanceButton())) return nullptr;
+        if (!waitUntil([&] { return lotteryScreen<GameHomeViewController>() != nullptr; }, 10000)) return nullptr;
+        settle(800);
+        return lotteryScreen<GameHomeViewController>();
+    }
+};
+
+TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
+    sim.setState({{"lotteryPlayer", QJsonObject{{"LotteryChanceCount", 3}}}});
+    ASSERT_TRUE(startClient());
+    // The first start shows the lottery's guide; swipes lead through it to the board.
+    ASSERT_TRUE(waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, 10000));
+    for (int page = 0; page < 8 && lotteryScreen<GuideBannerViewController>(); ++page) {
+        drag(QPointF(280, 250), QPointF(40, 250), 8, 16, 0);
+        settle(600);
+    }
+    ASSERT_TRUE(waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 10000))
+        << describeScreen().toStdString();
+
+    // The X: (20, 20, 62, 59) on a 480-point screen; its centre, its lower right.
+    const QRectF x(20, 20, 62, 59);
+    const struct {
+        bool secondPage;
+        const char* where;
+        QPointF point;
+    } taps[] = {{false, "centre", x.center()},
+                {false, "lower right", x.center() + QPointF(14, 14)},
+                {true, "centre", x.center()},
+                {true, "lower right", x.center() + QPointF(14, 14)}};
+    for (const auto& t : taps) {
+        SCOPED_TRACE(testing::Message() << (t.secondPage ? "page 2, " : "page 1, ") << t.where);
+        GameHomeViewController* game = openGameHome();
+        ASSERT_TRUE(game) << describeScreen().toStdString();
+        if (t.secondPage) {
+            drag(QPointF(260, 300), QPointF(60, 300), 8, 16, 0);
+            ASSERT_TRUE(waitUntil([&] { return !game->didAppearStartButton(); }, 5000));
+            settle(800);
+        }
+        const QImage before = grabScreen();
+        saveGrab(before, QStringLiteral("%1-%2-before").arg(t.secondPage ? 2 : 1).arg(QLatin1String(t.where)));
+        // The X shows where the finger goes (white on red, not the dark board).
+        EXPECT_GT(before.pixelColor((t.point * before.width() / 320).toPoint()).red(), 150);
+
+        tapAt(t.point);
+        ASSERT_TRUE(waitUntil([&] { return lotteryStack() == nullptr; }, 5000))
+            << "the lottery stays: " << describeScreen().toStdString();
+        EXPECT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+        saveGrab(grabScreen(), QStringLiteral("%1-%2-after").arg(t.secondPage ? 2 : 1).arg(QLatin1String(t.where)));
+    }
+}
+
+}  // namespace

@@ -233,9 +233,9 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
             if (!asked.startsWith(path)) continue;
             EXPECT_GT(from, 0) << asked.toStdString() << " started again from 0";
             EXPECT_LE(from, atKill.at(name)) << asked.toStdString();
-            if (first)
-                EXPECT_EQ(from, onDisk.at(name))
-                    << asked.toStdString() << " is not asked from the bytes on disk";
+            if (first) {
+                EXPECT_EQ(from, onDisk.at(name)) << asked.toStdString() << " is not asked from the bytes on disk";
+            }
             first = false;
             resumed = from > 0;
         }

@@ -14,8 +14,8 @@
 #include "Platform/Ui/WebView.h"
 #include "Platform/Ui/Window.h"
 #include "RealWindow/support/RealWindowTest.h"
+#include "RealWindow/support/ReviewSteps.h"
 #include "UI/News/DetailController.h"
-#include "UI/Widgets/HUDView.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -25,8 +25,7 @@ namespace {
 
 using testsupport::waitUntil;
 
-const QString kApp = QStringLiteral("疯狂麻将OL");
-const QString kReviewTitle = QStringLiteral("《疯狂麻将OL》评测");
+using realwindow::kReviewTitle;
 
 // Grabs an area of the X screen over and over on its own connection, at half size, in grey.
 class DisplayRecorder {
@@ -117,13 +116,8 @@ double meanDifference(const QImage& a, const QImage& b) {
     return double(diff) / (double(a.width()) * a.height());
 }
 
-class FirstWebPage : public realwindow::RealWindowTest {
+class FirstWebPage : public realwindow::ReviewSteps<realwindow::RealWindowTest> {
 protected:
-    DetailController* articleScreen() const {
-        auto* web = findVisible<ui::WebView>();
-        return web ? qobject_cast<DetailController*>(web->viewController()) : nullptr;
-    }
-
     // A band across the middle of the window, where both screens of the slide show their content: small
     // enough to grab many times during the slide.
     QRect bandOnScreen() const {
@@ -135,18 +129,8 @@ protected:
 };
 
 TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
-    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
-    ASSERT_TRUE(startClient());
-    ASSERT_TRUE(dragUntilWhollyShownAndTap(kApp));
-    ASSERT_TRUE(waitForRequests(QStringLiteral("AppInfoByJson.ashx")));
-    HUDView* guide = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 10000));
-    ASSERT_TRUE(tapView(guide));
-    ASSERT_TRUE(waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 10000));
-    ASSERT_TRUE(waitForRequests(QStringLiteral("NewsListByJson.ashx")));
-    ASSERT_TRUE(tapText(QStringLiteral("相关")));
-    ASSERT_TRUE(waitForText(kReviewTitle, journey::Match::Contains)) << describeScreen().toStdString();
-    waitForStill();
+    startAtTheRelatedReviews();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(articleScreen(), nullptr) << "a web page was shown before the first article";
     // As a user who reads the detail for a moment: the client starts the engine once its launch is over.
     ASSERT_TRUE(waitUntil([] { return ui::WebView::isEngineStarted(); }, 30000));

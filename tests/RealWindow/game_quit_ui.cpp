@@ -5,6 +5,7 @@
 // A player with three chances: the first start opens the lottery on its guide, the board follows it, and
 // its button for more chances leads to the game home screen.
 #include <QJsonObject>
+#include <QPointer>
 
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
@@ -72,11 +73,17 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
                 {true, "lower right", x.center() + QPointF(14, 14)}};
     for (const auto& t : taps) {
         SCOPED_TRACE(testing::Message() << (t.secondPage ? "page 2, " : "page 1, ") << t.where);
-        GameHomeViewController* game = openGameHome();
+        const QPointer<GameHomeViewController> game = openGameHome();
         ASSERT_TRUE(game) << describeScreen().toStdString();
         if (t.secondPage) {
-            drag(QPointF(260, 300), QPointF(60, 300), 8, 16, 0);
-            ASSERT_TRUE(waitUntil([&] { return !game->didAppearStartButton(); }, 5000));
+            // A swipe from the margin right of the page buttons: one that starts on a button and is too slow
+            // to count as a swipe presses the button. A busy machine can make a swipe slow: then again.
+            for (int attempt = 0; attempt < 4 && game && game->didAppearStartButton(); ++attempt) {
+                drag(QPointF(300, 300), QPointF(60, 300), 4, 0, 0);
+                waitUntil([&] { return !game || !game->didAppearStartButton(); }, 3000);
+            }
+            ASSERT_TRUE(game) << "the game home screen closed: " << describeScreen().toStdString();
+            ASSERT_FALSE(game->didAppearStartButton()) << "no swipe turned the page";
             settle(800);
         }
         const QImage before = grabScreen();

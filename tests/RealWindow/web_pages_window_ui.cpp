@@ -10,15 +10,14 @@
 #include "Platform/Ui/WebView.h"
 #include "Platform/Ui/Window.h"
 #include "UI/News/DetailController.h"
-#include "UI/Widgets/HUDView.h"
 #include "RealWindow/support/RealWindowTest.h"
+#include "RealWindow/support/ReviewSteps.h"
 
 namespace {
 
 using testsupport::waitUntil;
 
-const QString kApp = QStringLiteral("疯狂麻将OL");
-const QString kReviewTitle = QStringLiteral("《疯狂麻将OL》评测");
+using realwindow::kReviewTitle;
 
 // How much of an area is page (near white, the article's own background) and how much is text on it.
 struct Look {
@@ -97,13 +96,8 @@ TEST(WebPageWindow, APageInAClearWebViewShowsOnTheDisplay) {
     EXPECT_TRUE(pageReachesTheDisplay(&window, web, QStringLiteral("clear-web-view")));
 }
 
-class ArticleWindow : public realwindow::RealWindowTest {
+class ArticleWindow : public realwindow::ReviewSteps<realwindow::RealWindowTest> {
 protected:
-    DetailController* articleScreen() const {
-        auto* web = findVisible<ui::WebView>();
-        return web ? qobject_cast<DetailController*>(web->viewController()) : nullptr;
-    }
-
     // Opens the review with the title shown at `index` among the related tab's reviews and waits until the
     // display shows its page; saves what the display showed.
     void openReviewAndSeeIt(int index, const QString& step) {
@@ -136,18 +130,8 @@ protected:
 };
 
 TEST_F(ArticleWindow, ReviewPagesShowOnTheDisplayOnEveryOpen) {
-    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
-    ASSERT_TRUE(startClient());
-    ASSERT_TRUE(dragUntilWhollyShownAndTap(kApp));
-    ASSERT_TRUE(waitForRequests(QStringLiteral("AppInfoByJson.ashx")));
-    HUDView* guide = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 10000));
-    ASSERT_TRUE(tapView(guide));
-    ASSERT_TRUE(waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 10000));
-    ASSERT_TRUE(waitForRequests(QStringLiteral("NewsListByJson.ashx")));
-    ASSERT_TRUE(tapText(QStringLiteral("相关")));
-    ASSERT_TRUE(waitForText(kReviewTitle, journey::Match::Contains)) << describeScreen().toStdString();
-    waitForStill();
+    startAtTheRelatedReviews();
+    if (HasFatalFailure()) return;
 
     openReviewAndSeeIt(0, QStringLiteral("first-review"));
     backToTheRelatedTab();

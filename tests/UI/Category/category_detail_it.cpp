@@ -206,7 +206,9 @@ TEST_F(CategoryDetailIt, AtTheEndOfEachPageTheLastRowStandsWholeAndNoPageIsAsked
         const QRectF bar = tabBarRect(master);
         EXPECT_TRUE(!master->tabBarShow() || row.bottom() <= bar.top() + 0.5)
             << "last row " << row.top() << "-" << row.bottom() << " under the tab bar from " << bar.top();
-        if (!master->tabBarShow()) EXPECT_GE(bar.top(), window()->bounds().height() - 0.5);
+        if (!master->tabBarShow()) {
+            EXPECT_GE(bar.top(), window()->bounds().height() - 0.5);
+        }
         EXPECT_LE(row.bottom(), window()->bounds().height() + 0.5);
     }
 

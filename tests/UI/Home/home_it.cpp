@@ -270,7 +270,9 @@ TEST_F(HomeIt, AtTheEndOfAFullListTheLastRowStandsWholeAndNoPageIsAskedPastIt) {
     const QRectF barRect = bar->convertRectToView(bar->bounds(), nullptr);
     EXPECT_TRUE(!master->tabBarShow() || row.bottom() <= barRect.top() + 0.5)
         << "last row " << row.top() << "-" << row.bottom() << " under the tab bar from " << barRect.top();
-    if (!master->tabBarShow()) EXPECT_GE(barRect.top(), window()->bounds().height() - 0.5);
+    if (!master->tabBarShow()) {
+        EXPECT_GE(barRect.top(), window()->bounds().height() - 0.5);
+    }
     EXPECT_LE(row.bottom(), window()->bounds().height() + 0.5);
 
     QStringList asked;

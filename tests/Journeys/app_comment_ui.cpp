@@ -7,8 +7,6 @@
 
 namespace {
 
-using testsupport::PortalSim;
-
 class CommentJourney : public journey::CommentBoxSteps<journey::JourneyTest> {};
 
 TEST_F(CommentJourney, ATypedCommentAndItsStarsReachThePortal) {
@@ -20,9 +18,7 @@ TEST_F(CommentJourney, ATypedCommentAndItsStarsReachThePortal) {
     writeAndSendComment(comment, &score);
     if (HasFatalFailure()) return;
 
-    const QJsonObject post = lastRequest(QStringLiteral("AppGrade.ashx"));
-    EXPECT_EQ(PortalSim::fieldValue(post, QStringLiteral("Comment")), comment);
-    EXPECT_DOUBLE_EQ(PortalSim::fieldValue(post, QStringLiteral("TotalPoints")).toDouble(), score * 2);
+    expectThePortalGot(comment, score);
     EXPECT_TRUE(testsupport::waitUntil([] {
         return shelltest::toastShown(QStringLiteral("评论成功,下拉刷新查看你的评论结果吧..."));
     })) << describeScreen().toStdString();

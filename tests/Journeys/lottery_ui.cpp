@@ -47,14 +47,10 @@ protected:
         JourneyTest::TearDown();
     }
 
-    ui::NavigationController* lotteryStack() const {
-        MasterViewController* master = delegate() ? delegate()->viewController() : nullptr;
-        return master ? qobject_cast<ui::NavigationController*>(master->presentedViewController()) : nullptr;
-    }
+    ui::NavigationController* lotteryStack() const { return presentedStack(); }
     template <class T>
     T* lotteryScreen() const {
-        ui::NavigationController* stack = lotteryStack();
-        return stack ? qobject_cast<T*>(stack->topViewController()) : nullptr;
+        return presentedScreen<T>();
     }
     // A visible button inside a view that shows a text (a panel's picture button).
     ui::Button* buttonBeside(const QString& text) const {

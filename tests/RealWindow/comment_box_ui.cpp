@@ -7,8 +7,6 @@
 
 namespace {
 
-using testsupport::PortalSim;
-
 class CommentBoxWindow : public journey::CommentBoxSteps<realwindow::RealWindowTest> {};
 
 TEST_F(CommentBoxWindow, ACommentTypedThroughTheDisplayReachesThePortal) {
@@ -20,9 +18,7 @@ TEST_F(CommentBoxWindow, ACommentTypedThroughTheDisplayReachesThePortal) {
     writeAndSendComment(comment, &score);
     if (HasFatalFailure()) return;
 
-    const QJsonObject post = lastRequest(QStringLiteral("AppGrade.ashx"));
-    EXPECT_EQ(PortalSim::fieldValue(post, QStringLiteral("Comment")), comment);
-    EXPECT_DOUBLE_EQ(PortalSim::fieldValue(post, QStringLiteral("TotalPoints")).toDouble(), score * 2);
+    expectThePortalGot(comment, score);
     EXPECT_TRUE(seeStep(QStringLiteral("comment-sent")));
 }
 

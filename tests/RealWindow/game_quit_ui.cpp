@@ -22,14 +22,10 @@ using testsupport::waitUntil;
 
 class GameQuitWindow : public realwindow::RealWindowTest {
 protected:
-    ui::NavigationController* lotteryStack() const {
-        MasterViewController* master = delegate() ? delegate()->viewController() : nullptr;
-        return master ? qobject_cast<ui::NavigationController*>(master->presentedViewController()) : nullptr;
-    }
+    ui::NavigationController* lotteryStack() const { return presentedStack(); }
     template <class T>
     T* lotteryScreen() const {
-        ui::NavigationController* stack = lotteryStack();
-        return stack ? qobject_cast<T*>(stack->topViewController()) : nullptr;
+        return presentedScreen<T>();
     }
 
     // From the home tab: the lottery button, the board's "more chances" button, the game home screen.

@@ -3,6 +3,7 @@
 // a tap in the box, typing, a tap beside the box (the keyboard goes), a rating, "发表". They take their
 // input from the fixture they are mixed into, so the same steps run offscreen and through a real display.
 #include <gtest/gtest.h>
+#include <QJsonObject>
 #include <QPointer>
 
 #include "Platform/Ui/StarRatingView.h"
@@ -79,6 +80,14 @@ protected:
         ASSERT_TRUE(this->tapText(QStringLiteral("发表")));
         ASSERT_TRUE(this->waitForRequests(QStringLiteral("AppGrade.ashx"), before + 1))
             << this->describeScreen().toStdString();
+    }
+
+    // The portal's newest comment carries the text and the stars (its score is out of ten).
+    void expectThePortalGot(const QString& comment, qreal score) const {
+        const QJsonObject post = this->lastRequest(QStringLiteral("AppGrade.ashx"));
+        EXPECT_EQ(testsupport::PortalSim::fieldValue(post, QStringLiteral("Comment")), comment);
+        EXPECT_DOUBLE_EQ(testsupport::PortalSim::fieldValue(post, QStringLiteral("TotalPoints")).toDouble(),
+                         score * 2);
     }
 };
 

@@ -242,6 +242,15 @@ QString JourneyTest::describeScreen() const {
     return QStringLiteral("on screen: [") + visibleTextList().join(QStringLiteral("] [")) + QStringLiteral("]");
 }
 
+ui::NavigationController* JourneyTest::presentedStack() const {
+    MasterViewController* master = delegate_ ? delegate_->viewController() : nullptr;
+    return master ? qobject_cast<ui::NavigationController*>(master->presentedViewController()) : nullptr;
+}
+
+ui::ViewController* JourneyTest::topOf(ui::NavigationController* stack) {
+    return stack ? stack->topViewController() : nullptr;
+}
+
 void JourneyTest::press(const QPointF& point) {
     testsupport::mousePress(window()->graphicsView(), point);
 }

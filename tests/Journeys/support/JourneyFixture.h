@@ -21,6 +21,8 @@ class AppDelegate;
 class ApplicationWindow;
 namespace ui {
 class Button;
+class NavigationController;
+class ViewController;
 class View;
 }
 
@@ -62,6 +64,14 @@ protected:
     std::optional<SeenText> findText(const QString& text, Match match = Match::Exact) const;
     bool waitForText(const QString& text, Match match = Match::Exact, int timeoutMs = 10000);
     bool waitForTextGone(const QString& text, Match match = Match::Exact, int timeoutMs = 10000);
+    // The navigation stack presented over the tab window (the lottery's); absent when none is.
+    ui::NavigationController* presentedStack() const;
+    // The screen on top of that stack when it is a T; absent otherwise.
+    template <class T>
+    T* presentedScreen() const {
+        ui::NavigationController* stack = presentedStack();
+        return stack ? qobject_cast<T*>(topOf(stack)) : nullptr;
+    }
     // Every view on screen (not hidden, not faded out, not clipped away), back to front.
     QList<ui::View*> visibleViews() const;
     // The front-most visible view of a kind, e.g. the text field to type into; absent when none shows.
@@ -127,6 +137,7 @@ protected:
     testsupport::PortalSim sim;
 
 private:
+    static ui::ViewController* topOf(ui::NavigationController* stack);
     // Paints the web pages on screen into a step's picture.
     void addWebPages(const QString& picturePath) const;
 

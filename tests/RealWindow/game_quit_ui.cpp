@@ -28,18 +28,38 @@ protected:
         return presentedScreen<T>();
     }
 
-    // From the home tab: the lottery button, the board's "more chances" button, the game home screen.
+    // From the home tab: the lottery button, the board's "more chances" button, the game home screen. The
+    // deadlines only bound a failure: a machine loaded many times over answers in seconds, not in frames.
     GameHomeViewController* openGameHome() {
+        constexpr int kDeadlineMs = 30000;
         if (!lotteryScreen<LotteryPanelViewController>()) {
-            ui::Button* lotteryButton = buttonIn(QRectF(220, 20, 100, 44));
-            if (!lotteryButton || !tapView(lotteryButton)) return nullptr;
-            if (!waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 10000))
+            ui::Button* lotteryButton = nullptr;
+            if (!waitUntil([&] { return (lotteryButton = buttonIn(QRectF(220, 20, 100, 44))) != nullptr; },
+                           kDeadlineMs)) {
+                ADD_FAILURE() << "no lottery button on the home bar";
                 return nullptr;
+            }
+            waitForStill();
+            EXPECT_TRUE(tapView(lotteryButton));
+            if (!waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, kDeadlineMs)) {
+                ADD_FAILURE() << "the lottery button opened no board: " << describeScreen().toStdString();
+                return nullptr;
+            }
         }
         LotteryPanelViewController* board = lotteryScreen<LotteryPanelViewController>();
-        if (!waitForText(QStringLiteral("您还有3次抽奖机会"))) return nullptr;
-        if (!tapView(board->moreChanceButton())) return nullptr;
-        if (!waitUntil([&] { return lotteryScreen<GameHomeViewController>() != nullptr; }, 10000)) return nullptr;
+        if (!waitForText(QStringLiteral("您还有3次抽奖机会"), journey::Match::Exact, kDeadlineMs)) {
+            ADD_FAILURE() << "the board shows no chances: " << describeScreen().toStdString();
+            return nullptr;
+        }
+        // A board still sliding in can move its button between press and release: then the user taps again.
+        for (int attempt = 0; attempt < 4 && !lotteryScreen<GameHomeViewController>(); ++attempt) {
+            EXPECT_TRUE(tapView(board->moreChanceButton()));
+            waitUntil([&] { return lotteryScreen<GameHomeViewController>() != nullptr; }, 8000);
+        }
+        if (!lotteryScreen<GameHomeViewController>()) {
+            ADD_FAILURE() << "no game home screen: " << describeScreen().toStdString();
+            return nullptr;
+        }
         settle(800);
         return lotteryScreen<GameHomeViewController>();
     }

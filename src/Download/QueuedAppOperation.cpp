@@ -47,14 +47,16 @@ void QueuedAppOperation::main() {
     }
     // The record's status changes on the main thread, in the turn that posts the matching notification:
     // the main thread never reads a status ahead of the notifications it has seen.
-    const auto announce = [&app](LocalAppInfo::Status status, const char* name, bool namesTheApp) {
-        platform::main_thread::postAndWait([&app, status, name, namesTheApp] {
+    const auto announce = [this, &app](LocalAppInfo::Status status, const char* name, bool namesTheApp,
+                                       bool end) {
+        platform::main_thread::postAndWait([this, &app, status, name, namesTheApp, end] {
             app->status = status;
+            if (end) finishedOnMainThread(app);
             platform::NotificationCenter::defaultCenter().post(
                 QString::fromLatin1(name), namesTheApp ? std::any(app->bundleID) : std::any());
         });
     };
-    announce(steps_.running, steps_.startedNotification, steps_.startNamesTheApp);
+    announce(steps_.running, steps_.startedNotification, steps_.startNamesTheApp, false);
     const LocalAppInfo::Status finished = perform(app, *manager_);
-    announce(finished, steps_.completeNotification, true);
+    announce(finished, steps_.completeNotification, true, true);
 }

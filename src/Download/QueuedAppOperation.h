@@ -47,6 +47,8 @@ protected:
     // The work between the two notifications, on the queue's thread: the record's status once it is done.
     virtual LocalAppInfo::Status perform(const std::shared_ptr<LocalAppInfo>& app,
                                          TApplicationManager& manager) = 0;
+    // On the main thread, in the turn that sets the final status, before the end is posted.
+    virtual void finishedOnMainThread(const std::shared_ptr<LocalAppInfo>& app) { (void)app; }
 
 private:
     const Steps steps_;

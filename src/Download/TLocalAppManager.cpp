@@ -15,6 +15,7 @@
 
 #include "Download/InstallOperation.h"
 #include "Download/UninstallOperation.h"
+#include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Core/SerialQueue.h"
@@ -180,6 +181,25 @@ void TLocalAppManager::removeDownloadedApp(const std::shared_ptr<LocalAppInfo>& 
     removeFile(listed->getLocalFilePath());
     listed->removeDownloadedState();
     post(kQueueRemovedNotification);
+}
+
+void TLocalAppManager::appUninstalled(const QString& bundleID) {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    if (bundleID.isEmpty()) return;
+    LocalAppList changed;
+    {
+        std::lock_guard lock(listLock_);
+        for (const auto& app : downloadedAppCache_) {
+            const LocalAppInfo::Status status = app->status;
+            if (app->bundleID != bundleID) continue;
+            if (status != LocalAppInfo::Status::Installed && status != LocalAppInfo::Status::InstalledPackageDeleted)
+                continue;
+            app->status = LocalAppInfo::Status::NotInstalled;
+            changed.append(app);
+        }
+    }
+    // Stored at once: a process killed before the next full save would bring back the old claim.
+    for (const auto& app : changed) app->saveDownloadedState();
 }
 
 void TLocalAppManager::saveApplicationState() {

@@ -59,6 +59,9 @@ public:
     // Deletes a package (file, row, list entry) unless it is being installed; a waiting installation of it
     // is cancelled.
     void removeDownloadedApp(const std::shared_ptr<LocalAppInfo>& app);
+    // The app is gone from the device: its downloaded packages that read as installed read as downloaded
+    // and not installed (status 10), in the list and in their rows. The packages stay. Main thread.
+    void appUninstalled(const QString& bundleID);
     void saveApplicationState();
     void loadApplicationState();
     void clearDownloadedCache();

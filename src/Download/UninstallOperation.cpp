@@ -20,3 +20,8 @@ LocalAppInfo::Status UninstallOperation::perform(const std::shared_ptr<LocalAppI
     if (settle > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settle));
     return removed ? LocalAppInfo::Status::Uninstalled : LocalAppInfo::Status::UninstallFailed;
 }
+
+void UninstallOperation::finishedOnMainThread(const std::shared_ptr<LocalAppInfo>& app) {
+    if (app->status == LocalAppInfo::Status::Uninstalled)
+        TLocalAppManager::sharedManager().appUninstalled(app->bundleID);
+}

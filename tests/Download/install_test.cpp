@@ -34,6 +34,14 @@ int downloadedRows(const QString& bundleId) {
     return q.getColumn(0).getInt();
 }
 
+// The stored status of the app's one DownloadedCache row (-1 without one).
+int downloadedStatus(const QString& bundleId) {
+    SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "select status from DownloadedCache where bundleID=?");
+    q.bind(1, bundleId.toStdString());
+    return q.executeStep() ? q.getColumn(0).getInt() : -1;
+}
+
 const char* kHero = "com.example.hero";
 
 class InstallFlowTest : public InstallTest {
@@ -320,6 +328,63 @@ TEST_F(InstallFlowTest, UninstallIsRefusedWhileAnInstallOfTheAppIsQueued) {
     store().uninstallApp(app);
     ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
     EXPECT_EQ(app->status, LocalAppInfo::Status::UninstallFailed);
+}
+
+// The installed list holds its own record of the app; uninstalling through it must still stop the
+// downloaded package's record from claiming the app is installed. The package and its row stay.
+TEST_F(InstallFlowTest, UninstallingAnAppLeavesItsDownloadedPackageNotInstalled) {
+    struct Case {
+        const char* what;
+        bool deleteAfterInstall;
+        LocalAppInfo::Status installed;
+    };
+    const Case cases[] = {
+        {"package kept", false, LocalAppInfo::Status::Installed},
+        {"package deleted", true, LocalAppInfo::Status::InstalledPackageDeleted},
+    };
+    ASSERT_TRUE(waitForScan(apps(), false));
+    const QString bystanderId = QStringLiteral("com.example.bystander");
+    auto bystander = downloaded(bystanderId, appEntries({bystanderId}), QStringLiteral("1.0"), 7);
+    store().saveDownloadedApp(bystander, false, true);
+    ASSERT_EQ(installAndWait(bystander), LocalAppInfo::Status::Installed);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSetting::sharedSetting().setDeletePackageAfterInstall(c.deleteAfterInstall);
+        const QString id = QStringLiteral("com.example.gone%1").arg(++n);
+        auto app = downloaded(id, appEntries({id}), QStringLiteral("1.0"), 200 + n);
+        store().saveDownloadedApp(app, false, true);
+        ASSERT_EQ(installAndWait(app), c.installed);
+        const bool packageThere = QFileInfo::exists(packagePath(app));
+        EXPECT_EQ(packageThere, !c.deleteAfterInstall);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return apps().isAppInstalled(app); }));
+        // Stored as installed, as entering the background stores it.
+        store().saveApplicationState();
+        ASSERT_EQ(downloadedStatus(id), int(c.installed));
+
+        std::shared_ptr<LocalAppInfo> installed;
+        const auto list = apps().installedApps();
+        ASSERT_TRUE(list);
+        for (const auto& record : *list) {
+            if (record->bundleID == id) installed = record;
+        }
+        ASSERT_TRUE(installed);
+        ASSERT_NE(installed, app);
+        FlowRecorder flow(app);
+        store().uninstallApp(installed);
+        ASSERT_TRUE(flow.waitFor(TLocalAppManager::kUninstallCompleteNotification));
+        EXPECT_EQ(installed->status, LocalAppInfo::Status::Uninstalled);
+        // By the time the end is announced, the downloaded record has followed.
+        ASSERT_FALSE(flow.events.empty());
+        EXPECT_EQ(flow.events.back().status, LocalAppInfo::Status::NotInstalled);
+        EXPECT_EQ(app->status, LocalAppInfo::Status::NotInstalled);
+        EXPECT_EQ(app->getStatusDescription(), QStringLiteral("未安装"));
+        EXPECT_TRUE(store().isAppDownloaded(app));
+        EXPECT_EQ(QFileInfo::exists(packagePath(app)), packageThere);
+        EXPECT_EQ(downloadedStatus(id), int(LocalAppInfo::Status::NotInstalled));
+    }
+    // Another app's package still reads as installed.
+    EXPECT_EQ(bystander->status, LocalAppInfo::Status::Installed);
 }
 
 TEST_F(InstallFlowTest, InstallationAndUninstallationOfOneBundleNeverOverlap) {

@@ -441,7 +441,8 @@ void ScrollView::stopMotion() {
 
 void ScrollView::touchDown() {
     tracking_ = true;
-    if (decelerating_ || animating_)
+    movingAtTouchDown_ = decelerating_ || animating_;
+    if (movingAtTouchDown_)
         stopMotion();
     lockAxis_ = 0;
     updateHold();
@@ -454,8 +455,9 @@ void ScrollView::touchUpWithoutDrag() {
     const QPointF o = contentOffset();
     const bool outside = o.x() < lo.x() || o.x() > hi.x() || o.y() < lo.y() || o.y() > hi.y();
     if (pagingEnabled_) {
-        // A tap on a view resting on a page moves nothing and ends no deceleration.
-        if (QLineF(pageTarget(QPointF()), o).length() > kOnPageTolerance)
+        // A tap on a view resting on a page moves nothing and ends no deceleration. A touch that stopped
+        // a page turn settles it and reports its end, even when the turn was all but done.
+        if (movingAtTouchDown_ || QLineF(pageTarget(QPointF()), o).length() > kOnPageTolerance)
             startPaging(QPointF());
     } else if (outside && bounces_) {
         decelerating_ = true;

@@ -156,6 +156,8 @@ private:
     bool animating_ = false;
     bool holding_ = false;
     bool notifying_ = false;
+    // The current touch stopped a motion (it came down while the view moved).
+    bool movingAtTouchDown_ = false;
     int lockAxis_ = 0;   // 0 none, 1 horizontal, 2 vertical
 
     QPointF lastFinger_;   // window coordinates

@@ -32,8 +32,10 @@ void UIDownloadManageView::initProperty() {
     }
     observe(TDownloadQueue::kStatusChangedNotification,
             [this](const platform::Notification&) { notificationDownloadStatusChanged(); });
+    // An uninstallation ends: a downloaded row of the app no longer reads as installed.
     for (const char* name : {TLocalAppManager::kInstallStatusChangedNotification,
-                             TLocalAppManager::kInstallCompleteNotification}) {
+                             TLocalAppManager::kInstallCompleteNotification,
+                             TLocalAppManager::kUninstallCompleteNotification}) {
         observe(name, [this](const platform::Notification&) { notificationInstallProxy(); });
     }
     observe(TLocalAppManager::kQueueRemovedNotification,

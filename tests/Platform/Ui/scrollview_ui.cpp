@@ -233,25 +233,29 @@ INSTANTIATE_TEST_SUITE_P(Pages, ScrollViewPagingTest,
 TEST_F(ScrollViewTest, ATapOnAPagingViewMovesItOnlyWhenItStandsBetweenPages) {
     // A tap on a pager resting on a page is a tap on its content: no motion, no deceleration calls (a
     // screen that changes tabs on didEndDecelerating would take the tap for a page turn). A touch that
-    // stopped a page turn half way still lets it settle on a page.
+    // stopped a page turn lets it settle on a page and report the end, also when the turn was in its last
+    // frames and stood all but on the page.
+    enum class Stop { AtRest, HalfWay, InTheLastFrames };
     struct Case {
         const char* name;
-        bool stopHalfWay;
+        Stop stop;
         QStringList calls;
         qreal x;
     };
     const Case cases[] = {
-        {"OnAPage", false, {}, 320},
-        {"StoppedBetweenPages", true, {QStringLiteral("didEndDecelerating(0)")}, 640},
+        {"OnAPage", Stop::AtRest, {}, 320},
+        {"StoppedBetweenPages", Stop::HalfWay, {QStringLiteral("didEndDecelerating(0)")}, 640},
+        {"StoppedInTheLastFrames", Stop::InTheLastFrames, {QStringLiteral("didEndDecelerating(0)")}, 640},
     };
     sv->setContentSize(QSizeF(320 * 3, 400));
     sv->setPagingEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sv->setContentOffset({320, 0});
-        if (c.stopHalfWay) {
+        if (c.stop != Stop::AtRest) {
             drag({250, 200}, {130, 200}, 3, 16);
-            ASSERT_TRUE(runUntil([&] { return sv->contentOffset().x() > 500; }));
+            const qreal within = c.stop == Stop::HalfWay ? 140 : 0.25;
+            ASSERT_TRUE(runUntil([&] { return 640 - sv->contentOffset().x() < within; }));
             ASSERT_TRUE(sv->isDecelerating());
         }
         rec.calls.clear();

@@ -496,6 +496,46 @@ TEST_F(DownloadPageUi, TheInstallButtonOfAPackageThatIsThereInstallsIt) {
     EXPECT_TRUE(TApplicationManager::sharedManager().isAppInstalled(record));
 }
 
+// The installed list has its own record of the app: uninstalling through the app-list page must still
+// stop the downloaded row from claiming the app is installed, and keep the package to install again.
+TEST_F(DownloadPageUi, AfterAnUninstallTheDownloadedRowNoLongerReadsInstalled) {
+    auto record = downloadedApp(6);
+    const QString package = record->getLocalFilePath();
+    openManagement();
+    UIDownloadListCell* cell = row(1, 0);
+    ASSERT_TRUE(cell);
+    tap(cell->operatorButton);
+    ASSERT_TRUE(waitUntil([&] { return record->status == LocalAppInfo::Status::Installed; }, 20000));
+    ASSERT_TRUE(rowOnceItShows(1, 0, QStringLiteral("已安装")));
+
+    tap(manage()->tableSelector()->segmentButton(1));
+    UILocalListCell* installed = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int r = 0; r < apps()->numberOfRowsInSection(1) && !installed; ++r) {
+            UILocalListCell* candidate = appRow(1, r);
+            if (candidate && candidate->bindApp() && candidate->bindApp()->bundleID == record->bundleID)
+                installed = candidate;
+        }
+        return installed != nullptr;
+    }));
+    const auto installedRecord = installed->bindApp();
+    ASSERT_NE(installedRecord, record);
+    tap(installed->operatorButton);
+    ASSERT_TRUE(topSheet());
+    tap(topSheet()->buttonAtIndex(0));
+    ASSERT_TRUE(waitUntil([&] { return installedRecord->status == LocalAppInfo::Status::Uninstalled; }, 20000));
+    flushPosted();
+    EXPECT_FALSE(TApplicationManager::sharedManager().isAppInstalled(record));
+
+    tap(manage()->tableSelector()->segmentButton(0));
+    cell = rowOnceItShows(1, 0, QStringLiteral("未安装"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->bindApp(), record);
+    EXPECT_TRUE(showsImages(cell->operatorButton, "install_default.png", "install_default_pressed.png"));
+    EXPECT_TRUE(QFileInfo::exists(package));
+    EXPECT_EQ(headerTitle(downloads(), 1), QStringLiteral("已下载 ( 1 ) "));
+}
+
 TEST(MetroProgress, TakesOnlyPercentagesFromZeroToHundred) {
     UIMetroProgress bar(QRectF(0, 0, 200, 4));
     struct Case {

@@ -13,6 +13,7 @@
 #include "UI/List/BtListView.h"
 #include "UI/Manage/ManageViewController.h"
 #include "UI/Search/SearchViewController.h"
+#include "UI/Widgets/TabBarScreen.h"
 
 namespace {
 
@@ -55,15 +56,37 @@ ui::ViewController* makeTabScreen(int index) {
 }
 
 // A tab's navigation stack, styled when its view loads: asking for the bar earlier would load the tab's
-// root screen, and with it its first requests, before the user ever opens the tab.
-class TabNavigationController : public ui::NavigationController {
+// root screen, and with it its first requests, before the user ever opens the tab. It brings the tab bar
+// back for a screen that stands above it whenever that screen comes into view: pushed or gone back to
+// (back button, re-tapped tab), or shown again as the tab is selected or a modal screen over the tab
+// window closes. A drag in a list the user left may have moved the bar away.
+class TabNavigationController : public ui::NavigationController, public ui::NavigationControllerDelegate {
 public:
-    using ui::NavigationController::NavigationController;
+    explicit TabNavigationController(ui::ViewController* root) : ui::NavigationController(root) {
+        setDelegate(this);
+    }
+
+    void willShowViewController(ui::NavigationController* nav, ui::ViewController* screen,
+                                bool animated) override {
+        Q_UNUSED(nav);
+        showTabBarFor(screen, animated);
+    }
 
 protected:
     void viewDidLoad() override {
         ui::NavigationController::viewDidLoad();
         shell_appearance::styleNavigationBar(navigationBar());
+    }
+    void viewWillAppear(bool animated) override {
+        ui::NavigationController::viewWillAppear(animated);
+        showTabBarFor(topViewController(), animated);
+    }
+
+private:
+    void showTabBarFor(ui::ViewController* screen, bool animated) {
+        if (!dynamic_cast<TabBarScreen*>(screen)) return;
+        if (auto* master = qobject_cast<MasterViewController*>(tabBarController()))
+            master->setTabBarVisibility(true, animated);
     }
 };
 

@@ -17,6 +17,7 @@
 
 class AppCategory;
 #include "UI/List/UIAppListView.h"
+#include "UI/Widgets/TabBarScreen.h"
 #include "UI/Widgets/UISegmentedBar.h"
 
 class CategoryMenuViewDelegate : public ui::DelegateTarget {
@@ -110,7 +111,10 @@ private:
 
 // The apps of one group of the category tab (1 games, 2 online games, 3 software) on three pages, "全部",
 // "热门推荐" and "周榜", with the sub-category menu for games and software.
-class CategoryAppDetailVC : public ui::ViewController, public ui::ScrollViewDelegate, public CategoryMenuViewDelegate {
+class CategoryAppDetailVC : public ui::ViewController,
+                            public TabBarScreen,
+                            public ui::ScrollViewDelegate,
+                            public CategoryMenuViewDelegate {
     Q_OBJECT
 
 public:

@@ -12,6 +12,7 @@ class AppCategory;
 class CategoryAlbumVC;
 class CategoryAppVC;
 class CategoryFavorite;
+#include "UI/Widgets/TabBarScreen.h"
 #include "UI/Widgets/UISegmentedBar.h"
 
 // The three pages of the category tab under the segmented bar "全部应用" / "合辑" / "收藏", also reached by
@@ -46,7 +47,7 @@ private:
 // The root of the category tab: one for the process (while the tab bar holds it). It hides the navigation
 // bar for itself and shows it for the screens pushed above it, and keeps the game and software category
 // menus that the category detail offers as sub-categories.
-class CategoryViewController : public ui::ViewController {
+class CategoryViewController : public ui::ViewController, public TabBarScreen {
     Q_OBJECT
 
 public:

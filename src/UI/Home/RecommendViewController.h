@@ -8,6 +8,7 @@
 #include "UI/Home/RecommendListCell.h"
 #include "UI/List/TabBarRule.h"
 #include "UI/List/scorllAdvertisingView.h"
+#include "UI/Widgets/TabBarScreen.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
 class RecommendedListViewController;
@@ -16,6 +17,7 @@ class RecommendedListViewController;
 // button on the left, the lottery (while it ran at start-up) or QR button on the right. Lives for the
 // process, as do its four cells. Main thread.
 class RecommendViewController : public ui::ViewController,
+                                public TabBarScreen,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate,
                                 public UIExtendedTableViewDelegate,

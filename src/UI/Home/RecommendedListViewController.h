@@ -11,6 +11,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/ViewController.h"
 #include "UI/Widgets/ListController.h"
+#include "UI/Widgets/TabBarScreen.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
@@ -19,6 +20,7 @@ class AppInfoLite;
 // The full paged list of a home section. A cached copy only chooses the first-load look; rows come from
 // the replies alone, read as the list pattern reads them (ListController). Main thread.
 class RecommendedListViewController : public ui::ViewController,
+                                      public TabBarScreen,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate,
                                       public UIExtendedTableViewDelegate {

@@ -5,6 +5,7 @@
 #include "Platform/Ui/ViewController.h"
 #include "UI/List/UIAppListView.h"
 #include "UI/List/scorllAdvertisingView.h"
+#include "UI/Widgets/TabBarScreen.h"
 
 // The BT list: the BT banner as row 0, then the apps tagged "bt" from page 1 on.
 class BtListView : public UIAppListView {
@@ -30,7 +31,7 @@ private:
 };
 
 // Root of the BT tab: one BtListView, loading at once.
-class BTViewController : public ui::ViewController {
+class BTViewController : public ui::ViewController, public TabBarScreen {
     Q_OBJECT
 
 public:

@@ -11,11 +11,13 @@
 #include "UI/Search/SearchDelegates.h"
 #include "UI/Search/SearchView.h"
 #include "UI/Search/UITAppLiteListView.h"
+#include "UI/Widgets/TabBarScreen.h"
 
 // The search tab's root: the keyword field with the cancel and QR buttons above three stacked views, the
 // hot word and history panel (while not typing), the suggestions (while typing) and the results. Lives
 // for the process. Main thread.
 class SearchViewController : public ui::ViewController,
+                             public TabBarScreen,
                              public ui::TextFieldDelegate,
                              public HotClickTableThenShearchDelegate,
                              public HistoryClickTableThenShearchDelegate,

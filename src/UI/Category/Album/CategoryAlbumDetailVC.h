@@ -19,6 +19,7 @@
 class AlbumDetailHeaderView;
 class AppInfoLite;
 class AppSubjects;
+#include "UI/Widgets/TabBarScreen.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
 class albumDetailHeaderViewDelegate : public ui::DelegateTarget {
@@ -66,6 +67,7 @@ private:
 // ("album"), the favourites ("favorite"), the home tab ("home", the record holds only the ID) or an
 // app's detail.
 class CategoryAlbumDetailVC : public ui::ViewController,
+                              public TabBarScreen,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate,
                               public UIExtendedTableViewDelegate,

@@ -19,11 +19,13 @@
 
 class AppInfoLite;
 class Attention;
+#include "UI/Widgets/TabBarScreen.h"
 #include "UI/Widgets/UITLoadingMaskView.h"
 
 // The hot topics ("热门关注"): one row per topic, swiped or long-pressed open to follow or unfollow it;
 // a row opens the topic's apps.
 class CategoryAppAttentionVC : public ui::ViewController,
+                               public TabBarScreen,
                                public ui::TableViewDataSource,
                                public ui::TableViewDelegate,
                                public UIExtendedTableViewDelegate,
@@ -76,6 +78,7 @@ private:
 // One topic's apps, ten a page, under the topic's picture, with the follow button in the bar. Opened from
 // the topic list ("attention") or the favourites page ("favorite").
 class AttentionDetailVC : public ui::ViewController,
+                          public TabBarScreen,
                           public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
                           public UIExtendedTableViewDelegate {

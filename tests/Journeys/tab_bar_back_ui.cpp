@@ -1,0 +1,282 @@
+// Journey: the way back to a screen that stands above the tab bar. A drag towards the end of a list moves
+// the bar away; whichever way the user then goes back (a back button, an app's detail closing over the
+// list), the screen they come back to has its bar again, and a tap where a tab stands opens that tab.
+// The settings screen and the screens it opens keep the bar away until it closes.
+#include <QJsonObject>
+
+#include "App/AppDelegate.h"
+#include "App/MasterViewController.h"
+#include "Model/AppInfoLite.h"
+#include "Model/Attention.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/TabBarController.h"
+#include "UI/Category/Attention/AttentionCell.h"
+#include "UI/Home/RecommendListCellItem.h"
+#include "UI/List/AppListCell.h"
+#include "UI/Search/CustomTextField.h"
+#include "UI/Search/UITAppLiteListView.h"
+#include "UI/Widgets/HUDView.h"
+#include "support/JourneyFixture.h"
+
+namespace {
+
+using testsupport::waitUntil;
+
+class TabBarBackJourney : public journey::JourneyTest {
+protected:
+    MasterViewController* master() const { return delegate() ? delegate()->viewController() : nullptr; }
+    // Where the tab bar lies in the tab window, and the tab window's height: the tab window leaves the
+    // screen while a modal screen covers it.
+    QRectF barRect() const {
+        ui::TabBar* bar = master() ? master()->tabBar() : nullptr;
+        return bar ? bar->frame() : QRectF();
+    }
+    qreal tabWindowHeight() const { return master() ? master()->view()->bounds().height() : 0; }
+    qreal screenHeight() const { return window()->bounds().height(); }
+    // The bar stands in its place at the bottom (its move has ended).
+    bool barStands() const {
+        const QRectF bar = barRect();
+        return master() && master()->tabBarShow() && !bar.isEmpty() &&
+               qAbs(bar.bottom() - tabWindowHeight()) < 0.5;
+    }
+    // The bar lies wholly below the tab window.
+    bool barAway() const {
+        return master() && !master()->tabBarShow() && barRect().top() >= tabWindowHeight() - 0.5;
+    }
+    ::testing::AssertionResult waitForBar(bool standing) const {
+        if (waitUntil([&] { return standing ? barStands() : barAway(); }, 5000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the tab bar " << (standing ? "stays away" : "stays") << ": top at " << barRect().top()
+               << " of " << tabWindowHeight() << ", " << describeScreen().toStdString();
+    }
+
+    // A drag towards the end of the list in front, as far as the rule needs to move the bar away.
+    ::testing::AssertionResult dragTheBarAway() {
+        waitForStill();
+        drag(QPointF(160, 380), QPointF(160, 220), 10, 16, 150);
+        waitForStill();
+        return waitForBar(false);
+    }
+    // A tap where the bar's item of a tab stands when the bar is in place; true once that tab shows.
+    ::testing::AssertionResult tapWhereTheTabStands(int index) {
+        const qreal width = window()->bounds().width() / (MasterViewController::kManagementTab + 1);
+        tapAt(QPointF(width * (index + 0.5), screenHeight() - ui::kTabBarHeight / 2));
+        if (waitUntil([&] { return master()->selectedIndex() == index; }, 5000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "tab " << index << " did not open: " << describeScreen().toStdString();
+    }
+
+    // Taps away the first-use guide picture lying over the screen.
+    ::testing::AssertionResult closeGuide() {
+        HUDView* guide = nullptr;
+        if (!waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 10000))
+            return ::testing::AssertionFailure() << "no guide shows " << describeScreen().toStdString();
+        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
+        if (!waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
+            return ::testing::AssertionFailure() << "the guide stays after a tap";
+        return ::testing::AssertionSuccess();
+    }
+
+    // An app row of the list in front whose name shows whole; null when none does.
+    AppListCell* shownRow() const {
+        for (ui::View* v : visibleViews()) {
+            auto* cell = qobject_cast<AppListCell*>(v);
+            if (!cell || !cell->appInfoLite() || !cell->name) continue;
+            const QRectF r = cell->name->convertRectToView(cell->name->bounds(), nullptr);
+            if (r.top() >= 64 && r.bottom() <= screenHeight() - ui::kTabBarHeight &&
+                findText(cell->appInfoLite()->name))
+                return cell;
+        }
+        return nullptr;
+    }
+    ::testing::AssertionResult waitForRows() {
+        if (waitUntil([&] { return shownRow() != nullptr; }, 15000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no app rows show: " << describeScreen().toStdString();
+    }
+
+public:
+    // ---- the screens a case starts on
+
+    void onHome() { ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString(); }
+    void onFullList() {
+        onHome();
+        ASSERT_TRUE(tapText(QStringLiteral("新品推荐")));
+        ASSERT_TRUE(waitForText(QStringLiteral("精选"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForRows());
+    }
+    void onCategoryRoot() {
+        ASSERT_TRUE(tapTab(MasterViewController::kCategoryTab));
+        ASSERT_TRUE(closeGuide());
+        ASSERT_TRUE(waitForText(QStringLiteral("热门关注"))) << describeScreen().toStdString();
+    }
+    void onGames() {
+        onCategoryRoot();
+        ASSERT_TRUE(tapText(QStringLiteral("游戏")));
+        ASSERT_TRUE(waitForText(QStringLiteral("周榜"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForRows());
+    }
+    void onTopics() {
+        onCategoryRoot();
+        ASSERT_TRUE(tapText(QStringLiteral("热门关注")));
+        ASSERT_TRUE(closeGuide()) << "the topics' guide follows their first reply";
+        ASSERT_TRUE(waitForText(QStringLiteral("类别"))) << describeScreen().toStdString();
+    }
+    void onTopicDetail() {
+        onTopics();
+        AttentionCell* row = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                row = findVisible<AttentionCell>();
+                return row && row->attention() && findText(row->attention()->name).has_value();
+            },
+            10000))
+            << describeScreen().toStdString();
+        ASSERT_TRUE(tapText(row->attention()->name));
+        ASSERT_TRUE(waitForTextGone(QStringLiteral("类别"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForText(QStringLiteral("热门关注"))) << "the back button names the topics";
+        ASSERT_TRUE(waitForRows());
+    }
+    void onSearchResults() {
+        ASSERT_TRUE(tapTab(MasterViewController::kSearchTab));
+        ASSERT_TRUE(waitForText(QStringLiteral("热词推荐"))) << describeScreen().toStdString();
+        // A developer picked from the suggestions: the portal has a page of that developer's apps.
+        ASSERT_TRUE(tapView(findVisible<CustomTextField>()));
+        typeText(QStringLiteral("乐游"));
+        ASSERT_TRUE(waitForText(QStringLiteral("是否想找:乐游科技"))) << describeScreen().toStdString();
+        ASSERT_TRUE(tapText(QStringLiteral("是否想找:乐游科技")));
+        ASSERT_TRUE(waitForRows());
+        ASSERT_TRUE(findVisible<UITAppLiteListView>());
+    }
+    void onBT() {
+        ASSERT_TRUE(tapTab(MasterViewController::kBTTab));
+        ASSERT_TRUE(waitForRows());
+    }
+
+    // ---- the ways back
+
+    void backButton(const QString& title, const QString& arrivesAt) {
+        ASSERT_TRUE(tapText(title));
+        ASSERT_TRUE(waitForText(arrivesAt)) << describeScreen().toStdString();
+    }
+    void backToHome() { backButton(QStringLiteral("精选"), QStringLiteral("新品推荐")); }
+    void backToTopics() { backButton(QStringLiteral("热门关注"), QStringLiteral("类别")); }
+    void backToCategoryRoot() { backButton(QStringLiteral("类别"), QStringLiteral("全部应用")); }
+    void detailOpensAndCloses() {
+        AppListCell* row = shownRow();
+        ASSERT_TRUE(row) << describeScreen().toStdString();
+        const QString name = row->appInfoLite()->name;
+        ASSERT_TRUE(tapView(row->name));
+        ASSERT_TRUE(waitForText(QStringLiteral("免费下载"))) << describeScreen().toStdString();
+        ASSERT_TRUE(closeGuide()) << "the detail's guide shows the first time";
+        ASSERT_TRUE(tapText(QStringLiteral("返回")));
+        ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
+        ASSERT_TRUE(waitForText(name)) << "back on the list: " << describeScreen().toStdString();
+    }
+    void homeDetailOpensAndCloses() {
+        RecommendListCellItem* item = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (ui::View* v : visibleViews()) {
+                    auto* found = qobject_cast<RecommendListCellItem*>(v);
+                    if (!found) continue;
+                    const QRectF r =
+                        found->iconView()->convertRectToView(found->iconView()->bounds(), nullptr);
+                    if (r.top() >= 64 && r.bottom() <= screenHeight() - ui::kTabBarHeight) item = found;
+                }
+                return item != nullptr;
+            },
+            10000))
+            << describeScreen().toStdString();
+        ASSERT_TRUE(tapView(item->iconView()));
+        ASSERT_TRUE(waitForText(QStringLiteral("免费下载"))) << describeScreen().toStdString();
+        ASSERT_TRUE(closeGuide()) << "the detail's guide shows the first time";
+        ASSERT_TRUE(tapText(QStringLiteral("返回")));
+        ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
+        ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+    }
+};
+
+struct WayBack {
+    const char* name;
+    void (TabBarBackJourney::*reach)();
+    void (TabBarBackJourney::*goBack)();
+    int tabToTap;
+};
+
+void PrintTo(const WayBack& way, std::ostream* os) {
+    *os << way.name;
+}
+
+class WaysBack : public TabBarBackJourney, public ::testing::WithParamInterface<WayBack> {};
+
+TEST_P(WaysBack, TheScreenGoneBackToHasItsTabBarAndItsTabsTakeTaps) {
+    const WayBack& way = GetParam();
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    ASSERT_TRUE(startClient());
+    (this->*way.reach)();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(dragTheBarAway());
+    EXPECT_TRUE(seeStep(QStringLiteral("dragged")));
+
+    (this->*way.goBack)();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForBar(true));
+    EXPECT_TRUE(seeStep(QStringLiteral("back")));
+    ASSERT_TRUE(tapWhereTheTabStands(way.tabToTap));
+}
+
+using J = TabBarBackJourney;
+const WayBack kWaysBack[] = {
+    {"FullListBackButton", &J::onFullList, &J::backToHome, MasterViewController::kCategoryTab},
+    {"FullListDetailCloses", &J::onFullList, &J::detailOpensAndCloses, MasterViewController::kCategoryTab},
+    {"HomeDetailCloses", &J::onHome, &J::homeDetailOpensAndCloses, MasterViewController::kCategoryTab},
+    {"TopicDetailBackToTopics", &J::onTopicDetail, &J::backToTopics, MasterViewController::kSearchTab},
+    {"TopicsBackToCategoryRoot", &J::onTopics, &J::backToCategoryRoot, MasterViewController::kSearchTab},
+    {"CategoryDetailDetailCloses", &J::onGames, &J::detailOpensAndCloses, MasterViewController::kSearchTab},
+    {"SearchResultsDetailCloses", &J::onSearchResults, &J::detailOpensAndCloses,
+     MasterViewController::kCategoryTab},
+    {"BTDetailCloses", &J::onBT, &J::detailOpensAndCloses, MasterViewController::kCategoryTab},
+};
+
+INSTANTIATE_TEST_SUITE_P(TabBar, WaysBack, ::testing::ValuesIn(kWaysBack),
+                         [](const ::testing::TestParamInfo<WayBack>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The walk, on to the settings: they take the bar away, and neither their screens nor the way
+// back from those bring it; closing them does.
+TEST_F(TabBarBackJourney, BackFromAFullListTheHomeHasItsBarWhichSettingsKeepAwayUntilTheyClose) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    ASSERT_TRUE(startClient());
+    onFullList();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(dragTheBarAway());
+    backToHome();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForBar(true));
+
+    ui::Button* settings = buttonIn(QRectF(0, 20, 100, 44));
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(tapView(settings));
+    ASSERT_TRUE(waitForText(QStringLiteral("仅在WIFI环境下下载"))) << describeScreen().toStdString();
+    EXPECT_TRUE(waitForBar(false));
+    ASSERT_TRUE(tapText(QStringLiteral("活动中心")));
+    ASSERT_TRUE(waitForTextGone(QStringLiteral("绑定新浪微博"))) << describeScreen().toStdString();
+    EXPECT_TRUE(waitForBar(false));
+    EXPECT_TRUE(seeStep(QStringLiteral("activity-centre")));
+    ASSERT_TRUE(tapText(QStringLiteral("返回")));
+    ASSERT_TRUE(waitForText(QStringLiteral("绑定新浪微博"))) << describeScreen().toStdString();
+    waitForStill();
+    EXPECT_TRUE(barAway()) << "back on the settings, the bar stays away";
+    ASSERT_TRUE(tapText(QStringLiteral("完成")));
+    ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitForBar(true));
+    EXPECT_TRUE(seeStep(QStringLiteral("home-after-settings")));
+    ASSERT_TRUE(tapWhereTheTabStands(MasterViewController::kCategoryTab));
+}
+
+}  // namespace

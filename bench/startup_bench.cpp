@@ -1,12 +1,16 @@
-// Start-up of the client against a bare Qt window of the same size, both offscreen, in one run:
+// Start-up of the client against a bare Qt window of the same size, both on one platform, in one run:
 //   startup_bench <client> <portal-sim> [runs]
 // For each run it starts the bare window and the client (against a portal-sim of its own, in a fresh
 // sandbox) and prints the time from the start of the process to its first painted frame, and its resident
-// memory after 10 s idle (with its split into the process's own memory and mapped files). Targets: first
-// frame at most 2 x the bare window's, idle memory at most 2 x.
+// memory after 10 s idle (with its split into the process's own memory and mapped files), and that of the
+// processes it started (the web engine's). Targets: first frame at most 2 x the bare window's, idle memory
+// at most 2 x. The platform is offscreen unless BENCH_PLATFORM names another (xcb: the display's window,
+// with its GL).
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,12 +63,54 @@ qint64 statusKiB(qint64 pid, const QByteArray& key) {
     return -1;
 }
 
+// The proportional resident memory (shared pages split among their sharers) of a process in KiB, -1 when
+// unknown.
+qint64 pssKiB(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The proportional resident memory of every process below pid (the web engine's helpers), in KiB, and how
+// many there are.
+std::pair<qint64, int> descendantsKiB(qint64 pid) {
+    QMap<qint64, QList<qint64>> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 child = entry.toLongLong(&isPid);
+        if (!isPid) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...: the name may hold spaces, so read after its closing parenthesis.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1) children[fields.at(1).toLongLong()].append(child);
+    }
+    qint64 kib = 0;
+    int count = 0;
+    QList<qint64> todo = children.value(pid);
+    while (!todo.isEmpty()) {
+        const qint64 next = todo.takeLast();
+        const qint64 pss = pssKiB(next);
+        if (pss > 0) kib += pss;
+        ++count;
+        todo.append(children.value(next));
+    }
+    return {kib, count};
+}
+
 struct Sample {
     double firstFrameMs = -1;
     double idleMiB = -1;
     // The resident memory split: the process's own (heap, stacks) and mapped files (libraries, fonts).
     double anonMiB = -1;
     double fileMiB = -1;
+    // The processes it started (proportional resident memory summed) and how many.
+    double helpersMiB = 0;
+    int helpers = 0;
 };
 
 // Starts program, waits for its first-frame line, then 10 s, reads its memory and stops it.
@@ -92,6 +139,9 @@ Sample measure(const QString& program, const QStringList& args, const QProcessEn
         s.idleMiB = statusKiB(p.processId(), "VmRSS") / 1024.0;
         s.anonMiB = statusKiB(p.processId(), "RssAnon") / 1024.0;
         s.fileMiB = statusKiB(p.processId(), "RssFile") / 1024.0;
+        const auto [helpersKiB, helpers] = descendantsKiB(p.processId());
+        s.helpersMiB = helpersKiB / 1024.0;
+        s.helpers = helpers;
     }
     p.terminate();
     if (!p.waitForFinished(5000)) p.kill();
@@ -132,9 +182,10 @@ int main(int argc, char** argv) {
     }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString platform = qEnvironmentVariable("BENCH_PLATFORM", QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    std::vector<double> bareMs, bareMiB, clientMs, clientMiB;
+    std::vector<double> bareMs, bareMiB, clientMs, clientMiB, helpersMiB;
     for (int run = 0; run < runs; ++run) {
         const Sample b = measure(QCoreApplication::applicationFilePath(), {QStringLiteral("bare")}, env);
         QTemporaryDir home;
@@ -144,24 +195,28 @@ int main(int argc, char** argv) {
         clientEnv.insert(QStringLiteral("YOQUEL_WEB_HOST"), QStringLiteral("127.0.0.1:") + port);
         clientEnv.insert(QStringLiteral("YOQUEL_FIRST_FRAME_PROBE"), QStringLiteral("1"));
         const Sample c = measure(client, {}, clientEnv);
-        std::printf("run %d: first frame bare %.1f ms, client %.1f ms; idle memory bare %.1f MiB, client %.1f MiB"
-                    " (own/files: bare %.1f/%.1f, client %.1f/%.1f)\n",
-                    run + 1, b.firstFrameMs, c.firstFrameMs, b.idleMiB, c.idleMiB, b.anonMiB, b.fileMiB,
-                    c.anonMiB, c.fileMiB);
+        std::printf(
+            "run %d: first frame bare %.1f ms, client %.1f ms; idle memory bare %.1f MiB, client %.1f MiB"
+            " (own/files: bare %.1f/%.1f, client %.1f/%.1f); the client's %d helper processes %.1f MiB\n",
+            run + 1, b.firstFrameMs, c.firstFrameMs, b.idleMiB, c.idleMiB, b.anonMiB, b.fileMiB, c.anonMiB,
+            c.fileMiB, c.helpers, c.helpersMiB);
         std::fflush(stdout);
         bareMs.push_back(b.firstFrameMs);
         bareMiB.push_back(b.idleMiB);
         clientMs.push_back(c.firstFrameMs);
         clientMiB.push_back(c.idleMiB);
+        helpersMiB.push_back(c.helpersMiB);
     }
     portal.terminate();
     portal.waitForFinished(5000);
     const double frameRatio = median(clientMs) / median(bareMs);
     const double memoryRatio = median(clientMiB) / median(bareMiB);
-    std::printf("start-up, median of %d runs (offscreen):\n", runs);
+    std::printf("start-up, median of %d runs (%s):\n", runs, qPrintable(platform));
     std::printf("  first painted frame: bare window %.1f ms, client %.1f ms: ratio %.2f (target <= 2): %s\n",
                 median(bareMs), median(clientMs), frameRatio, frameRatio <= 2 ? "met" : "NOT met");
     std::printf("  memory after 10 s idle: bare window %.1f MiB, client %.1f MiB: ratio %.2f (target <= 2): %s\n",
                 median(bareMiB), median(clientMiB), memoryRatio, memoryRatio <= 2 ? "met" : "NOT met");
+    std::printf("  and the processes the client started (the web engine's): %.1f MiB (proportional)\n",
+                median(helpersMiB));
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Platform/Ui/GlComposition.h"
 #include "Platform/Ui/WebSchemes.h"
 #include "Platform/Ui/WebView.h"
 #include "Platform/Ui/Window.h"
@@ -46,6 +47,7 @@ void idle(int ms) {
 }
 
 int child(int argc, char** argv, bool warm) {
+    ui::glcomposition::decideBeforeAnyThread(argc, argv);
     ui::prepareWebEngine();
     QApplication app(argc, argv);
     ui::Window window;

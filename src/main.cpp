@@ -24,12 +24,13 @@
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Services/Ui/OverTheAirInstaller.h"
 #include "Platform/Ui/Application.h"
+#include "Platform/Ui/GlComposition.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/LaunchPrefetch.h"
 #include "Platform/Ui/StatusStripFont.h"
+#include "Platform/Ui/WebSchemes.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Widgets/PackageImages.h"
-#include "Platform/Ui/WebSchemes.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ constexpr std::int64_t kLaunchSettledMs = 5000;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first thread: the prefetch below reads the environment on its workers.
+    ui::glcomposition::decideBeforeAnyThread(argc, argv);
     // The launch picture and the fonts' configuration are read on worker threads while Qt and the window
     // come up, instead of one after the other before the first frame.
     const bool tall = ui::Window::mainScreenSize().height() > ui::kScreenHeight;

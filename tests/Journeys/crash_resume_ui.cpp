@@ -28,6 +28,7 @@
 #include "App/MasterViewController.h"
 #include "Model/AppInfoLite.h"
 #include "Platform/Core/Sandbox.h"
+#include "Platform/Ui/Animation.h"
 #include "UI/List/AppListCell.h"
 #include "UI/Manage/UIDownloadListCell.h"
 #include "UI/Widgets/HUDView.h"
@@ -102,7 +103,8 @@ protected:
                 },
                 20000))
                 << describeScreen().toStdString();
-            settle(600);
+            // The rows are tapped once the list has come to rest under them.
+            waitForStill();
             for (int i = 0; i < 2; ++i) {
                 const QString name = small.at(i)->appInfoLite()->name;
                 ASSERT_TRUE(tapView(small.at(i)->down));
@@ -114,12 +116,15 @@ protected:
         }();
         return names;
     }
+    // The management tab's guide, which its first appearance with downloads in the list shows, tapped away
+    // once it has faded in.
     void closeGuide() {
-        QPointer<HUDView> guide = findVisible<HUDView>();
-        if (!guide) return;
+        QPointer<HUDView> guide;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (guide = findVisible<HUDView>()) && !ui::isAnimating(guide, true); }, 5000))
+            << "no guide: " << describeScreen().toStdString();
         EXPECT_TRUE(tapView(guide));
         EXPECT_TRUE(waitUntil([&] { return !guide || !guide->window(); }, 5000)) << "the guide stays";
-        settle(300);
     }
     UIDownloadListCell* downloadRow(const QString& bundleId) const {
         return journey::downloadRow(visibleViews(), bundleId);
@@ -245,8 +250,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     // The management tab shows both going on.
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
     ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
-    settle(300);
-    closeGuide();
+    ASSERT_NO_FATAL_FAILURE(closeGuide());
     {
         EXPECT_TRUE(findText(QStringLiteral("下载中 ( 2 )"), Match::Contains)) << describeScreen().toStdString();
         for (const auto& [name, app] : apps) {
@@ -329,8 +333,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     // The user pauses the second one in the management tab.
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
     ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
-    settle(300);
-    closeGuide();
+    ASSERT_NO_FATAL_FAILURE(closeGuide());
     UIDownloadListCell* row = downloadRow(paused->bundleID);
     ASSERT_TRUE(row) << describeScreen().toStdString();
     ASSERT_TRUE(tapView(row->operatorButton));

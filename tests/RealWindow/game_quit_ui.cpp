@@ -7,10 +7,14 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/ScrollView.h"
 #include "RealWindow/support/RealWindowTest.h"
 #include "UI/Lottery/GameHomeViewController.h"
 #include "UI/Lottery/GuideBannerViewController.h"
@@ -56,12 +60,36 @@ protected:
             EXPECT_TRUE(tapView(board->moreChanceButton()));
             waitUntil([&] { return lotteryScreen<GameHomeViewController>() != nullptr; }, 8000);
         }
-        if (!lotteryScreen<GameHomeViewController>()) {
+        GameHomeViewController* game = lotteryScreen<GameHomeViewController>();
+        if (!game) {
             ADD_FAILURE() << "no game home screen: " << describeScreen().toStdString();
             return nullptr;
         }
-        settle(800);
-        return lotteryScreen<GameHomeViewController>();
+        if (!waitUntil([&] { return game->isViewLoaded() && game->view()->window() && !movesOnScreen(game); },
+                       kDeadlineMs)) {
+            ADD_FAILURE() << "the game home screen never came to rest";
+            return nullptr;
+        }
+        return game;
+    }
+
+    // Whether the page buttons or the header still slide.
+    static bool movesOnScreen(GameHomeViewController* game) {
+        if (ui::isAnimating(game->headerView())) return true;
+        const QList<ui::Button*> buttons = game->buttonsArray();
+        return std::any_of(buttons.begin(), buttons.end(),
+                           [](ui::Button* b) { return b && ui::isAnimating(b); });
+    }
+
+    // Grabs the display until it shows the X (white on red, not the dark board) where the finger goes.
+    bool displayShowsTheXAt(const QPointF& point, QImage* grab) {
+        return waitUntil(
+            [&] {
+                *grab = grabScreen();
+                return !grab->isNull() &&
+                       grab->pixelColor((point * grab->width() / 320).toPoint()).red() > 150;
+            },
+            10000);
     }
 };
 
@@ -72,7 +100,15 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
     ASSERT_TRUE(waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, 10000));
     for (int page = 0; page < 8 && lotteryScreen<GuideBannerViewController>(); ++page) {
         drag(QPointF(280, 250), QPointF(40, 250), 8, 16, 0);
-        settle(600);
+        // The next swipe once this page has come to rest, or the guide has gone.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                GuideBannerViewController* guide = lotteryScreen<GuideBannerViewController>();
+                ui::ScrollView* pages = guide ? guide->contentScrollView() : nullptr;
+                return !pages ||
+                       (!pages->isTracking() && !pages->isDecelerating() && !ui::isAnimating(pages));
+            },
+            10000));
     }
     ASSERT_TRUE(waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 10000))
         << describeScreen().toStdString();
@@ -100,12 +136,14 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
             }
             ASSERT_TRUE(game) << "the game home screen closed: " << describeScreen().toStdString();
             ASSERT_FALSE(game->didAppearStartButton()) << "no swipe turned the page";
-            settle(800);
+            ASSERT_TRUE(waitUntil([&] { return !game || !movesOnScreen(game); }, 10000))
+                << "the page buttons never came to rest";
+            ASSERT_TRUE(game) << "the game home screen closed: " << describeScreen().toStdString();
         }
-        const QImage before = grabScreen();
+        QImage before;
+        const bool xShows = displayShowsTheXAt(t.point, &before);
         saveGrab(before, QStringLiteral("%1-%2-before").arg(t.secondPage ? 2 : 1).arg(QLatin1String(t.where)));
-        // The X shows where the finger goes (white on red, not the dark board).
-        EXPECT_GT(before.pixelColor((t.point * before.width() / 320).toPoint()).red(), 150);
+        EXPECT_TRUE(xShows) << "the display does not show the X where the finger goes";
 
         tapAt(t.point);
         ASSERT_TRUE(waitUntil([&] { return lotteryStack() == nullptr; }, 5000))

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Widgets/UIExtendedTableView.h"
 
@@ -63,6 +65,36 @@ inline void pullToRefresh(ui::Window* window, UIExtendedTableView* table) {
     platform::Scheduler::shared().advance(1);
     window->touchUp(finger);
     run(600);
+}
+
+// Whether anything in the window moves: a scroll view touched, dragged, decelerating or animating its
+// offset or insets, or one of `alsoStill` (the tab bar, say) in an animation.
+inline bool movesInWindow(ui::View* root, std::initializer_list<const ui::View*> alsoStill = {}) {
+    for (const ui::View* view : alsoStill) {
+        if (view && ui::isAnimating(view)) return true;
+    }
+    QList<ui::View*> views{root};
+    while (!views.isEmpty()) {
+        ui::View* view = views.takeLast();
+        if (!view || view->isHidden()) continue;
+        auto* scroll = qobject_cast<ui::ScrollView*>(view);
+        if (scroll && (scroll->isTracking() || scroll->isDragging() || scroll->isDecelerating() ||
+                       ui::isAnimating(scroll)))
+            return true;
+        views.append(view->subviews());
+    }
+    return false;
+}
+
+// Moves the scheduler's manual clock frame by frame until nothing in the window moves (movesInWindow).
+// False when that has not come after maxMs of the clock.
+inline bool runUntilAtRest(ui::Window* window, std::initializer_list<const ui::View*> alsoStill = {},
+                           std::int64_t maxMs = 10000) {
+    for (std::int64_t t = 0; movesInWindow(window, alsoStill); t += ui::detail::kFrameMs) {
+        if (t >= maxMs) return false;
+        platform::Scheduler::shared().advance(ui::detail::kFrameMs);
+    }
+    return true;
 }
 
 }  // namespace testsupport

@@ -4,12 +4,15 @@
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Ui/Geometry.h"
+#include "Platform/Ui/GlComposition.h"
 #include "Platform/Ui/Window.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -136,6 +139,26 @@ bool Application::canOpenURL(const QUrl& url) const {
     return urlHandlers_.contains(scheme) || scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+namespace {
+
+bool openInDesktopBrowser(const QUrl& url) {
+    // Qt's own opener hands the browser this process's environment, with the switches the client set for
+    // itself alone. The desktop's opener, which Qt takes first too, gets the environment without them.
+    if (glcomposition::isSetByClient()) {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (!opener.isEmpty()) {
+            QProcess process;
+            process.setProgram(opener);
+            process.setArguments({url.toString(QUrl::FullyEncoded)});
+            process.setProcessEnvironment(glcomposition::environmentForPrograms());
+            return process.startDetached();
+        }
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
 bool Application::openURL(const QUrl& url) {
     YOQUEL_ASSERT_MAIN_THREAD();
     if (!url.isValid() || url.scheme().isEmpty())
@@ -143,8 +166,7 @@ bool Application::openURL(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (auto it = urlHandlers_.constFind(scheme); it != urlHandlers_.constEnd())
         return (*it)(url);
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return QDesktopServices::openUrl(url);
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return openInDesktopBrowser(url);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Net/Reachability.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/GestureRecognizer.h"
+#include "Platform/Ui/GlComposition.h"
 #include "Platform/Ui/PaintBands.h"
 #include "Platform/Ui/Snapshot.h"
 #include "Platform/Ui/StatusStripFont.h"
@@ -20,7 +21,6 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QOpenGLContext>
 #include <QPainter>
 #include <QSet>
 #include <QWindowStateChangeEvent>
@@ -38,21 +38,14 @@ QHash<const QGraphicsScene*, Window*>& sceneRegistry() {
 
 bool g_tallScreen = false;
 
-// A web page reaches the window as a GL texture, so a window that shows one composes through GL. Qt makes
-// a window that was not made that way anew when its first page arrives, and the display shows black until
-// the new one has drawn. Where the display gives the web engine its GL (the shared contexts it asks for
-// exist), the windows compose through GL from the start. Qt decides that once, at the first widget, from
-// its environment switch, so the switch is set before the first window's widgets exist and stays set.
-void composeThroughGlFromTheStart() {
-    static const bool decided = [] {
-        const QString platform = QGuiApplication::platformName();
-        const bool onADisplay = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-        if (onADisplay && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) &&
-            QOpenGLContext::globalShareContext() && !qEnvironmentVariableIsSet("QT_WIDGETS_RHI"))
-            qputenv("QT_WIDGETS_RHI", "1");
+// Whether the windows compose through GL was decided before any thread started; the first window checks
+// that the display's GL works.
+void checkGlComposition() {
+    static const bool checked = [] {
+        glcomposition::checkAfterApplication();
         return true;
     }();
-    Q_UNUSED(decided);
+    Q_UNUSED(checked);
 }
 
 // The level above modal screens: only its subviews take touches.
@@ -284,7 +277,7 @@ void Window::setTallScreen(bool tall) { g_tallScreen = tall; }
 Window::Window(bool tall, qreal scale)
     : View(QRectF(0, 0, kScreenWidth, tall || mainScreenSize().height() > kScreenHeight ? kTallScreenHeight : kScreenHeight)),
       d(std::make_unique<Impl>()), scale_(scale > 0 ? scale : 2.0) {
-    composeThroughGlFromTheStart();
+    checkGlComposition();
     const QRectF b = bounds();
     d->scene = std::make_unique<WindowScene>(b);
     d->scene->setItemIndexMethod(QGraphicsScene::NoIndex);

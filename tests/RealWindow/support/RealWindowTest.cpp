@@ -187,10 +187,16 @@ void RealWindowTest::typeText(const QString& text) {
     ensureKeyFocus();
     auto& seen = DeliveredInput::shared();
     const int before = seen.typed;
+    const int releasedBefore = seen.keyReleases;
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
     EXPECT_TRUE(waitUntil([&] { return seen.typed >= before + text.size(); }, kDeliveryTimeoutMs))
         << "of \"" << text.toStdString() << "\" the window received " << seen.typed - before << " keys";
-    settle(200);
+    // Each key typed is also let go; the last release ends the typing.
+    EXPECT_TRUE(
+        waitUntil([&] { return seen.keyReleases >= releasedBefore + text.size(); }, kDeliveryTimeoutMs))
+        << "of \"" << text.toStdString() << "\" the window saw " << seen.keyReleases - releasedBefore
+        << " keys let go";
+    waitForEventsPosted();
 }
 
 void RealWindowTest::pressKey(Qt::Key key) {
@@ -202,7 +208,16 @@ void RealWindowTest::pressKey(Qt::Key key) {
     xdotool({QStringLiteral("key"), name});
     EXPECT_TRUE(waitUntil([&] { return seen.keyReleases > before; }, kDeliveryTimeoutMs))
         << "the key " << name.toStdString() << " never reached the window";
-    settle();
+    waitForEventsPosted();
+}
+
+void RealWindowTest::waitForEventsPosted() {
+    // A call posted now runs after every event already posted, those the input's handlers posted among them.
+    bool reached = false;
+    QObject guard;
+    QMetaObject::invokeMethod(
+        &guard, [&reached] { reached = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(waitUntil([&] { return reached; }, kDeliveryTimeoutMs)) << "the event loop does not turn";
 }
 
 }  // namespace realwindow

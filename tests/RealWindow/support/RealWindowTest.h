@@ -40,6 +40,9 @@ protected:
     void release(const QPointF& point) override;
     void typeText(const QString& text) override;
     void pressKey(Qt::Key key) override;
+    // Returns once the event loop has handled every event posted so far (what the input's handlers posted
+    // included).
+    void waitForEventsPosted();
 
 private:
     // Where a window point lies on the X screen.

@@ -180,14 +180,16 @@ TEST_F(CategoryDetailIt, AtTheEndOfEachPageTheLastRowStandsWholeAndNoPageIsAsked
     ASSERT_GE(action, 0);
     tap(menu->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, action)));
     ASSERT_TRUE(waitUntil([&] { return loaded(detail); }, 10000));
-    settle();
+    // At rest: no list moves, and the tab bar neither comes nor goes.
+    const auto atRest = [&] { return testsupport::runUntilAtRest(window(), {master->tabBar()}); };
+    ASSERT_TRUE(atRest());
 
     const QStringList titles{QStringLiteral("全部"), QStringLiteral("热门推荐"), QStringLiteral("周榜")};
     CategoryAppAll* pages[] = {detail->appAll(), detail->appHot(), detail->appRank()};
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(titles[index].toStdString());
         detail->segmentBar()->setSelectedSegmentIndex(index, true);
-        settle();
+        ASSERT_TRUE(atRest());
         UIAppListView* list = pages[index]->listView();
         // Drags at the end until the list stops growing, then three more.
         int calm = 0;
@@ -195,11 +197,11 @@ TEST_F(CategoryDetailIt, AtTheEndOfEachPageTheLastRowStandsWholeAndNoPageIsAsked
             const int before = int(list->listSource().size());
             testsupport::dragPastEnd(window(), list->listTable());
             ASSERT_TRUE(waitUntil([&] { return !list->extendedTableDataSourceIsRequesting(list->listTable()); }, 10000));
-            settle();
+            ASSERT_TRUE(atRest());
             calm = int(list->listSource().size()) == before ? calm + 1 : 0;
         }
         ASSERT_EQ(calm, 4) << "the list kept growing";
-        settle(1000);
+        ASSERT_TRUE(atRest());
 
         const QRectF row = lastRowRect(list);
         ASSERT_FALSE(row.isEmpty());

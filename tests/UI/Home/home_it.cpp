@@ -251,16 +251,18 @@ TEST_F(HomeIt, AtTheEndOfAFullListTheLastRowStandsWholeAndNoPageIsAskedPastIt) {
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return list->dicData().size() == 10 && !list->dataIsLoading(); }, 10000));
     ASSERT_TRUE(master->tabBarShow());
+    // At rest: no list moves, and the tab bar neither comes nor goes.
+    const auto atRest = [&] { return testsupport::runUntilAtRest(window(), {master->tabBar()}); };
     int calm = 0;
     for (int drag = 0; drag < 30 && calm < 4; ++drag) {
         const int before = int(list->dicData().size());
         nextPage(list);
         ASSERT_TRUE(waitUntil([&] { return !list->dataIsLoading(); }, 10000));
-        settle();
+        ASSERT_TRUE(atRest());
         calm = int(list->dicData().size()) == before ? calm + 1 : 0;
     }
     ASSERT_EQ(calm, 4) << "the list kept growing";
-    settle(1000);
+    ASSERT_TRUE(atRest());
 
     const int rows = int(list->dicData().size());
     ui::TableViewCell* last = list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, rows - 1));

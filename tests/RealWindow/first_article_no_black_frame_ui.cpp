@@ -1,6 +1,6 @@
-// The first web page of a run, in a real window: from the tap that opens the first article until its page
-// shows, a band across the display's window is recorded grab after grab (from a thread of its own, so a
-// main thread that stops does not stop the recording). No grab may be black.
+// The first article of a run, in a real window: from the tap that opens it until its page shows, a band
+// across the display's window is recorded grab after grab (from a thread of its own, so a main thread that
+// stops does not stop the recording). No grab may be black.
 //
 // The stand-in catalogue's 疯狂麻将OL (the home screen's second app) has two reviews on its related tab.
 #include <QGraphicsView>
@@ -58,7 +58,8 @@ private:
             }
             QImage frame(area_.width() / 2, area_.height() / 2, QImage::Format_Grayscale8);
             for (int y = 0; y < frame.height(); ++y) {
-                const auto* pixels = reinterpret_cast<const QRgb*>(image->data + qsizetype(y) * 2 * image->bytes_per_line);
+                const auto* pixels =
+                    reinterpret_cast<const QRgb*>(image->data + qsizetype(y) * 2 * image->bytes_per_line);
                 uchar* line = frame.scanLine(y);
                 for (int x = 0; x < frame.width(); ++x) line[x] = uchar(qGray(pixels[x * 2]));
             }
@@ -85,27 +86,6 @@ double blackShare(const QImage& frame) {
     return double(black) / (double(frame.width()) * frame.height());
 }
 
-// Whether the frame shows the screen of the grab before it moved left by some part of its width (neither
-// none nor all): the slide under way. Nine in ten of the pixels the two have in common must match.
-bool showsSlidPartWay(const QImage& frame, const QImage& earlier) {
-    const int w = frame.width();
-    const int h = frame.height();
-    for (int dx = w / 20; dx <= w * 9 / 10; ++dx) {
-        qint64 same = 0;
-        qint64 count = 0;
-        for (int y = 0; y < h; y += 4) {
-            const uchar* seen = frame.constScanLine(y);
-            const uchar* old = earlier.constScanLine(y);
-            for (int x = 0; x + dx < w; x += 2) {
-                same += qAbs(int(seen[x]) - int(old[x + dx])) < 10;
-                ++count;
-            }
-        }
-        if (count > 0 && same * 10 >= count * 9) return true;
-    }
-    return false;
-}
-
 double meanDifference(const QImage& a, const QImage& b) {
     qint64 diff = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -116,7 +96,7 @@ double meanDifference(const QImage& a, const QImage& b) {
     return double(diff) / (double(a.width()) * a.height());
 }
 
-class FirstWebPage : public realwindow::ReviewSteps<realwindow::RealWindowTest> {
+class FirstArticleWindow : public realwindow::ReviewSteps<realwindow::RealWindowTest> {
 protected:
     // A band across the middle of the window, where both screens of the slide show their content: small
     // enough to grab many times during the slide.
@@ -128,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
+TEST_F(FirstArticleWindow, NoGrabIsBlackFromTheTapUntilThePageShows) {
     startAtTheRelatedReviews();
     if (HasFatalFailure()) return;
     ASSERT_EQ(articleScreen(), nullptr) << "a web page was shown before the first article";
@@ -145,7 +125,8 @@ TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
     }
     ASSERT_FALSE(review.isEmpty()) << describeScreen().toStdString();
     DisplayRecorder recorder(bandOnScreen());
-    ASSERT_TRUE(waitUntil([&] { return !recorder.frames().empty(); }, 10000)) << "the display cannot be grabbed";
+    ASSERT_TRUE(waitUntil([&] { return !recorder.frames().empty(); }, 10000))
+        << "the display cannot be grabbed";
     tapAt(review.center());
     DetailController* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (screen = articleScreen()) != nullptr; }, 30000));
@@ -153,7 +134,8 @@ TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
     ASSERT_TRUE(waitUntil(
         [&] {
             return !screen->isRequestRunning() && !web->isLoading() &&
-                   web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"))
+                   web->evaluateJavaScriptAndWait(
+                          QStringLiteral("document.body ? document.body.innerText : ''"))
                        .value_or(QString())
                        .contains(QStringLiteral("评测第1页"));
         },
@@ -166,7 +148,6 @@ TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
     const QImage& before = frames.front();
     const QImage& after = frames.back();
     ASSERT_GT(meanDifference(before, after), 20.0) << "the article screen never showed";
-    int slid = -1;
     for (size_t i = 0; i < frames.size(); ++i) {
         const double black = blackShare(frames[i]);
         if (black > 0.5) {
@@ -174,15 +155,11 @@ TEST_F(FirstWebPage, TheFirstArticleSlidesInWithNoBlackFrame) {
             FAIL() << "grab " << i << " of " << frames.size() << " is " << int(black * 100)
                    << "% black: " << picture.toStdString();
         }
-        if (slid < 0 && i > 0 && meanDifference(frames[i], frames[i - 1]) > 2.0 &&
-            meanDifference(frames[i], after) > 2.0 && showsSlidPartWay(frames[i], frames[i - 1]))
-            slid = int(i);
     }
     saveGrab(after, QStringLiteral("article"));
     EXPECT_TRUE(seeStep(QStringLiteral("first-article")));
-    // Whether a grab catches the slide part way depends on how the machine's load spaces the paints, so it
-    // is kept for a look, not judged; how long the tap waits is measured in bench/web_first_open.
-    if (slid >= 0) saveGrab(frames[size_t(slid)], QStringLiteral("slide-part-way"));
+    // How long the tap waits for the article is measured in bench/web_first_open, not judged here: it
+    // depends on the machine's load.
 }
 
 }  // namespace

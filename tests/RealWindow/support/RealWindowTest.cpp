@@ -193,6 +193,15 @@ void RealWindowTest::typeText(const QString& text) {
     settle(200);
 }
 
+void RealWindowTest::pressKeys(const QString& combination) {
+    ensureKeyFocus();
+    auto& seen = DeliveredInput::shared();
+    const int before = seen.keyReleases;
+    xdotool({QStringLiteral("key"), combination});
+    EXPECT_TRUE(waitUntil([&] { return seen.keyReleases > before; }, kDeliveryTimeoutMs))
+        << "the keys " << combination.toStdString() << " never reached the window";
+}
+
 void RealWindowTest::pressKey(Qt::Key key) {
     const QString name = keyName(key);
     ASSERT_FALSE(name.isEmpty()) << "no X key name for Qt key " << key;

@@ -40,6 +40,8 @@ protected:
     void release(const QPointF& point) override;
     void typeText(const QString& text) override;
     void pressKey(Qt::Key key) override;
+    // A key combination in xdotool's names ("ctrl+2": the window menu's 网络：2G/3G), through the X server.
+    void pressKeys(const QString& combination);
 
 private:
     // Where a window point lies on the X screen.

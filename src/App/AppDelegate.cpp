@@ -81,11 +81,14 @@ AppDelegate::AppDelegate() {
     installCategoryRoutes();
     installSearchRoutes();
     installNewsRoutes();
-    // The Wi-Fi-only rule also holds for downloads already running when the network changes, and lets
-    // those it held go on when Wi-Fi comes.
+    // The Wi-Fi-only rule also holds for downloads already running when the network or the setting
+    // changes, and lets those it held go on once it allows them.
     networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(NetworkState::kStateChangedNotification),
-        [this](const platform::Notification&) { networkChanged(); });
+        [this](const platform::Notification&) { startRuleChanged(); });
+    onlyWifiObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(AppSetting::kOnlyWifiChangedNotification),
+        [this](const platform::Notification&) { startRuleChanged(); });
 }
 
 AppDelegate::~AppDelegate() {
@@ -284,7 +287,7 @@ bool AppDelegate::canStartNewDownlaod(TDownloadQueue& queue, const std::shared_p
     return network.isWifiAvailable();
 }
 
-void AppDelegate::networkChanged() {
+void AppDelegate::startRuleChanged() {
     TDownloadQueue::sharedQueue().startRuleChanged();
 }
 

@@ -80,8 +80,9 @@ public:
     ui::AlertView* upgradeAlert() const { return upgradeAlert_.data(); }
 
 private:
-    // The network became known or changed: the queue applies the Wi-Fi-only rule again.
-    void networkChanged();
+    // The network became known or changed, or the Wi-Fi-only setting changed: the queue applies the
+    // rule again.
+    void startRuleChanged();
     void saveStates();
 
     QPointer<MasterViewController> viewController_;
@@ -89,6 +90,7 @@ private:
     std::shared_ptr<platform::HttpRequest> upgradeRequest_;
     QPointer<ui::AlertView> upgradeAlert_;
     platform::NotificationObserver networkObserver_;
+    platform::NotificationObserver onlyWifiObserver_;
     platform::Timer backgroundTask_;
     platform::Timer webEngineStart_;
 };

@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <ostream>
+#include <string_view>
 
 #include "Download/PackageAddress.h"
 #include "Model/AppDetailInfo.h"
@@ -18,6 +19,7 @@
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Service/ApiRequests.h"
+#include "Service/AppDatabase.h"
 #include "Service/SharedFunctions.h"
 
 namespace {
@@ -81,11 +83,18 @@ std::unique_ptr<SQLite::Database> openDatabase() {
 }
 
 // Both throw SQLite::Exception, so a caller inside a transaction can roll the whole of it back.
-void writeRow(SQLite::Database& db, const LocalAppInfo& app, const char* table) {
-    SQLite::Statement statement(
-        db, std::string("Replace Into ") + table +
-                " (ID ,size ,newVersionSize ,status ,ipaUrl ,iconUrl ,bundleID ,name ,englishName ,version "
-                ",versionNew ,appPathOnDevice ,fileType ) values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+// withHeld: a DownloadingCache row, which also stores whether the rule held the transfer.
+void writeRow(SQLite::Database& db, const LocalAppInfo& app, const char* table, bool withHeld = false) {
+    std::string columns =
+        "ID ,size ,newVersionSize ,status ,ipaUrl ,iconUrl ,bundleID ,name ,englishName ,version ,versionNew "
+        ",appPathOnDevice ,fileType ";
+    std::string values = "?,?,?,?,?,?,?,?,?,?,?,?,?";
+    if (withHeld) {
+        columns += std::string(",") + AppDatabase::kHeldByRuleColumn + " ";
+        values += ",?";
+    }
+    SQLite::Statement statement(db, std::string("Replace Into ") + table + " (" + columns + ") values(" +
+                                        values + ")");
     statement.bind(1, static_cast<std::int64_t>(app.ID));
     statement.bind(2, app.size);
     statement.bind(3, app.newVersionSize);
@@ -99,6 +108,7 @@ void writeRow(SQLite::Database& db, const LocalAppInfo& app, const char* table) 
     bindText(statement, 11, app.versionNew);
     bindText(statement, 12, app.appPathOnDevice);
     statement.bind(13, static_cast<std::uint32_t>(app.fileType));
+    if (withHeld) statement.bind(14, app.isHeldByRule() ? 1 : 0);
     statement.exec();
 }
 
@@ -116,7 +126,11 @@ void saveRow(const LocalAppInfo& app, const char* table) {
     auto db = openDatabase();
     if (!db) return;
     try {
-        writeRow(*db, app, table);
+        // A DownloadingCache row carries the held mark, unless the file's table lacks its column (its
+        // upgrade failed): the download is kept without it.
+        const bool withHeld = std::string_view(table) == "DownloadingCache" &&
+                              AppDatabase::hasColumn(*db, table, AppDatabase::kHeldByRuleColumn);
+        writeRow(*db, app, table, withHeld);
     } catch (const SQLite::Exception& e) {
         qCWarning(lcLocalApp) << "cannot save the row of" << app.bundleID << "in" << table << ":" << e.what();
     }
@@ -201,6 +215,11 @@ std::shared_ptr<LocalAppInfo> LocalAppInfo::initWithRow(SQLite::Statement& row) 
         info->versionNew = textColumn(row, "versionNew");
         info->appPathOnDevice = textColumn(row, "appPathOnDevice");
         info->fileType = row.getColumn("fileType").getInt();
+        // Rows written before the held column, and DownloadedCache rows, have none: not held.
+        for (int i = 0; i < row.getColumnCount(); ++i) {
+            if (std::string_view(row.getColumnName(i)) != AppDatabase::kHeldByRuleColumn) continue;
+            info->heldByRule = row.getColumn(i).getInt() != 0;
+        }
     } catch (const SQLite::Exception& e) {
         qCWarning(lcLocalApp) << "cannot read a record row:" << e.what();
     }
@@ -380,6 +399,9 @@ bool LocalAppInfo::isDownloadingMe(const TDownloadItem* item) const {
 TransferState LocalAppInfo::getTDownloadQueueItemCorrespondingStatus() const {
     switch (status.load()) {
         case Status::DownloadPaused:
+            // Held by the Wi-Fi-only rule, not paused by the user: queued again in its place, as a waiting
+            // row is; the queue asks the rule before it starts it and holds it again while the rule refuses.
+            return heldByRule ? TransferState::Waiting : TransferState::Paused;
         case Status::DownloadError:
             return TransferState::Paused;
         case Status::Failed:

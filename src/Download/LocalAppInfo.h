@@ -99,6 +99,8 @@ public:
     QString getSaveFileName() const override { return getSaveFileNameEn(); }
     bool isDownloading() const override { return status == Status::Downloading; }
     bool isPaused() const override { return status == Status::DownloadPaused; }
+    void setHeldByRule(bool held) override { heldByRule = held; }
+    bool isHeldByRule() const override { return heldByRule && status == Status::DownloadPaused; }
     bool isDownloadingMe(const TDownloadItem* item) const override;
     QString getId() const override { return bundleID; }
     void saveDownloadingState() override;
@@ -128,6 +130,9 @@ public:
     QString appPathOnDevice;
     QImage icon;
     int fileType = 0;
+    // The paused download was held by the Wi-Fi-only rule, not paused by the user (DownloadingCache rows
+    // only; never copied). Main thread.
+    bool heldByRule = false;
 };
 
 // The enumerator's name; null for a code none names.

@@ -34,6 +34,10 @@ public:
     virtual QString getSaveFileName() const { return {}; }
     virtual bool isDownloading() const { return false; }
     virtual bool isPaused() const { return false; }
+    // Paused by the queue's rule (Wi-Fi only), not by the user: stored with the row, so a restart queues
+    // it again while the user's pause stays.
+    virtual void setHeldByRule(bool held) { (void)held; }
+    virtual bool isHeldByRule() const { return false; }
     // The queue's identity test.
     virtual bool isDownloadingMe(const TDownloadItem* item) const {
         (void)item;

@@ -196,7 +196,7 @@ std::shared_ptr<TDownloadQueueItem> TDownloadQueueItem::keepAlive() {
 void TDownloadQueueItem::start() {
     YOQUEL_ASSERT_MAIN_THREAD();
     if (isDownloading()) return;
-    held_ = false;
+    setHeld(false);
     retryTimes_ = 0;
     restartedAfterCheck_ = false;
     failure_ = TransferFailure::None;
@@ -886,7 +886,7 @@ void TDownloadQueueItem::cancelAddressRequest() {
 void TDownloadQueueItem::pause() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
-    held_ = false;
+    setHeld(false);
     if (finishing_) return;
     if (downloadItem_) downloadItem_->setDownloadState(TransferState::Paused);
     if (!saveCurrentStatus(true)) return;
@@ -898,13 +898,20 @@ void TDownloadQueueItem::pause() {
 void TDownloadQueueItem::hold() {
     YOQUEL_ASSERT_MAIN_THREAD();
     pause();
-    held_ = status() == TransferState::Paused;
+    setHeld(status() == TransferState::Paused);
+}
+
+void TDownloadQueueItem::setHeld(bool held) {
+    held_ = held;
+    // The record stores it with its row, so the restore after a quit queues it again rather than taking
+    // it for the user's pause.
+    if (downloadItem_) downloadItem_->setHeldByRule(held);
 }
 
 void TDownloadQueueItem::setWait() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
-    held_ = false;
+    setHeld(false);
     if (finishing_) return;
     // A running attempt stops first, so a waiting transfer never holds a connection.
     if (isDownloading()) {
@@ -919,7 +926,7 @@ void TDownloadQueueItem::setWait() {
 void TDownloadQueueItem::cancelAndDeleteFile() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto self = keepAlive();
-    held_ = false;
+    setHeld(false);
     stopConnection();
     status_ = TransferState::Cancelled;
     writeState_->failed = true;  // what waits to be written is not wanted any more

@@ -129,6 +129,7 @@ private:
     enum class Outcome { None, Failed, Retry, Restart };
 
     std::shared_ptr<TDownloadQueueItem> keepAlive();
+    void setHeld(bool held);
     bool openPartialFile();
     // The status the partial file's progress is read from: the latest one given, else the file's.
     std::optional<QVariantMap> storedStatus() const;

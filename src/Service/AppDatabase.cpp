@@ -69,7 +69,32 @@ void AppDatabase::rebuildSchema(SQLite::Database& db) {
         exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     }
     for (const QString& statement : schemaStatements()) exec(db, statement);
+    upgradeSchema(db);
     if (inTransaction && !exec(db, QStringLiteral("COMMIT"))) exec(db, QStringLiteral("ROLLBACK"));
+}
+
+void AppDatabase::upgradeSchema(SQLite::Database& db) {
+    if (hasColumn(db, "DownloadingCache", kHeldByRuleColumn)) return;
+    exec(db, QStringLiteral("ALTER TABLE DownloadingCache ADD COLUMN %1 integer default 0")
+                 .arg(QLatin1String(kHeldByRuleColumn)));
+}
+
+void AppDatabase::upgradeExistingSchema() {
+    if (!QFileInfo::exists(appDatabasePath())) return;
+    auto db = open();
+    if (db) upgradeSchema(*db);
+}
+
+bool AppDatabase::hasColumn(SQLite::Database& db, const char* table, const char* column) {
+    try {
+        SQLite::Statement query(db, "SELECT count(*) FROM pragma_table_info(?) WHERE name = ?");
+        query.bind(1, table);
+        query.bind(2, column);
+        return query.executeStep() && query.getColumn(0).getInt() > 0;
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcDatabase) << "cannot read the columns of" << table << ":" << e.what();
+        return false;
+    }
 }
 
 AppDatabase::ValueState AppDatabase::readValue(const QString& key, QString* value) {

@@ -27,6 +27,17 @@ public:
     // One transaction: a first start commits (and waits for the disk) once, not once per statement.
     static void rebuildSchema(SQLite::Database& db);
 
+    // DownloadingCache rows also say whether the Wi-Fi-only rule held the transfer (1) or not (0, and a
+    // NULL or missing value): a column added after the first stored format, so a file written before it
+    // lacks the column and still loads.
+    static constexpr const char* kHeldByRuleColumn = "heldByRule";
+    // Adds what later versions added to the first stored format (the held column) where a file lacks it.
+    // Errors are ignored: without the column, rows are stored and read without the mark.
+    static void upgradeSchema(SQLite::Database& db);
+    // Opens the file when it exists and upgrades it (the launch, for a database it keeps).
+    static void upgradeExistingSchema();
+    static bool hasColumn(SQLite::Database& db, const char* table, const char* column);
+
     enum class ValueState { Present, Missing, Unreadable };
     // Reads the value of a key without creating the file. Missing: a readable database without the row
     // (or without the table); Unreadable: the file cannot be opened or is not a database.

@@ -91,6 +91,8 @@ void AppGlobal::initAppEnvironment() {
         switch (AppDatabase::readValue(key, &value)) {
             case AppDatabase::ValueState::Present:
                 if (value == QLatin1String("true")) {
+                    // A file of this version may still have been written before the held column.
+                    AppDatabase::upgradeExistingSchema();
                     service_hooks::loadAppState();
                     return;
                 }

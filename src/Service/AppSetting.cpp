@@ -2,6 +2,7 @@
 
 #include "Platform/Core/ApplicationState.h"
 #include "Platform/Core/MainThread.h"
+#include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
 #include "Service/AppDatabase.h"
 #include "Service/ServiceHooks.h"
@@ -40,11 +41,17 @@ void AppSetting::reload() {
     load();
 }
 
-void AppSetting::store(std::atomic<bool>& value, bool on, const char* key) {
+bool AppSetting::store(std::atomic<bool>& value, bool on, const char* key) {
     YOQUEL_ASSERT_MAIN_THREAD();
-    if (value.load() == on) return;
+    if (value.load() == on) return false;
     value.store(on);
     AppDatabase::setValueForKey(on ? QStringLiteral("YES") : QStringLiteral("NO"), QString::fromLatin1(key));
+    return true;
+}
+
+void AppSetting::setOnlyWifi(bool on) {
+    if (!store(onlyWifi_, on, kOnlyWifiKey)) return;
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kOnlyWifiChangedNotification));
 }
 
 void AppSetting::setShowDesktopBadge(bool on) {

@@ -17,6 +17,10 @@ public:
     static constexpr const char* kOnlyWifiKey = "SETTING_KEY_DOWNLOAD_ONLY_WIFI";
     static constexpr const char* kDeleteAfterInstallKey = "SETTING_KEY_DELETE_AFTER_INSTALL";
 
+    // Posted without object when the Wi-Fi-only setting changes, after it is stored: the download rule
+    // that reads it applies at once.
+    static constexpr const char* kOnlyWifiChangedNotification = "yoquel.setting.OnlyWifiChanged";
+
     static AppSetting& sharedSetting();
 
     bool getDesktopInstall() const { return desktopInstall_.load(); }
@@ -31,7 +35,7 @@ public:
     void setShowDesktopBadge(bool on);
 
     bool getOnlyWifi() const { return onlyWifi_.load(); }
-    void setOnlyWifi(bool on) { store(onlyWifi_, on, kOnlyWifiKey); }
+    void setOnlyWifi(bool on);
 
     bool getDeletePackageAfterInstall() const { return deletePackageAfterInstall_.load(); }
     void setDeletePackageAfterInstall(bool on) {
@@ -49,7 +53,8 @@ public:
 private:
     AppSetting() = default;
     void load();
-    void store(std::atomic<bool>& value, bool on, const char* key);
+    // False when the value was unchanged (nothing written).
+    bool store(std::atomic<bool>& value, bool on, const char* key);
 
     std::atomic<bool> desktopInstall_{false};
     std::atomic<bool> saveNetworkBand_{false};

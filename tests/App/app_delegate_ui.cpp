@@ -156,6 +156,83 @@ TEST_F(DelegateTest, DownloadsHeldByTheWifiOnlyRuleGoOnWhenWifiComesTheUsersPaus
     EXPECT_EQ(t[43]->status(), TransferState::Paused);
 }
 
+// Held on mobile data and saved by a quit: the next start queues it again, holds it while on mobile data
+// and lets it go on on Wi-Fi; the user's pause, stored with the same status, stays paused.
+TEST_F(DelegateTest, ADownloadHeldAtTheQuitIsHeldAgainAfterTheRestartAndGoesOnWhenTheRuleAllows) {
+    useManualClock();
+    SilentServer server;
+    for (const NetworkStatus restartOn : {NetworkStatus::ReachableViaWiFi, NetworkStatus::ReachableViaWWAN}) {
+        SCOPED_TRACE(platform::Reachability::statusName(restartOn).toStdString());
+        platform::Reachability::shared().setOverride(NetworkStatus::ReachableViaWiFi);
+        auto held = app(51, server.url(51));
+        auto paused = app(52, server.url(52));
+        queue().tryAddDownloadItem(held);
+        queue().tryAddDownloadItem(paused);
+        ASSERT_TRUE(held->isDownloading() && paused->isDownloading());
+        queue().pause(paused);
+        platform::Reachability::shared().setOverride(NetworkStatus::ReachableViaWWAN);
+        ASSERT_TRUE(queue().queryDownloadingItem(held)->isHeld());
+        delegate.willTerminate();
+
+        // ---- the next start: a new queue restores the rows before the network is read
+        TDownloadQueue::discardSharedQueue();
+        NetworkState::discardSharedState();
+        platform::Reachability::shared().setOverride(restartOn);
+        queue().setDelegate(&delegate);
+        queue().loadDownloadingState();
+        ASSERT_EQ(queue().queueItems().size(), 2u);
+        const auto heldAgain = queue().queryDownloadingItem(held);
+        const auto pausedAgain = queue().queryDownloadingItem(paused);
+        ASSERT_TRUE(heldAgain && pausedAgain);
+        // Queued again as a waiting row is (the network is not known yet), the user's pause not.
+        EXPECT_TRUE(heldAgain->isDownloading()) << "the held download was taken for the user's pause";
+        EXPECT_EQ(pausedAgain->status(), TransferState::Paused);
+        NetworkState::sharedState().startDeamon();
+        if (restartOn == NetworkStatus::ReachableViaWWAN) {
+            EXPECT_TRUE(heldAgain->isHeld()) << "still mobile data";
+            platform::Reachability::shared().setOverride(NetworkStatus::ReachableViaWiFi);
+        }
+        EXPECT_TRUE(heldAgain->isDownloading()) << "the held download does not go on";
+        EXPECT_EQ(pausedAgain->status(), TransferState::Paused) << "the user's pause did not stay";
+        queue().cancelAll();
+    }
+}
+
+// The settings switch applies the rule at once: off lets the held downloads go on, two at a time, and on
+// holds the running ones while on mobile data. The user's pause stays through both.
+TEST_F(DelegateTest, TheWifiOnlySettingAppliesToQueuedDownloadsAtOnce) {
+    useManualClock();
+    SilentServer server;
+    holdDownloads();
+    std::map<int, std::shared_ptr<TDownloadQueueItem>> t;
+    for (int id : {61, 62, 63, 64}) {
+        auto a = app(id, server.url(id));
+        queue().tryAddDownloadItem(a);
+        t[id] = queue().queryDownloadingItem(a);
+        ASSERT_TRUE(t[id] && t[id]->isHeld()) << id;
+    }
+    queue().pause(t[62]->targetDownloadItem());
+    ASSERT_FALSE(t[62]->isHeld());
+
+    AppSetting::sharedSetting().setOnlyWifi(false);
+    EXPECT_TRUE(t[61]->isDownloading() && t[63]->isDownloading()) << "the held ones go on, two of them";
+    EXPECT_EQ(t[64]->status(), TransferState::Waiting) << "the third waits for a place";
+    EXPECT_EQ(t[62]->status(), TransferState::Paused) << "the user's pause";
+    auto added = app(65, server.url(65));
+    queue().tryAddDownloadItem(added);
+    EXPECT_EQ(queue().queryDownloadingItem(added)->status(), TransferState::Waiting)
+        << "a new download goes after those that were held";
+    queue().cancel(t[61]->targetDownloadItem());
+    EXPECT_TRUE(t[64]->isDownloading()) << "the freed place goes to the one released first";
+
+    AppSetting::sharedSetting().setOnlyWifi(true);
+    EXPECT_EQ(queue().currentDownloadingCount(), 0) << "a download runs on mobile data";
+    for (int id : {63, 64}) EXPECT_TRUE(t[id]->isHeld()) << id;
+    EXPECT_TRUE(queue().queryDownloadingItem(added)->isHeld());
+    EXPECT_EQ(t[62]->status(), TransferState::Paused);
+    EXPECT_FALSE(t[62]->isHeld());
+}
+
 TEST_F(DelegateTest, RunningDownloadsPauseWhenWifiOnlyMeetsMobileData) {
     SilentServer server;
     NetworkState::sharedState().startDeamon();

@@ -360,6 +360,65 @@ TEST_F(LocalAppRecordTest, StoredNumbersReadBackAsTheirStates) {
     EXPECT_EQ(unknown->getTDownloadQueueItemCorrespondingStatus(), TransferState::Waiting);
 }
 
+// A download the Wi-Fi-only rule held is stored apart from the user's pause, both with status 2, and is
+// queued again after a restart; a store whose table predates the mark keeps and reads its rows (none
+// held) and takes the mark once upgraded.
+TEST_F(LocalAppRecordTest, TheRulesHoldIsStoredApartFromTheUsersPauseAndOldStoresStillLoad) {
+    struct Case {
+        const char* store;
+        bool upgraded;  // the table has the held column
+    };
+    for (const Case& c : {Case{"this version", true}, Case{"written before the mark", false}}) {
+        SCOPED_TRACE(c.store);
+        QFile::remove(appDatabasePath());
+        if (c.upgraded) {
+            downloadtest::createDatabase();
+        } else {
+            SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            for (const QString& statement : AppDatabase::schemaStatements()) db.exec(statement.toStdString());
+            db.exec("insert into DownloadingCache (ID, size, newVersionSize, status, bundleID, version, fileType)"
+                    " values (3, 10, 0, 2, 'com.example.old', '1.0', 0)");
+        }
+        const auto saveAndReadBack = [](std::int32_t id, Status status, bool held) {
+            auto app = downloadtest::record(id, QStringLiteral("com.example.held%1").arg(id), "1.0", "http://h/a");
+            app->status = status;
+            app->setHeldByRule(held);
+            app->saveDownloadingState();
+            SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(db, "select * from DownloadingCache where ID = ?");
+            q.bind(1, id);
+            EXPECT_TRUE(q.executeStep()) << id << " was not stored";
+            return q.hasRow() ? LocalAppInfo::initWithRow(q) : nullptr;
+        };
+        const auto heldBack = saveAndReadBack(1, Status::DownloadPaused, true);
+        const auto pausedBack = saveAndReadBack(2, Status::DownloadPaused, false);
+        const auto runningBack = saveAndReadBack(4, Status::Downloading, true);  // no longer paused
+        ASSERT_TRUE(heldBack && pausedBack && runningBack);
+        EXPECT_EQ(heldBack->status, Status::DownloadPaused);
+        EXPECT_EQ(heldBack->isHeldByRule(), c.upgraded);
+        EXPECT_EQ(pausedBack->status, Status::DownloadPaused);
+        EXPECT_FALSE(pausedBack->isHeldByRule());
+        EXPECT_FALSE(runningBack->isHeldByRule());
+        // After a restart the held download is queued again; the user's pause stays paused.
+        EXPECT_EQ(heldBack->getTDownloadQueueItemCorrespondingStatus(),
+                  c.upgraded ? TransferState::Waiting : TransferState::Paused);
+        EXPECT_EQ(pausedBack->getTDownloadQueueItemCorrespondingStatus(), TransferState::Paused);
+        if (c.upgraded) continue;
+
+        // The launch upgrades the kept file: its rows stay as they were, and the mark is stored from now on.
+        AppDatabase::upgradeExistingSchema();
+        EXPECT_EQ(rows("DownloadingCache"),
+                  (QStringList{"com.example.old|1.0|2", "com.example.held1|1.0|2", "com.example.held2|1.0|2",
+                               "com.example.held4|1.0|1"}));
+        EXPECT_TRUE(saveAndReadBack(1, Status::DownloadPaused, true)->isHeldByRule());
+        EXPECT_FALSE(saveAndReadBack(2, Status::DownloadPaused, false)->isHeldByRule());
+        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement old(db, "select * from DownloadingCache where ID = 3");
+        ASSERT_TRUE(old.executeStep());
+        EXPECT_FALSE(LocalAppInfo::initWithRow(old)->isHeldByRule()) << "a pause stored before the mark";
+    }
+}
+
 TEST_F(LocalAppRecordTest, RowWithoutIdentityCanStillBeDeleted) {
     downloadtest::createDatabase();
     auto app = downloadtest::record(9, QString(), QString(), QString());

@@ -2,6 +2,8 @@
 // resume by themselves from where their partial files stood and finish with the portal's exact bytes.
 // Quit: a download running at the quit is held at a start on mobile data (Wi-Fi only is on) and goes on by
 // itself from its bytes on disk when Wi-Fi comes; one the user paused stays paused.
+// Held: a download the Wi-Fi-only rule held stays held through quits and goes on once the rule allows it,
+// after a start on Wi-Fi or when the settings' switch turns the rule off.
 //
 // A real kill needs a process: the test runs this program again as its child (CrashResumeJourneyChild,
 // skipped unless the environment names the shared home and the portal), which starts the client and the two
@@ -29,8 +31,11 @@
 #include "Model/AppInfoLite.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Switch.h"
+#include "Service/AppSetting.h"
 #include "UI/List/AppListCell.h"
 #include "UI/Manage/UIDownloadListCell.h"
+#include "UI/Settings/SettingController.h"
 #include "UI/Widgets/HUDView.h"
 #include "support/DownloadSteps.h"
 #include "support/JourneyFixture.h"
@@ -387,6 +392,206 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     EXPECT_EQ(downloadRow(paused->bundleID)->status->text(), QStringLiteral("已暂停"));
     EXPECT_FALSE(asked(QStringLiteral("/packages/%1").arg(paused->ID))) << "the paused download went on";
     EXPECT_TRUE(seeStep(QStringLiteral("resumed-on-wifi")));
+}
+
+}  // namespace
+
+namespace {
+
+// Downloads the Wi-Fi-only rule holds on mobile data, beside one the user paused: the hold outlasts a quit
+// and the settings switch applies the rule at once.
+class HeldDownloadJourney : public CrashJourney {
+protected:
+    void SetUp() override {
+        CrashJourney::SetUp();
+        sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+        sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
+                                 {QStringLiteral("count"), 0},
+                                 {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
+    }
+    // Two small apps downloading (on Wi-Fi), the second paused by the user in the management tab; the
+    // first and the second.
+    std::pair<std::shared_ptr<LocalAppInfo>, std::shared_ptr<LocalAppInfo>> runOneAndPauseOne() {
+        std::pair<std::shared_ptr<LocalAppInfo>, std::shared_ptr<LocalAppInfo>> out;
+        [&] {
+            const QStringList names = queueTwoSmallDownloads();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 2; }, 20000));
+            out = {queuedApp(names.at(0)), queuedApp(names.at(1))};
+            ASSERT_TRUE(out.first && out.second);
+            openManagement();
+            ASSERT_FALSE(HasFatalFailure());
+            UIDownloadListCell* row = downloadRow(out.second->bundleID);
+            ASSERT_TRUE(row) << describeScreen().toStdString();
+            ASSERT_TRUE(tapView(row->operatorButton));
+            ASSERT_TRUE(waitForRowStatus(out.second, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+        }();
+        return out;
+    }
+    void openManagement() {
+        ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+        ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+        waitForStill();
+        closeGuide();
+    }
+    bool waitForRowStatus(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal = true) {
+        return waitUntil(
+            [&] {
+                UIDownloadListCell* r = downloadRow(app->bundleID);
+                return r && !r->status->text().isEmpty() && (r->status->text() == text) == equal;
+            },
+            10000);
+    }
+    static bool isHeld(const std::shared_ptr<LocalAppInfo>& app) {
+        const auto transfer = TDownloadQueue::sharedQueue().queryDownloadingItem(app);
+        return transfer && transfer->isHeld();
+    }
+    // The settings' 仅在WIFI环境下下载 switch, tapped from the home screen; the settings stay open.
+    void tapWifiOnlySwitch() {
+        ASSERT_TRUE(tapTab(MasterViewController::kHomeTab));
+        if (findText(QStringLiteral("精选"))) ASSERT_TRUE(tapText(QStringLiteral("精选")));  // back from a full list
+        // The home screen's own title: its settings button stands at the left of that bar.
+        ASSERT_TRUE(waitForText(QStringLiteral("Yoquel游戏中心"))) << describeScreen().toStdString();
+        waitForStill();
+        ui::Button* settings = buttonIn(QRectF(0, 20, 100, 44));
+        ASSERT_TRUE(settings) << describeScreen().toStdString();
+        ASSERT_TRUE(tapView(settings));
+        ui::Switch* wifiOnly = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (wifiOnly = wifiOnlySwitch()) != nullptr; }, 10000))
+            << describeScreen().toStdString();
+        waitForStill();
+        const bool wasOn = wifiOnly->isOn();
+        ASSERT_TRUE(tapView(wifiOnly));
+        ASSERT_TRUE(waitUntil([&] { return wifiOnlySwitch() && wifiOnlySwitch()->isOn() != wasOn; }, 5000));
+        EXPECT_EQ(AppSetting::sharedSetting().getOnlyWifi(), !wasOn);
+    }
+    void closeSettings() {
+        ASSERT_TRUE(tapText(QStringLiteral("完成")));
+        ASSERT_TRUE(waitUntil([&] { return !wifiOnlySwitch(); }, 5000)) << describeScreen().toStdString();
+    }
+    ui::Switch* wifiOnlySwitch() const {
+        for (ui::View* v : visibleViews()) {
+            auto* toggle = qobject_cast<ui::Switch*>(v);
+            if (toggle && toggle->tag() == SettingController::kSwitchTagBase + 5) return toggle;
+        }
+        return nullptr;
+    }
+};
+
+// Held on mobile data at the quit: held again at a start on mobile data (nothing asked), quit again, and at
+// the start on Wi-Fi it goes on by itself from its bytes on disk. The user's pause stays through all three.
+TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePausedOneStays) {
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
+    const auto [held, paused] = runOneAndPauseOne();
+    ASSERT_FALSE(HasFatalFailure());
+    // Mobile data (the window's network menu switches the same way): the rule holds the running one.
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
+    ASSERT_TRUE(waitForRowStatus(held, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+    EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0);
+    EXPECT_TRUE(seeStep(QStringLiteral("held-and-paused")));
+    quitClient();
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
+    ASSERT_EQ(onDisk.size(), 2u);
+    ASSERT_GT(onDisk.at(held->getSaveFileName()), 0);
+
+    // ---- a start on mobile data: both stay, nothing is asked
+    sim.clearLog();
+    ASSERT_TRUE(startClient());
+    openManagement();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& app : {held, paused})
+        EXPECT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << app->name.toStdString() << describeScreen().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return isHeld(held); }, 5000)) << "the hold was taken for the user's pause";
+    EXPECT_FALSE(isHeld(paused));
+    EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
+    EXPECT_TRUE(seeStep(QStringLiteral("held-after-a-start-on-mobile-data")));
+    quitClient();
+
+    // ---- a start on Wi-Fi: the held one asks from its bytes on disk, the paused one nothing
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
+    sim.clearLog();
+    ASSERT_TRUE(startClient());
+    const QString heldPath = QStringLiteral("/packages/%1").arg(held->ID);
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, 20000))
+        << "the download held at the quit does not go on";
+    EXPECT_EQ(*journey::firstAskedFrom(sim, heldPath), onDisk.at(held->getSaveFileName()));
+    openManagement();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitForRowStatus(held, QStringLiteral("已暂停"), false)) << describeScreen().toStdString();
+    EXPECT_TRUE(waitForRowStatus(paused, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+    EXPECT_FALSE(journey::firstAskedFrom(sim, QStringLiteral("/packages/%1").arg(paused->ID)))
+        << "the paused download went on";
+    EXPECT_TRUE(seeStep(QStringLiteral("going-on-after-a-start-on-wifi")));
+}
+
+// On mobile data with a download held: the settings' switch off lets it go on at once from its bytes on
+// disk, a download added then runs beside it, and the switch on holds both again. The user's pause stays.
+TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHoldsRunningOnesAgain) {
+    ASSERT_TRUE(startClient());
+    const auto [held, paused] = runOneAndPauseOne();
+    ASSERT_FALSE(HasFatalFailure());
+    platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
+    ASSERT_TRUE(waitForRowStatus(held, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+    ASSERT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0);
+    TDownloadQueueItem::waitForStatusFiles();
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
+    sim.clearLog();
+
+    tapWifiOnlySwitch();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString heldPath = QStringLiteral("/packages/%1").arg(held->ID);
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, 20000))
+        << "the held download does not go on when Wi-Fi only is turned off";
+    EXPECT_EQ(*journey::firstAskedFrom(sim, heldPath), onDisk.at(held->getSaveFileName()));
+    EXPECT_TRUE(seeStep(QStringLiteral("wifi-only-off")));
+    closeSettings();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A download added now, on mobile data, runs beside the one that was held.
+    std::shared_ptr<LocalAppInfo> added;
+    [&] {
+        ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
+        AppListCell* cell = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (ui::View* v : visibleViews()) {
+                    auto* c = qobject_cast<AppListCell*>(v);
+                    if (c && c->appInfoLite() && !queuedApp(c->appInfoLite()->name) &&
+                        c->convertRectToView(c->bounds(), nullptr).bottom() <= window()->bounds().height() - 49)
+                        cell = c;
+                }
+                return cell != nullptr;
+            },
+            20000))
+            << describeScreen().toStdString();
+        waitForStill();
+        const QString name = cell->appInfoLite()->name;
+        ASSERT_TRUE(tapView(cell->down));
+        ASSERT_TRUE(waitUntil([&] { return (added = queuedApp(name)) != nullptr; }, 5000));
+    }();
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(waitUntil([&] {
+        return journey::firstAskedFrom(sim, QStringLiteral("/packages/%1").arg(added->ID)).has_value();
+    }, 20000)) << "the new download does not start";
+    EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 2);
+
+    // Wi-Fi only on again, still on mobile data: both are held at once.
+    tapWifiOnlySwitch();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0) << "a download runs on mobile data";
+    EXPECT_TRUE(isHeld(held));
+    EXPECT_TRUE(isHeld(added));
+    closeSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    openManagement();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& app : {held, added, paused})
+        EXPECT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << app->name.toStdString() << describeScreen().toStdString();
+    EXPECT_FALSE(isHeld(paused));
+    EXPECT_FALSE(journey::firstAskedFrom(sim, QStringLiteral("/packages/%1").arg(paused->ID)))
+        << "the paused download went on";
+    EXPECT_TRUE(seeStep(QStringLiteral("wifi-only-on-again")));
 }
 
 }  // namespace

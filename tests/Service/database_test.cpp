@@ -188,6 +188,40 @@ TEST_F(DatabaseTest, ANewVersionResetsWhateverTheSettingsHoldInMemory) {
     EXPECT_FALSE(AppSetting::sharedSetting().getDesktopInstall());
 }
 
+// The download rows say whether the Wi-Fi-only rule held a transfer, in a column the first stored format
+// lacks: a new database has it, and a kept one written before it gains it at the launch with its rows.
+TEST_F(DatabaseTest, TheDownloadRowsGainTheHeldColumnAndKeptRowsStay) {
+    const auto heldColumns = [] {
+        SQLite::Database db(appDatabasePath().toStdString());
+        return db.execAndGet("SELECT count(*) FROM pragma_table_info('DownloadingCache') WHERE name = 'heldByRule'")
+            .getInt();
+    };
+    AppGlobal::initAppEnvironment();
+    EXPECT_EQ(heldColumns(), 1) << "a new database";
+
+    QFile::remove(appDatabasePath());
+    {
+        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const QString& statement : AppDatabase::schemaStatements()) db.exec(statement.toStdString());
+        db.exec("insert into DownloadingCache(ID,status,bundleID,version) values (2,2,'com.b','1.0')");
+    }
+    AppDatabase::setValueForKey(QStringLiteral("true"), AppGlobal::versionKey());
+    restart();
+    AppGlobal::initAppEnvironment();
+    EXPECT_EQ(loadAppStateCalls, 1) << "kept, not reset";
+    EXPECT_EQ(heldColumns(), 1) << "a database written before the column";
+    {
+        SQLite::Database db(appDatabasePath().toStdString());
+        EXPECT_EQ(db.execAndGet("SELECT status FROM DownloadingCache WHERE bundleID = 'com.b'").getInt(), 2);
+        EXPECT_EQ(db.execAndGet("SELECT ifnull(heldByRule, 0) FROM DownloadingCache").getInt(), 0);
+    }
+
+    restart();
+    AppGlobal::initAppEnvironment();  // a second launch finds the column there
+    EXPECT_EQ(heldColumns(), 1);
+    EXPECT_EQ(rowCount("DownloadingCache"), 1);
+}
+
 TEST_F(DatabaseTest, AnInterruptedResetRunsAgain) {
     // The version row is written last: a database holding everything else but it is reset again.
     seedOldDatabase({{"SETTING_AUTOINSTALL", "YES"}, {"SETTING_KEY_DOWNLOAD_ONLY_WIFI", "YES"}});

@@ -199,16 +199,20 @@ void RealWindowTest::typeText(const QString& text) {
     waitForEventsPosted();
 }
 
-void RealWindowTest::pressKey(Qt::Key key) {
-    const QString name = keyName(key);
-    ASSERT_FALSE(name.isEmpty()) << "no X key name for Qt key " << key;
+void RealWindowTest::pressKeys(const QString& combination) {
     ensureKeyFocus();
     auto& seen = DeliveredInput::shared();
     const int before = seen.keyReleases;
-    xdotool({QStringLiteral("key"), name});
+    xdotool({QStringLiteral("key"), combination});
     EXPECT_TRUE(waitUntil([&] { return seen.keyReleases > before; }, kDeliveryTimeoutMs))
-        << "the key " << name.toStdString() << " never reached the window";
+        << "the keys " << combination.toStdString() << " never reached the window";
     waitForEventsPosted();
+}
+
+void RealWindowTest::pressKey(Qt::Key key) {
+    const QString name = keyName(key);
+    ASSERT_FALSE(name.isEmpty()) << "no X key name for Qt key " << key;
+    pressKeys(name);
 }
 
 void RealWindowTest::waitForEventsPosted() {

@@ -43,6 +43,8 @@ protected:
     // Returns once the event loop has handled every event posted so far (what the input's handlers posted
     // included).
     void waitForEventsPosted();
+    // A key combination in xdotool's names ("ctrl+2": the window menu's 网络：2G/3G), through the X server.
+    void pressKeys(const QString& combination);
 
 private:
     // Where a window point lies on the X screen.

@@ -432,7 +432,10 @@ protected:
         ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
         ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
         waitForStill();
+        // Only the tab's first appearance shows the guide; the sandbox remembers it across restarts.
+        if (guideClosed_) return;
         closeGuide();
+        guideClosed_ = true;
     }
     bool waitForRowStatus(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal = true) {
         return waitUntil(
@@ -476,6 +479,9 @@ protected:
         }
         return nullptr;
     }
+
+private:
+    bool guideClosed_ = false;
 };
 
 // Held on mobile data at the quit: held again at a start on mobile data (nothing asked), quit again, and at

@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlitecpp-dev libsqlite3-dev libxml2-dev libminizip-dev zlib1g-dev libzbar-dev
   libplist-dev nettle-dev libcpp-httplib-dev libssl-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
-  fonts-wqy-microhei xvfb xauth xdotool libx11-dev
+  fonts-wqy-microhei xvfb xauth xdotool libx11-dev libxcb1-dev
 )
 
 missing=()

@@ -15,6 +15,10 @@ void InstallOperation::setStatusAfterdeletePack() {
     if (const auto app = appInfo()) app->status = LocalAppInfo::Status::InstalledPackageDeleted;
 }
 
+void InstallOperation::finishedOnMainThread(const std::shared_ptr<LocalAppInfo>& app) {
+    TLocalAppManager::sharedManager().appInstallEnded(app);
+}
+
 LocalAppInfo::Status InstallOperation::perform(const std::shared_ptr<LocalAppInfo>& app,
                                                TApplicationManager& manager) {
     return manager.installApp(app);

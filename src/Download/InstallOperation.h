@@ -11,6 +11,8 @@ public:
     void setStatusAfterdeletePack();
 
 protected:
+    // The outcome reaches the listed package's row at once.
+    void finishedOnMainThread(const std::shared_ptr<LocalAppInfo>& app) override;
     LocalAppInfo::Status perform(const std::shared_ptr<LocalAppInfo>& app,
                                  TApplicationManager& manager) override;
 };

@@ -17,6 +17,7 @@
 #include "Model/AppDetailInfo.h"
 #include "Model/AppInfoLite.h"
 #include "Platform/Core/Sandbox.h"
+#include "Platform/Core/SerialQueue.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Service/ApiRequests.h"
 #include "Service/AppDatabase.h"
@@ -70,10 +71,22 @@ QString textColumn(SQLite::Statement& row, const char* name) {
     return QString::fromUtf8(column.getText());
 }
 
-std::unique_ptr<SQLite::Database> openDatabase() {
+// The thread the queued row writes run on, one after another. Never destroyed: writes may still be queued
+// when the process ends.
+platform::SerialQueue& rowWriter() {
+    static auto* queue = new platform::SerialQueue(QStringLiteral("rows"));
+    return *queue;
+}
+
+// A synchronous write lands after the queued ones, so an older queued state never overwrites it.
+void waitForQueuedRows() {
+    if (!rowWriter().isOnQueue()) rowWriter().waitUntilAllOperationsAreFinished();
+}
+
+std::unique_ptr<SQLite::Database> openDatabase(const QString& path = appDatabasePath()) {
     // No schema, no rows: a missing file is not created here.
     try {
-        auto db = std::make_unique<SQLite::Database>(utf8(appDatabasePath()), SQLite::OPEN_READWRITE);
+        auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE);
         db->setBusyTimeout(2000);
         return db;
     } catch (const SQLite::Exception& e) {
@@ -122,8 +135,8 @@ void eraseRow(SQLite::Database& db, const LocalAppInfo& app, const char* table) 
     statement.exec();
 }
 
-void saveRow(const LocalAppInfo& app, const char* table) {
-    auto db = openDatabase();
+void saveRow(const LocalAppInfo& app, const char* table, const QString& path = appDatabasePath()) {
+    auto db = openDatabase(path);
     if (!db) return;
     try {
         // A DownloadingCache row carries the held mark, unless the file's table lacks its column (its
@@ -137,6 +150,7 @@ void saveRow(const LocalAppInfo& app, const char* table) {
 }
 
 void deleteRow(const LocalAppInfo& app, const char* table) {
+    waitForQueuedRows();
     auto db = openDatabase();
     if (!db) return;
     try {
@@ -145,6 +159,15 @@ void deleteRow(const LocalAppInfo& app, const char* table) {
         qCWarning(lcLocalApp) << "cannot delete the row of" << app.bundleID << "from" << table << ":"
                               << e.what();
     }
+}
+
+// The record as it is now, written later on the rows' thread into the database of the current home.
+void queueRow(const LocalAppInfo& app, const char* table) {
+    auto snapshot = app.copy();
+    snapshot->fileType = app.fileType;
+    snapshot->heldByRule = app.heldByRule;
+    rowWriter().async([snapshot = std::shared_ptr<const LocalAppInfo>(std::move(snapshot)), table,
+                       path = appDatabasePath()] { saveRow(*snapshot, table, path); });
 }
 
 }  // namespace
@@ -325,15 +348,27 @@ QString LocalAppInfo::getMetadataFileName() const {
 }
 
 void LocalAppInfo::saveDownloadingState() {
+    waitForQueuedRows();
     saveRow(*this, "DownloadingCache");
+}
+void LocalAppInfo::storeDownloadingState() {
+    queueRow(*this, "DownloadingCache");
+}
+void LocalAppInfo::storeDownloadedState() {
+    queueRow(*this, "DownloadedCache");
+}
+void LocalAppInfo::waitForRowWrites() {
+    waitForQueuedRows();
 }
 void LocalAppInfo::downloadComplete() {
     deleteRow(*this, "DownloadingCache");
 }
 void LocalAppInfo::saveDownloadedState() {
+    waitForQueuedRows();
     saveRow(*this, "DownloadedCache");
 }
 bool LocalAppInfo::moveToDownloadedState() {
+    waitForQueuedRows();
     auto db = openDatabase();
     if (!db) return false;
     try {

@@ -86,6 +86,12 @@ public:
 
     // DownloadedCache row of this package.
     void saveDownloadedState();
+    // The same row written on the rows' own thread, so the main thread does not wait for the disk: what the
+    // record says now is written there in order, after every earlier row write. The synchronous row
+    // operations and the reads at launch wait for what is queued first.
+    void storeDownloadedState();
+    // Blocks until every queued row write has reached the database (tests, and before a synchronous one).
+    static void waitForRowWrites();
     void removeDownloadedState();
     // The finished download's row goes from DownloadingCache to DownloadedCache in one transaction, so a
     // crash or a failed write leaves it in exactly one of them. False when nothing changed.
@@ -104,6 +110,8 @@ public:
     bool isDownloadingMe(const TDownloadItem* item) const override;
     QString getId() const override { return bundleID; }
     void saveDownloadingState() override;
+    // DownloadingCache row, on the rows' thread (see storeDownloadedState).
+    void storeDownloadingState() override;
     void downloadCanceled() override { downloadComplete(); }
     void downloadComplete() override;
     TransferState getTDownloadQueueItemCorrespondingStatus() const override;

@@ -46,6 +46,8 @@ public:
     // The object of every download notification (the bundle identifier).
     virtual QString getId() const { return {}; }
     virtual void saveDownloadingState() {}
+    // The row written without the main thread waiting for the disk, in order with the other row writes.
+    virtual void storeDownloadingState() { saveDownloadingState(); }
     virtual void downloadCanceled() {}
     virtual void downloadComplete() {}
     // The transfer state to restore after a restart.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "Download/LocalAppInfo.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
@@ -34,6 +35,8 @@ TDownloadQueue& TDownloadQueue::sharedQueue() {
 void TDownloadQueue::discardSharedQueue() {
     YOQUEL_ASSERT_MAIN_THREAD();
     holder().reset();
+    // Its rows reach the database of its own home, not a later one's.
+    LocalAppInfo::waitForRowWrites();
 }
 
 TDownloadQueue::TDownloadQueue() {
@@ -143,7 +146,8 @@ void TDownloadQueue::addItem(const std::shared_ptr<TDownloadItem>& item) {
         startQueue();
         return;
     }
-    // Paused as the user's pause leaves it, but held: it starts by itself once the rule allows.
+    // Paused as the user's pause leaves it, but held: it starts by itself once the rule allows. (The
+    // delegate stores its row once the addition is told.)
     transfer->hold();
     startQueue();
     postWithoutObject(kStatusChangedNotification);
@@ -202,12 +206,15 @@ void TDownloadQueue::resume(const std::shared_ptr<TDownloadItem>& item) {
     } else {
         transfer->start();
     }
+    storeRow(*transfer);
 }
 
 void TDownloadQueue::pause(const std::shared_ptr<TDownloadItem>& item) {
     YOQUEL_ASSERT_MAIN_THREAD();
-    if (const std::shared_ptr<TDownloadQueueItem> transfer = queryDownloadingItem(item))
+    if (const std::shared_ptr<TDownloadQueueItem> transfer = queryDownloadingItem(item)) {
         transfer->pause();
+        storeRow(*transfer);
+    }
     startQueue();
     postWithoutObject(kStatusChangedNotification);
 }
@@ -225,7 +232,10 @@ void TDownloadQueue::cancel(const std::shared_ptr<TDownloadItem>& item) {
 void TDownloadQueue::pauseAll() {
     YOQUEL_ASSERT_MAIN_THREAD();
     const auto transfers = queueItems_;
-    for (const auto& transfer : transfers) transfer->pause();
+    for (const auto& transfer : transfers) {
+        transfer->pause();
+        storeRow(*transfer);
+    }
     postWithoutObject(kStatusChangedNotification);
 }
 
@@ -256,6 +266,7 @@ void TDownloadQueue::startQueue() {
         // is held paused, as a refused addition is, until startRuleChanged() finds it allowed.
         if (!mayStart(*transfer)) {
             transfer->hold();
+            storeRow(*transfer);
             refused = true;
             continue;
         }
@@ -271,16 +282,21 @@ void TDownloadQueue::startRuleChanged() {
     for (const auto& transfer : transfers) {
         if (transfer->isDownloading() && !mayStart(*transfer)) {
             transfer->hold();
+            storeRow(*transfer);
             changed = true;
         }
     }
+    std::vector<std::shared_ptr<TDownloadQueueItem>> released;
     for (const auto& transfer : transfers) {
         if (transfer->isHeld() && mayStart(*transfer)) {
             transfer->setWait();
+            released.push_back(transfer);
             changed = true;
         }
     }
     startQueue();
+    // Stored as the queue left them: running, or waiting for a place.
+    for (const auto& transfer : released) storeRow(*transfer);
     if (changed) postWithoutObject(kStatusChangedNotification);
 }
 
@@ -331,6 +347,13 @@ int TDownloadQueue::currentDownloadingSpeed(std::uint64_t* speed) const {
 
 // ---- persistence
 
+void TDownloadQueue::storeRow(const TDownloadQueueItem& transfer) {
+    // Written when it happens, not only at the next full save: a crash in between would bring back an older
+    // state (a pause undone, a hold taken for the user's pause). Off the main thread: a commit that reaches
+    // the disk can take longer than a frame.
+    if (const auto item = transfer.targetDownloadItem()) item->storeDownloadingState();
+}
+
 void TDownloadQueue::saveDownloadingState() {
     YOQUEL_ASSERT_MAIN_THREAD();
     for (const auto& transfer : queueItems_) {
@@ -343,6 +366,7 @@ void TDownloadQueue::loadDownloadingState() {
     TDownloadQueueDelegate* d = delegate();
     if (!d) return;
     TDownloadQueueItem::sweepDiscardedFiles();
+    LocalAppInfo::waitForRowWrites();
     std::vector<std::shared_ptr<TDownloadItem>> records;
     if (QFileInfo::exists(appDatabasePath())) {
         try {
@@ -398,6 +422,8 @@ void TDownloadQueue::TDownloadQueueItemCompleted(TDownloadQueueItem& item) {
 
 void TDownloadQueue::TDownloadQueueItemFailed(TDownloadQueueItem& item) {
     const auto record = item.targetDownloadItem();
+    // A failed download stays failed after a crash; queued again, it would start by itself.
+    storeRow(item);
     post(kStatusChangedNotification, record ? record->getId() : QString());
     startQueue();
 }

@@ -43,7 +43,9 @@ public:
 
 // The process-wide download queue: holds the transfers of every app that waits, downloads, is paused or
 // failed, runs at most two at a time, ticks once a second (flush, speeds, "StatusChanged"), keeps the
-// list in the DownloadingCache table across restarts and posts every change. Main thread.
+// list in the DownloadingCache table across restarts and posts every change. A pause, a resume, a hold, a
+// release and a failure write the transfer's row when they happen; the full save writes them all. Main
+// thread.
 class TDownloadQueue : public TDownloadQueueItemDelegate {
 public:
     static constexpr const char* kQueueAddedNotification = "com.yoqnet.download.QueueAdded";
@@ -127,6 +129,8 @@ private:
     bool refuseItem(const std::shared_ptr<TDownloadItem>& item);
     std::shared_ptr<TDownloadQueueItem> makeTransfer(const std::shared_ptr<TDownloadItem>& item);
     void removeTransfer(const TDownloadQueueItem* transfer);
+    // Writes the transfer's DownloadingCache row now.
+    static void storeRow(const TDownloadQueueItem& transfer);
     // Whether the delegate's rule lets the transfer run now (yes without a delegate).
     bool mayStart(const TDownloadQueueItem& transfer);
 

@@ -9,12 +9,14 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <any>
 #include <ostream>
 #include <vector>
 
 #include "Download/InstallOperation.h"
 #include "Download/UninstallOperation.h"
+#include "Download/VersionCompare.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
@@ -111,7 +113,24 @@ void TLocalAppManager::installServiceHooks() {
     };
 }
 
-TLocalAppManager::TLocalAppManager() = default;
+TLocalAppManager::TLocalAppManager() {
+    scanObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TApplicationManager::kAppRefreshCompletedNotification),
+        [this](const platform::Notification&) {
+            // Posted on the main thread, where the installed records' fields change.
+            TApplicationManager& apps = TApplicationManager::sharedManager();
+            QList<std::pair<QString, QString>> installed;
+            {
+                std::lock_guard lock(apps.installedAppsLock());
+                const std::optional<LocalAppList> list = apps.installedApps();
+                if (!list) return;
+                for (const auto& app : *list) {
+                    if (app) installed.append({app->bundleID, app->version});
+                }
+            }
+            matchInstalledApps(installed);
+        });
+}
 
 TLocalAppManager::~TLocalAppManager() {
     // A running operation posts to the main thread and waits for it; joining its queue here, on the main
@@ -199,7 +218,63 @@ void TLocalAppManager::appUninstalled(const QString& bundleID) {
         }
     }
     // Stored at once: a process killed before the next full save would bring back the old claim.
-    for (const auto& app : changed) app->saveDownloadedState();
+    for (const auto& app : changed) app->storeDownloadedState();
+}
+
+void TLocalAppManager::appInstallEnded(const std::shared_ptr<LocalAppInfo>& app) {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    // Only the listed record itself carries the installation's outcome.
+    if (!app || findListed(app) != app) return;
+    app->storeDownloadedState();
+}
+
+bool TLocalAppManager::hasOperationFor(const QString& bundleID) {
+    const auto live = [&bundleID](const auto& ops) {
+        return std::any_of(ops.begin(), ops.end(), [&bundleID](const auto& op) {
+            const auto record = op->appInfo();
+            return !op->isCancelled() && record && record->bundleID == bundleID;
+        });
+    };
+    {
+        std::lock_guard lock(installQueueLock_);
+        if (live(operationsOf<InstallOperation>(installQueue_))) return true;
+    }
+    std::lock_guard lock(uninstallQueueLock_);
+    return live(operationsOf<UninstallOperation>(uninstallQueue_));
+}
+
+void TLocalAppManager::matchInstalledApps(const QList<std::pair<QString, QString>>& installed) {
+    YOQUEL_ASSERT_MAIN_THREAD();
+    using Status = LocalAppInfo::Status;
+    const auto onDevice = [&installed](const LocalAppInfo& app) {
+        return std::any_of(installed.begin(), installed.end(), [&app](const auto& entry) {
+            return entry.first == app.bundleID && compareVersion(entry.second, app.version) == 0;
+        });
+    };
+    LocalAppList changed;
+    {
+        std::lock_guard lock(listLock_);
+        for (const auto& app : downloadedAppCache_) {
+            if (app->bundleID.isEmpty() || hasOperationFor(app->bundleID)) continue;
+            const Status status = app->status;
+            const bool readsInstalled = status == Status::Installed || status == Status::InstalledPackageDeleted;
+            Status next = status;
+            if (onDevice(*app)) {
+                // Also the steps of an installation or uninstallation a crash cut short.
+                if (!readsInstalled) next = Status::Installed;
+            } else if (readsInstalled || status == Status::WaitingInstall || status == Status::Installing ||
+                       status == Status::WaitingUninstall || status == Status::Uninstalling ||
+                       status == Status::UninstallFailed || status == Status::Uninstalled) {
+                // A failed installation keeps telling so.
+                next = Status::NotInstalled;
+            }
+            if (next == status) continue;
+            app->status = next;
+            changed.append(app);
+        }
+    }
+    for (const auto& app : changed) app->storeDownloadedState();
+    if (!changed.isEmpty()) post(kQueueChangedNotification);
 }
 
 void TLocalAppManager::saveApplicationState() {
@@ -208,6 +283,7 @@ void TLocalAppManager::saveApplicationState() {
 }
 
 void TLocalAppManager::loadApplicationState() {
+    LocalAppInfo::waitForRowWrites();
     LocalAppList rows;
     try {
         SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);

@@ -6,6 +6,9 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
+
+#include "Platform/Core/NotificationCenter.h"
 
 #include "Download/LocalAppInfo.h"
 #include "Download/TApplicationManager.h"
@@ -62,6 +65,14 @@ public:
     // The app is gone from the device: its downloaded packages that read as installed read as downloaded
     // and not installed (status 10), in the list and in their rows. The packages stay. Main thread.
     void appUninstalled(const QString& bundleID);
+    // An installation of a listed package ended (installed, installed with the package deleted, or failed):
+    // its row is written at once. Main thread.
+    void appInstallEnded(const std::shared_ptr<LocalAppInfo>& app);
+    // The device's installed apps (bundle identifier and version) are known: a listed package that reads
+    // not installed while the device holds its bundle at its version reads installed, and one that reads
+    // installed while the device does not reads not installed. Packages with an installation or an
+    // uninstallation under way are left alone. Changed rows are written at once. Main thread.
+    void matchInstalledApps(const QList<std::pair<QString, QString>>& installed);
     void saveApplicationState();
     void loadApplicationState();
     void clearDownloadedCache();
@@ -104,12 +115,17 @@ private:
     // Deletes the install copies ("<package>.temp.ipa") that no queued or running installation uses.
     void removeInstallCopies();
 
+    // Whether an installation or uninstallation of the bundle is queued or running.
+    bool hasOperationFor(const QString& bundleID);
+
     std::recursive_mutex listLock_;
     LocalAppList downloadedAppCache_;
     std::recursive_mutex installQueueLock_;
     std::unique_ptr<platform::SerialQueue> installQueue_;
     std::recursive_mutex uninstallQueueLock_;
     std::unique_ptr<platform::SerialQueue> uninstallQueue_;
+    // Each finished scan of the installed apps puts the listed packages right (matchInstalledApps).
+    platform::NotificationObserver scanObserver_;
 };
 
 // The enumerator's name; null for a value none names.

@@ -61,7 +61,9 @@ inline std::shared_ptr<LocalAppInfo> app(int id, const QString& ipaUrl) {
     return a;
 }
 
+// After the row writes queued so far.
 inline int rowCount(const char* table, const QString& bundleId) {
+    LocalAppInfo::waitForRowWrites();
     SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement q(db, std::string("select count(*) from ") + table + " where bundleID = ?");
     q.bind(1, bundleId.toStdString());

@@ -257,7 +257,9 @@ inline void createDatabase() {
 }
 
 // The rows of a download table as "bundleID|version|status".
+// After the row writes queued so far.
 inline QStringList rows(const char* table) {
+    LocalAppInfo::waitForRowWrites();
     QStringList out;
     SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement q(db,

@@ -5,12 +5,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "Download/TDownloadQueue.h"
 #include "DownloadTestSupport.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Core/Scheduler.h"
+#include "Service/SharedFunctions.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -424,6 +430,88 @@ TEST_F(QueueTest, ATricklingServerLosesItsPlaceAfterTheRetries) {
     EXPECT_EQ(fast.paths().count("/p.ipa"), 1) << "the other download kept its one attempt";
     EXPECT_TRUE(waitUntil([&] { return fast.paths().contains("/w.ipa"); }, kWaitMs)) << "the freed place";
     EXPECT_EQ(stateOf(third), TransferState::Downloading);
+}
+
+}  // namespace
+
+namespace {
+
+// The row of a download in DownloadingCache: status and the held mark.
+std::pair<int, bool> storedRow(const std::shared_ptr<LocalAppInfo>& app) {
+    LocalAppInfo::waitForRowWrites();
+    SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "select status, heldByRule from DownloadingCache where bundleID = ?");
+    q.bind(1, app->bundleID.toStdString());
+    if (!q.executeStep()) return {-1, false};
+    return {q.getColumn(0).getInt(), q.getColumn(1).getInt() != 0};
+}
+
+// What the user and the rule do to a download reaches its row when it happens, not at the next full save: a
+// process killed in between starts with the row as the user last saw it.
+TEST_F(QueueTest, PausesResumesHoldsAndReleasesReachTheRowAtOnce) {
+    const QByteArray package = downloadtest::packageBytes(kLength);
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray&) { return heldHalf(package); });
+    StoringDelegate delegate;
+    queue().setDelegate(&delegate);
+    auto a = app("a", server.url("/a.ipa"));
+    queue().tryAddDownloadItem(a);
+    ASSERT_TRUE(waitUntil([&] { return stateOf(a) == TransferState::Downloading; }, kWaitMs));
+
+    using S = LocalAppInfo::Status;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        S status;
+        bool held;
+    };
+    const Step steps[] = {
+        {"the user pauses", [&] { queue().pause(a); }, S::DownloadPaused, false},
+        {"the user resumes", [&] { queue().resume(a); }, S::Downloading, false},
+        {"the rule holds it",
+         [&] {
+             delegate.canStart = false;
+             queue().startRuleChanged();
+         },
+         S::DownloadPaused, true},
+        {"the user resumes the held one", [&] { queue().resume(a); }, S::Downloading, false},
+        {"the user pauses it again", [&] { queue().pause(a); }, S::DownloadPaused, false},
+        {"the user resumes, the rule holds it",
+         [&] {
+             queue().resume(a);
+             queue().startRuleChanged();
+         },
+         S::DownloadPaused, true},
+        {"the rule lets it go",
+         [&] {
+             delegate.canStart = true;
+             queue().startRuleChanged();
+         },
+         S::Downloading, false},
+        {"all are paused", [&] { queue().pauseAll(); }, S::DownloadPaused, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(storedRow(a), std::make_pair(int(step.status), step.held)) << step.what;
+    }
+}
+
+// A download that gave up stays failed after a crash rather than starting by itself.
+TEST_F(QueueTest, AFailureReachesTheRowAtOnce) {
+    ScriptedServer server([&](int, const QByteArray&, const QByteArray&) {
+        Answer a;
+        a.status = 200;
+        a.contentType = "text/html";
+        a.body = "<html>not a package</html>";
+        a.contentLength = a.body.size();
+        return a;
+    });
+    StoringDelegate delegate;
+    queue().setDelegate(&delegate);
+    auto a = app("a", server.url("/a.ipa"));
+    queue().tryAddDownloadItem(a);
+    ASSERT_TRUE(waitUntil([&] { return stateOf(a) == TransferState::Failed; }, kWaitMs));
+    EXPECT_EQ(storedRow(a).first, int(a->status.load()));
+    EXPECT_EQ(LocalAppInfo::Status(storedRow(a).first), LocalAppInfo::Status::Failed);
 }
 
 }  // namespace

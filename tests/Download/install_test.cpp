@@ -27,6 +27,7 @@ QByteArray contents(const QString& path) {
 }
 
 int downloadedRows(const QString& bundleId) {
+    LocalAppInfo::waitForRowWrites();
     SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement q(db, "select count(*) from DownloadedCache where bundleID=?");
     q.bind(1, bundleId.toStdString());
@@ -36,6 +37,7 @@ int downloadedRows(const QString& bundleId) {
 
 // The stored status of the app's one DownloadedCache row (-1 without one).
 int downloadedStatus(const QString& bundleId) {
+    LocalAppInfo::waitForRowWrites();
     SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement q(db, "select status from DownloadedCache where bundleID=?");
     q.bind(1, bundleId.toStdString());
@@ -492,6 +494,102 @@ TEST_F(InstallFlowTest, LoadingListsEachPackageOnce) {
     store().saveDownloadedApp(copy);
     EXPECT_EQ(store().downloadedApps().size(), 1);
     EXPECT_EQ(changed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An installation's outcome reaches the package's row when it happens: a crash before the next full save
+// leaves the row as the user saw it.
+TEST_F(InstallFlowTest, AnInstallationsOutcomeReachesThePackagesRowAtOnce) {
+    struct Case {
+        const char* what;
+        bool deleteAfterInstall;
+        bool packageGone;
+        LocalAppInfo::Status outcome;
+    };
+    const Case cases[] = {
+        {"installed", false, false, LocalAppInfo::Status::Installed},
+        {"installed, package deleted", true, false, LocalAppInfo::Status::InstalledPackageDeleted},
+        {"failed", false, true, LocalAppInfo::Status::Failed},
+    };
+    ASSERT_TRUE(waitForScan(apps(), false));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSetting::sharedSetting().setDeletePackageAfterInstall(c.deleteAfterInstall);
+        const QString id = QStringLiteral("com.example.row%1").arg(++n);
+        auto app = downloaded(id, appEntries({id}), QStringLiteral("1.0"), 300 + n);
+        store().saveDownloadedApp(app, false, true);
+        ASSERT_EQ(downloadedStatus(id), int(LocalAppInfo::Status::NotInstalled));
+        if (c.packageGone) ASSERT_TRUE(QFile::remove(packagePath(app)));
+        ASSERT_EQ(installAndWait(app), c.outcome);
+        EXPECT_EQ(downloadedStatus(id), int(c.outcome));
+    }
+}
+
+// A scan of the device puts the packages' rows right where a crash left them wrong: what the device holds
+// at the package's version reads installed, what it does not reads not installed. A failed installation
+// keeps telling so, and a package whose installation is under way is left alone.
+TEST_F(InstallFlowTest, AScanOfTheDevicePutsThePackagesRowsRight) {
+    using S = LocalAppInfo::Status;
+    struct Case {
+        const char* what;
+        QString onDevice;  // the version the device holds; null: not installed
+        QString version;   // the package's
+        S stored;
+        S expected;
+    };
+    const Case cases[] = {
+        {"installed, read not installed", "1.3.1", "1.3.1", S::NotInstalled, S::Installed},
+        {"installed, read waiting to install", "1.0", "1.0", S::WaitingInstall, S::Installed},
+        {"installed, read installing", "1.0", "1.0", S::Installing, S::Installed},
+        {"installed with the package deleted stays", "1.0", "1.0", S::InstalledPackageDeleted,
+         S::InstalledPackageDeleted},
+        {"installed at another version", "1.0", "2.0", S::Installed, S::NotInstalled},
+        {"gone, read installed", QString(), "1.0", S::Installed, S::NotInstalled},
+        {"gone, read installed with the package deleted", QString(), "1.0", S::InstalledPackageDeleted,
+         S::NotInstalled},
+        {"gone, read uninstalling", QString(), "1.0", S::Uninstalling, S::NotInstalled},
+        {"gone, failed installation stays", QString(), "1.0", S::Failed, S::Failed},
+        {"gone, not installed stays", QString(), "1.0", S::NotInstalled, S::NotInstalled},
+    };
+    std::vector<std::shared_ptr<LocalAppInfo>> records;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("com.example.match%1").arg(++n);
+        if (!c.onDevice.isNull()) ASSERT_FALSE(installOutside({id, c.onDevice}).isEmpty()) << c.what;
+        auto app = downloaded(id, appEntries({id, c.version}), c.version, 400 + n);
+        app->status = c.stored;
+        store().saveDownloadedApp(app, false, true);
+        records.push_back(app);
+    }
+    // One more, installed while a waiting installation of it is queued: the queue decides, not the scan.
+    const QString queuedId = QStringLiteral("com.example.queued");
+    ASSERT_FALSE(installOutside({queuedId}).isEmpty());
+    auto queued = downloaded(queuedId, appEntries({queuedId}), QStringLiteral("1.0"), 499);
+    store().saveDownloadedApp(queued, false, true);
+    auto blocker = downloaded(QStringLiteral("com.example.blocker"), appEntries({QStringLiteral("com.example.blocker")}),
+                              QStringLiteral("1.0"), 498);
+    // The running installation holds the queue, so the queued one waits through the scan.
+    const long installsBefore = control::callCount("install");
+    control::hold("install", true);
+    store().installApp(blocker);
+    store().installApp(queued);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return control::callCount("install") > installsBefore; }));
+    const bool scanned = waitForScan(apps(), true);
+    const LocalAppInfo::Status queuedStatus = queued->status;
+    const TLocalAppManager::QueueState queuedState = store().queryInstallApp(queued);
+    control::hold("install", false);
+    ASSERT_TRUE(scanned);
+    ASSERT_EQ(queuedState, TLocalAppManager::QueueState::Waiting);
+    EXPECT_EQ(queuedStatus, LocalAppInfo::Status::WaitingInstall) << "a queued installation was overtaken";
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(records[i]->status, cases[i].expected);
+        EXPECT_EQ(downloadedStatus(records[i]->bundleID), int(cases[i].expected)) << "the row";
+    }
 }
 
 }  // namespace

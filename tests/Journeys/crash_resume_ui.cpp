@@ -26,15 +26,30 @@
 #include <csignal>
 #include <map>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+#include <string_view>
+
 #include "App/AppDelegate.h"
+#include "App/LeadingHelper.h"
+#include "Download/TApplicationManager.h"
+#include "Download/TLocalAppManager.h"
 #include "App/MasterViewController.h"
 #include "Model/AppInfoLite.h"
 #include "Platform/Core/Sandbox.h"
+#include "Platform/Net/Reachability.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Application.h"
 #include "Platform/Ui/Switch.h"
 #include "Service/AppSetting.h"
+#include "Service/SharedFunctions.h"
 #include "UI/List/AppListCell.h"
 #include "UI/Manage/UIDownloadListCell.h"
+#include "UI/Manage/UIDownloadManageView.h"
+#include "UI/Manage/UILocalListCell.h"
 #include "UI/Settings/SettingController.h"
 #include "UI/Widgets/HUDView.h"
 #include "support/DownloadSteps.h"
@@ -53,6 +68,8 @@ constexpr const char* kPortalVariable = "YOQUEL_JOURNEY_CRASH_PORTAL";
 constexpr int kTrickleBeforeKill = 160 * 1024;  // bytes a second: the kill lands mid-transfer
 constexpr int kTrickleAfterRestart = 1536 * 1024;
 constexpr qint64 kGrownBytes = 256 * 1024;  // each partial file holds at least this much before the kill
+// How long a step may take on a busy machine (a loaded CI run with sanitizers) before it counts as never.
+constexpr int kBusyMs = 60000;
 
 QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); }
 
@@ -85,11 +102,11 @@ QList<qint64> childrenOf(qint64 pid) {
 
 class CrashJourney : public journey::JourneyTest {
 protected:
-    // From the home tab: the editors' picks, and the download buttons of two small apps; their names.
-    QStringList queueTwoSmallDownloads() {
+    // From the home tab: the editors' picks, and the download buttons of small apps; their names.
+    QStringList queueSmallDownloads(int count) {
         QStringList names;
         [&] {
-            ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+            ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
             ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐")))
                 << describeScreen().toStdString();
             QList<AppListCell*> small;
@@ -104,18 +121,18 @@ protected:
                                 window()->bounds().height() - 49)
                             small.append(c);
                     }
-                    return small.size() >= 2;
+                    return small.size() >= count;
                 },
-                20000))
+                kBusyMs))
                 << describeScreen().toStdString();
             // The rows are tapped once the list has come to rest under them.
             waitForStill();
-            for (int i = 0; i < 2; ++i) {
+            for (int i = 0; i < count; ++i) {
                 const QString name = small.at(i)->appInfoLite()->name;
                 ASSERT_TRUE(tapView(small.at(i)->down));
                 EXPECT_TRUE(waitUntil(
                     [&] { return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name)); },
-                    5000));
+                    kBusyMs));
                 names << name;
             }
         }();
@@ -126,13 +143,71 @@ protected:
     void closeGuide() {
         QPointer<HUDView> guide;
         ASSERT_TRUE(waitUntil(
-            [&] { return (guide = findVisible<HUDView>()) && !ui::isAnimating(guide, true); }, 5000))
+            [&] { return (guide = findVisible<HUDView>()) && !ui::isAnimating(guide, true); }, kBusyMs))
             << "no guide: " << describeScreen().toStdString();
         EXPECT_TRUE(tapView(guide));
-        EXPECT_TRUE(waitUntil([&] { return !guide || !guide->window(); }, 5000)) << "the guide stays";
+        EXPECT_TRUE(waitUntil([&] { return !guide || !guide->window(); }, kBusyMs)) << "the guide stays";
+    }
+    // The management tab, its guide closed when it shows: on the tab's appearance with downloads in the list,
+    // once per phone (the sandbox remembers it across restarts).
+    void openManagement() {
+        const bool guideDue = !TDownloadQueue::sharedQueue().downloadingItems().empty() &&
+                              !LeadingHelper::sharedHelper().isLeadingShowed(UIDownloadManageView::kLeadingType);
+        ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+        ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
+        waitForStill();
+        if (guideDue) closeGuide();
+    }
+    // Waits until the app's download row reads text (or, with equal false, something else).
+    bool waitForRowStatus(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal = true) {
+        return waitUntil(
+            [&] {
+                UIDownloadListCell* r = downloadRow(app->bundleID);
+                return r && !r->status->text().isEmpty() && (r->status->text() == text) == equal;
+            },
+            kBusyMs);
+    }
+    static bool isHeld(const std::shared_ptr<LocalAppInfo>& app) {
+        const auto transfer = TDownloadQueue::sharedQueue().queryDownloadingItem(app);
+        return transfer && transfer->isHeld();
     }
     UIDownloadListCell* downloadRow(const QString& bundleId) const {
         return journey::downloadRow(visibleViews(), bundleId);
+    }
+    // Runs one test of this program as a child on this test's home and portal; its output gathers in output.
+    bool startChild(QProcess& child, QByteArray& output, const char* test,
+                    const QList<QPair<QString, QString>>& extra = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kHomeVariable), home());
+        env.insert(QString::fromLatin1(kPortalVariable), sim.host());
+        for (const auto& [name, value] : extra) env.insert(name, value);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&child, &QProcess::readyRead, [&child, &output] { output += child.readAll(); });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=%1").arg(QLatin1String(test))});
+        return child.waitForStarted(kBusyMs);
+    }
+    // Kills a child of this program (when kill and it still runs) and what it started, waits for its end
+    // and removes the folders it named with CHILD-LEFTOVER lines.
+    void killChild(QProcess& child, bool kill, QByteArray& output) {
+        // A child that has ended has no process id (0): kill(0) would take this test's whole process group
+        // with it, and the children of 0 are the system's own.
+        const qint64 childPid = child.state() == QProcess::Running ? child.processId() : 0;
+        const QList<qint64> helpers = childPid > 0 ? childrenOf(childPid) : QList<qint64>();
+        if (childPid > 0) ::kill(pid_t(childPid), kill ? SIGKILL : SIGTERM);
+        child.waitForFinished(kBusyMs);
+        output += child.readAll();
+        // What the child started (its own portal-sim, web helpers) goes with it.
+        for (qint64 pid : helpers) {
+            if (pid > 1) ::kill(pid_t(pid), SIGKILL);
+        }
+        static const QRegularExpression leftover(QStringLiteral("^CHILD-LEFTOVER (.+)$"),
+                                                 QRegularExpression::MultilineOption);
+        for (auto it = leftover.globalMatch(QString::fromLocal8Bit(output)); it.hasNext();) {
+            const QString folder = it.next().captured(1).trimmed();
+            if (folder.startsWith(QDir::tempPath() + QLatin1Char('/')) && folder != home())
+                QDir(folder).removeRecursively();
+        }
     }
 };
 
@@ -155,8 +230,8 @@ TEST_F(CrashResumeJourneyChild, StartsTwoDownloadsAndWaitsToBeKilled) {
     qputenv("YOQUEL_API_HOST", portal.toUtf8());
     qputenv("YOQUEL_WEB_HOST", portal.toUtf8());
 
-    ASSERT_TRUE(startClient());
-    const QStringList queued = queueTwoSmallDownloads();
+    ASSERT_TRUE(startClient(kBusyMs));
+    const QStringList queued = queueSmallDownloads(2);
     if (HasFatalFailure()) return;
     for (const QString& name : queued) printf("CHILD queued %s\n", qPrintable(name));
     fflush(stdout);
@@ -174,16 +249,8 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("trickleBytesPerSec"), kTrickleBeforeKill}});
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kHomeVariable), home());
-    env.insert(QString::fromLatin1(kPortalVariable), sim.host());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray childOutput;
-    QObject::connect(&child, &QProcess::readyRead, [&] { childOutput += child.readAll(); });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CrashResumeJourneyChild.StartsTwoDownloadsAndWaitsToBeKilled")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(startChild(child, childOutput, "CrashResumeJourneyChild.StartsTwoDownloadsAndWaitsToBeKilled"));
 
     // Both partial files have grown.
     const bool grown = waitUntil([&] {
@@ -192,22 +259,8 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         for (const auto& [name, size] : files) big += size >= kGrownBytes ? 1 : 0;
         return big == 2 || child.state() != QProcess::Running;
     }, 120000);
-    // A child that has ended has no process id (0): kill(0) would take this test's whole process group
-    // with it, and the children of 0 are the system's own.
-    const qint64 childPid = child.state() == QProcess::Running ? child.processId() : 0;
-    const QList<qint64> helpers = childPid > 0 ? childrenOf(childPid) : QList<qint64>();
     const std::map<QString, qint64> atKill = partialFiles();
-    if (childPid > 0) ::kill(pid_t(childPid), SIGKILL);
-    child.waitForFinished(10000);
-    // What the child started (its own portal-sim, web helpers) goes with it.
-    for (qint64 pid : helpers) {
-        if (pid > 1) ::kill(pid_t(pid), SIGKILL);
-    }
-    static const QRegularExpression leftover(QStringLiteral("^CHILD-LEFTOVER (.+)$"), QRegularExpression::MultilineOption);
-    for (auto it = leftover.globalMatch(QString::fromLocal8Bit(childOutput)); it.hasNext();) {
-        const QString folder = it.next().captured(1).trimmed();
-        if (folder.startsWith(QDir::tempPath() + QLatin1Char('/')) && folder != home()) QDir(folder).removeRecursively();
-    }
+    killChild(child, true, childOutput);
     ASSERT_TRUE(grown) << "the child ended before both downloads grew:\n" << childOutput.toStdString();
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child ended on its own:\n" << childOutput.toStdString();
     ASSERT_EQ(atKill.size(), 2u) << childOutput.toStdString();
@@ -221,7 +274,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     // Started again on the same phone; the transfers are slower than the wire but far from the kill's pace.
     sim.clearLog();
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("trickleBytesPerSec"), kTrickleAfterRestart}});
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     const auto restored = TDownloadQueue::sharedQueue().downloadingItems();
     ASSERT_EQ(restored.size(), 2u) << "the queue came back without its downloads";
     std::map<QString, std::shared_ptr<LocalAppInfo>> apps;  // by partial file name
@@ -233,7 +286,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     }
 
     // Each package is asked again by itself from where its partial file stood, never from the start.
-    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, kBusyMs))
         << "the restored downloads ask nothing of the portal";
     for (const auto& [name, app] : apps) {
         const QString path = QStringLiteral("/packages/%1").arg(app->ID);
@@ -254,7 +307,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
 
     // The management tab shows both going on.
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
     ASSERT_NO_FATAL_FAILURE(closeGuide());
     {
         EXPECT_TRUE(findText(QStringLiteral("下载中 ( 2 )"), Match::Contains)) << describeScreen().toStdString();
@@ -318,9 +371,9 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
                              {QStringLiteral("count"), 0},
                              {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
-    const QStringList names = queueTwoSmallDownloads();
+    const QStringList names = queueSmallDownloads(2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -337,7 +390,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
 
     // The user pauses the second one in the management tab.
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
     ASSERT_NO_FATAL_FAILURE(closeGuide());
     UIDownloadListCell* row = downloadRow(paused->bundleID);
     ASSERT_TRUE(row) << describeScreen().toStdString();
@@ -347,7 +400,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
             UIDownloadListCell* r = downloadRow(paused->bundleID);
             return r && r->status->text() == QStringLiteral("已暂停");
         },
-        5000))
+        kBusyMs))
         << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("one-paused")));
     quitClient();
@@ -358,9 +411,9 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     // ---- the next start, on mobile data
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
     sim.clearLog();
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
     EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0) << "a download runs on mobile data";
     EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
     for (const auto& app : {running, paused}) {
@@ -369,7 +422,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
                 UIDownloadListCell* r = downloadRow(app->bundleID);
                 return r && r->status->text() == QStringLiteral("已暂停");
             },
-            5000))
+            kBusyMs))
             << app->name.toStdString() << describeScreen().toStdString();
     }
     EXPECT_TRUE(seeStep(QStringLiteral("held-on-mobile-data")));
@@ -379,7 +432,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
     const QString runningPath = QStringLiteral("/packages/%1").arg(running->ID);
     const auto asked = [&](const QString& path) { return journey::firstAskedFrom(sim, path); };
-    ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, kBusyMs))
         << "the held download does not go on when Wi-Fi comes";
     EXPECT_EQ(*asked(runningPath), onDisk.at(running->getSaveFileName()));
     ASSERT_TRUE(waitUntil(
@@ -387,7 +440,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
             UIDownloadListCell* r = downloadRow(running->bundleID);
             return r && r->status->text() != QStringLiteral("已暂停");
         },
-        5000))
+        kBusyMs))
         << describeScreen().toStdString();
     EXPECT_EQ(downloadRow(paused->bundleID)->status->text(), QStringLiteral("已暂停"));
     EXPECT_FALSE(asked(QStringLiteral("/packages/%1").arg(paused->ID))) << "the paused download went on";
@@ -414,9 +467,9 @@ protected:
     std::pair<std::shared_ptr<LocalAppInfo>, std::shared_ptr<LocalAppInfo>> runOneAndPauseOne() {
         std::pair<std::shared_ptr<LocalAppInfo>, std::shared_ptr<LocalAppInfo>> out;
         [&] {
-            const QStringList names = queueTwoSmallDownloads();
+            const QStringList names = queueSmallDownloads(2);
             ASSERT_FALSE(HasFatalFailure());
-            ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 2; }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 2; }, kBusyMs));
             out = {queuedApp(names.at(0)), queuedApp(names.at(1))};
             ASSERT_TRUE(out.first && out.second);
             openManagement();
@@ -428,49 +481,28 @@ protected:
         }();
         return out;
     }
-    void openManagement() {
-        ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-        ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
-        waitForStill();
-        // Only the tab's first appearance shows the guide; the sandbox remembers it across restarts.
-        if (guideClosed_) return;
-        closeGuide();
-        guideClosed_ = true;
-    }
-    bool waitForRowStatus(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal = true) {
-        return waitUntil(
-            [&] {
-                UIDownloadListCell* r = downloadRow(app->bundleID);
-                return r && !r->status->text().isEmpty() && (r->status->text() == text) == equal;
-            },
-            10000);
-    }
-    static bool isHeld(const std::shared_ptr<LocalAppInfo>& app) {
-        const auto transfer = TDownloadQueue::sharedQueue().queryDownloadingItem(app);
-        return transfer && transfer->isHeld();
-    }
     // The settings' 仅在WIFI环境下下载 switch, tapped from the home screen; the settings stay open.
     void tapWifiOnlySwitch() {
         ASSERT_TRUE(tapTab(MasterViewController::kHomeTab));
         if (findText(QStringLiteral("精选"))) ASSERT_TRUE(tapText(QStringLiteral("精选")));  // back from a full list
         // The home screen's own title: its settings button stands at the left of that bar.
-        ASSERT_TRUE(waitForText(QStringLiteral("Yoquel游戏中心"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForText(QStringLiteral("Yoquel游戏中心"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
         waitForStill();
         ui::Button* settings = buttonIn(QRectF(0, 20, 100, 44));
         ASSERT_TRUE(settings) << describeScreen().toStdString();
         ASSERT_TRUE(tapView(settings));
         ui::Switch* wifiOnly = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (wifiOnly = wifiOnlySwitch()) != nullptr; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return (wifiOnly = wifiOnlySwitch()) != nullptr; }, kBusyMs))
             << describeScreen().toStdString();
         waitForStill();
         const bool wasOn = wifiOnly->isOn();
         ASSERT_TRUE(tapView(wifiOnly));
-        ASSERT_TRUE(waitUntil([&] { return wifiOnlySwitch() && wifiOnlySwitch()->isOn() != wasOn; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return wifiOnlySwitch() && wifiOnlySwitch()->isOn() != wasOn; }, kBusyMs));
         EXPECT_EQ(AppSetting::sharedSetting().getOnlyWifi(), !wasOn);
     }
     void closeSettings() {
         ASSERT_TRUE(tapText(QStringLiteral("完成")));
-        ASSERT_TRUE(waitUntil([&] { return !wifiOnlySwitch(); }, 5000)) << describeScreen().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !wifiOnlySwitch(); }, kBusyMs)) << describeScreen().toStdString();
     }
     ui::Switch* wifiOnlySwitch() const {
         for (ui::View* v : visibleViews()) {
@@ -479,15 +511,12 @@ protected:
         }
         return nullptr;
     }
-
-private:
-    bool guideClosed_ = false;
 };
 
 // Held on mobile data at the quit: held again at a start on mobile data (nothing asked), quit again, and at
 // the start on Wi-Fi it goes on by itself from its bytes on disk. The user's pause stays through all three.
 TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePausedOneStays) {
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
     const auto [held, paused] = runOneAndPauseOne();
     ASSERT_FALSE(HasFatalFailure());
@@ -503,12 +532,12 @@ TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePau
 
     // ---- a start on mobile data: both stay, nothing is asked
     sim.clearLog();
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     openManagement();
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& app : {held, paused})
         EXPECT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << app->name.toStdString() << describeScreen().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return isHeld(held); }, 5000)) << "the hold was taken for the user's pause";
+    EXPECT_TRUE(waitUntil([&] { return isHeld(held); }, kBusyMs)) << "the hold was taken for the user's pause";
     EXPECT_FALSE(isHeld(paused));
     EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
     EXPECT_TRUE(seeStep(QStringLiteral("held-after-a-start-on-mobile-data")));
@@ -517,9 +546,9 @@ TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePau
     // ---- a start on Wi-Fi: the held one asks from its bytes on disk, the paused one nothing
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
     sim.clearLog();
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     const QString heldPath = QStringLiteral("/packages/%1").arg(held->ID);
-    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, kBusyMs))
         << "the download held at the quit does not go on";
     EXPECT_EQ(*journey::firstAskedFrom(sim, heldPath), onDisk.at(held->getSaveFileName()));
     openManagement();
@@ -534,7 +563,7 @@ TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePau
 // On mobile data with a download held: the settings' switch off lets it go on at once from its bytes on
 // disk, a download added then runs beside it, and the switch on holds both again. The user's pause stays.
 TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHoldsRunningOnesAgain) {
-    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(startClient(kBusyMs));
     const auto [held, paused] = runOneAndPauseOne();
     ASSERT_FALSE(HasFatalFailure());
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
@@ -542,12 +571,14 @@ TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHol
     ASSERT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0);
     TDownloadQueueItem::waitForStatusFiles();
     const std::map<QString, qint64> onDisk = bytesOnDisk();
+    ASSERT_EQ(onDisk.count(held->getSaveFileName()), 1u) << "the held download left no partial file";
+    ASSERT_GT(onDisk.at(held->getSaveFileName()), 0);
     sim.clearLog();
 
     tapWifiOnlySwitch();
     ASSERT_FALSE(HasFatalFailure());
     const QString heldPath = QStringLiteral("/packages/%1").arg(held->ID);
-    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, kBusyMs))
         << "the held download does not go on when Wi-Fi only is turned off";
     EXPECT_EQ(*journey::firstAskedFrom(sim, heldPath), onDisk.at(held->getSaveFileName()));
     EXPECT_TRUE(seeStep(QStringLiteral("wifi-only-off")));
@@ -569,17 +600,17 @@ TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHol
                 }
                 return cell != nullptr;
             },
-            20000))
+            kBusyMs))
             << describeScreen().toStdString();
         waitForStill();
         const QString name = cell->appInfoLite()->name;
         ASSERT_TRUE(tapView(cell->down));
-        ASSERT_TRUE(waitUntil([&] { return (added = queuedApp(name)) != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return (added = queuedApp(name)) != nullptr; }, kBusyMs));
     }();
     ASSERT_TRUE(added);
     ASSERT_TRUE(waitUntil([&] {
         return journey::firstAskedFrom(sim, QStringLiteral("/packages/%1").arg(added->ID)).has_value();
-    }, 20000)) << "the new download does not start";
+    }, kBusyMs)) << "the new download does not start";
     EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 2);
 
     // Wi-Fi only on again, still on mobile data: both are held at once.
@@ -599,5 +630,325 @@ TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHol
         << "the paused download went on";
     EXPECT_TRUE(seeStep(QStringLiteral("wifi-only-on-again")));
 }
+
+}  // namespace
+
+namespace {
+
+// A crash right after the user's last step: what the rows of the download and downloaded lists said then is
+// what the next start shows, not what the last full save (a quit or the background) wrote before it.
+//
+// Each case runs its steps in a child of this program (CrashRowsJourneyChild), which prints CHILD-READY once
+// the screen shows the step's result; the parent kills it at once, reads the stored row and starts the client
+// on the same phone, on Wi-Fi.
+
+constexpr const char* kCaseVariable = "YOQUEL_JOURNEY_CRASH_CASE";
+
+// What the next start shows.
+enum class Seen { StaysPaused, GoesOn, ReadsInstalled, ReadsNotInstalled };
+
+struct RowCase {
+    const char* name;
+    Seen seen;
+    // The row that says so right after the step, and what it says.
+    const char* table;
+    LocalAppInfo::Status stored;
+    bool storedHeld;
+};
+
+const RowCase kRowCases[] = {
+    // Running, paused by the user.
+    {"Paused", Seen::StaysPaused, "DownloadingCache", LocalAppInfo::Status::DownloadPaused, false},
+    // Paused by the user and saved so, resumed, then held by the rule on mobile data.
+    {"Held", Seen::GoesOn, "DownloadingCache", LocalAppInfo::Status::DownloadPaused, true},
+    // Held and saved so, resumed by the user on mobile data, then paused by the user.
+    {"HeldResumedPaused", Seen::StaysPaused, "DownloadingCache", LocalAppInfo::Status::DownloadPaused, false},
+    // Paused by the user and saved so, then resumed.
+    {"Resumed", Seen::GoesOn, "DownloadingCache", LocalAppInfo::Status::Downloading, false},
+    // Downloaded, and installed by itself.
+    {"Finished", Seen::ReadsInstalled, "DownloadedCache", LocalAppInfo::Status::Installed, false},
+    // Downloaded and installed, uninstalled in the app list, installed again from its downloaded row.
+    {"Installed", Seen::ReadsInstalled, "DownloadedCache", LocalAppInfo::Status::Installed, false},
+    // Downloaded and installed, then uninstalled in the app list.
+    {"Uninstalled", Seen::ReadsNotInstalled, "DownloadedCache", LocalAppInfo::Status::NotInstalled, false},
+};
+
+bool isDownloadCase(const RowCase& c) { return std::string_view(c.table) == "DownloadingCache"; }
+
+const RowCase* rowCase(const QString& name) {
+    for (const RowCase& c : kRowCases) {
+        if (name == QLatin1String(c.name)) return &c;
+    }
+    return nullptr;
+}
+
+// The stored row of a package: status and the held mark; absent when there is none.
+std::optional<std::pair<int, bool>> storedRow(const char* table, const QString& bundleId) {
+    try {
+        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+        const bool downloading = std::string_view(table) == "DownloadingCache";
+        SQLite::Statement row(db, std::string("select status") + (downloading ? ", heldByRule" : "") + " from " +
+                                      table + " where bundleID = ?");
+        row.bind(1, bundleId.toStdString());
+        if (!row.executeStep()) return std::nullopt;
+        return std::pair<int, bool>{row.getColumn(0).getInt(), downloading && row.getColumn(1).getInt() != 0};
+    } catch (const SQLite::Exception& e) {
+        ADD_FAILURE() << "cannot read " << table << ": " << e.what();
+        return std::nullopt;
+    }
+}
+
+class CrashRowsJourney : public CrashJourney {
+protected:
+    // The full save the background makes, and back: the steps after it are the ones a crash would lose.
+    void saveInTheBackground() {
+        ui::Application::shared().enterBackground();
+        ui::Application::shared().becomeActive();
+    }
+    void setNetwork(platform::NetworkStatus status) { platform::Reachability::shared().setOverride(status); }
+    // Taps the download row's button (pause or resume) and waits until the row reads so.
+    void tapDownloadRow(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal) {
+        UIDownloadListCell* row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = downloadRow(app->bundleID)) != nullptr; }, kBusyMs))
+            << describeScreen().toStdString();
+        ASSERT_TRUE(tapView(row->operatorButton));
+        ASSERT_TRUE(waitForRowStatus(app, text, equal)) << describeScreen().toStdString();
+    }
+    void pauseRow(const std::shared_ptr<LocalAppInfo>& app) {
+        tapDownloadRow(app, QStringLiteral("已暂停"), true);
+    }
+    void resumeRow(const std::shared_ptr<LocalAppInfo>& app) {
+        tapDownloadRow(app, QStringLiteral("已暂停"), false);
+    }
+    // The management tab's row of the downloaded package, once it reads text.
+    ::testing::AssertionResult waitForDownloadedRow(const std::shared_ptr<LocalAppInfo>& app, const QString& text) {
+        UIDownloadListCell* row = nullptr;
+        const bool seen = waitUntil(
+            [&] {
+                for (ui::View* v : visibleViews()) {
+                    auto* c = qobject_cast<UIDownloadListCell*>(v);
+                    if (c && c->cellType() == UIDownloadListCell::Downloaded && c->bindApp() &&
+                        c->bindApp()->bundleID == app->bundleID)
+                        row = c;
+                }
+                return row && row->status->text() == text;
+            },
+            kBusyMs);
+        if (seen) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the downloaded row of " << app->name.toStdString() << " reads \""
+                                             << (row ? row->status->text().toStdString() : "(no row)") << "\", not \""
+                                             << text.toStdString() << "\": " << describeScreen().toStdString();
+    }
+    // 应用列表 → the app's uninstall button → 卸载 in the sheet; waits until the device no longer has it.
+    void uninstallInTheAppList(const std::shared_ptr<LocalAppInfo>& app) {
+        ASSERT_TRUE(tapText(QStringLiteral("应用列表")));
+        UILocalListCell* row = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                row = nullptr;
+                for (ui::View* v : visibleViews()) {
+                    auto* c = qobject_cast<UILocalListCell*>(v);
+                    if (c && c->cellType() == UILocalListCell::Installed && c->bindApp() &&
+                        c->bindApp()->bundleID == app->bundleID)
+                        row = c;
+                }
+                return row != nullptr;
+            },
+            kBusyMs))
+            << describeScreen().toStdString();
+        waitForStill();
+        ASSERT_TRUE(tapView(row->operatorButton));
+        ASSERT_TRUE(waitForText(QStringLiteral("你真的要卸载\"%1\"吗?").arg(app->name), Match::Exact, kBusyMs))
+            << describeScreen().toStdString();
+        ASSERT_TRUE(tapText(QStringLiteral("卸载")));
+        ASSERT_TRUE(waitUntil([&] { return !TApplicationManager::sharedManager().isAppInstalled(app); }, kBusyMs));
+        ASSERT_TRUE(tapText(QStringLiteral("下载管理")));
+    }
+
+    // The case's steps, from the home tab on Wi-Fi; the app they worked on.
+    std::shared_ptr<LocalAppInfo> doCase(const RowCase& c) {
+        std::shared_ptr<LocalAppInfo> app;
+        [&] {
+            const QStringList names = queueSmallDownloads(1);
+            ASSERT_FALSE(HasFatalFailure());
+            // A small package may be downloaded already: then it is in the downloaded list.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    app = queuedApp(names.value(0));
+                    for (const auto& listed : TLocalAppManager::sharedManager().downloadedApps()) {
+                        if (!app && listed->name == names.value(0)) app = listed;
+                    }
+                    return app != nullptr;
+                },
+                kBusyMs));
+            const QString name(QLatin1String(c.name));
+            if (!isDownloadCase(c)) {
+                // Downloaded before the tab opens: a tab with an empty download list shows no guide.
+                ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().isAppDownloaded(app); }, kBusyMs));
+                openManagement();
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(waitForDownloadedRow(app, QStringLiteral("已安装")));
+                if (name == QLatin1String("Finished")) return;
+                uninstallInTheAppList(app);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(waitForDownloadedRow(app, QStringLiteral("未安装")));
+                if (name == QLatin1String("Uninstalled")) return;
+                UIDownloadListCell* row = nullptr;
+                for (ui::View* v : visibleViews()) {
+                    auto* r = qobject_cast<UIDownloadListCell*>(v);
+                    if (r && r->cellType() == UIDownloadListCell::Downloaded && r->bindApp() == app) row = r;
+                }
+                ASSERT_TRUE(row) << describeScreen().toStdString();
+                ASSERT_TRUE(tapView(row->operatorButton));
+                ASSERT_TRUE(waitForDownloadedRow(app, QStringLiteral("已安装")));
+                return;
+            }
+            ASSERT_TRUE(waitUntil([] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 1; }, kBusyMs));
+            openManagement();
+            ASSERT_FALSE(HasFatalFailure());
+            if (name == QLatin1String("Paused")) {
+                pauseRow(app);
+            } else if (name == QLatin1String("Held") || name == QLatin1String("Resumed")) {
+                pauseRow(app);
+                ASSERT_FALSE(HasFatalFailure());
+                saveInTheBackground();
+                resumeRow(app);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(waitUntil([&] { return app->status == LocalAppInfo::Status::Downloading; }, kBusyMs));
+                if (name == QLatin1String("Held")) {
+                    setNetwork(platform::NetworkStatus::ReachableViaWWAN);
+                    ASSERT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+                    ASSERT_TRUE(waitUntil([&] { return isHeld(app); }, kBusyMs));
+                }
+            } else if (name == QLatin1String("HeldResumedPaused")) {
+                setNetwork(platform::NetworkStatus::ReachableViaWWAN);
+                ASSERT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+                ASSERT_TRUE(waitUntil([&] { return isHeld(app); }, kBusyMs));
+                saveInTheBackground();
+                resumeRow(app);
+                ASSERT_FALSE(HasFatalFailure());
+                pauseRow(app);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_FALSE(isHeld(app));
+            } else {
+                FAIL() << "no steps for " << c.name;
+            }
+        }();
+        return app;
+    }
+};
+
+class CrashRowsJourneyChild : public CrashRowsJourney {};
+
+// Run only as the child of the journey below: the case's steps, then it waits to be killed.
+TEST_F(CrashRowsJourneyChild, DoesItsStepsAndWaitsToBeKilled) {
+    const QString shared = qEnvironmentVariable(kHomeVariable);
+    const QString portal = qEnvironmentVariable(kPortalVariable);
+    const RowCase* c = rowCase(qEnvironmentVariable(kCaseVariable));
+    if (shared.isEmpty() || portal.isEmpty() || !c) GTEST_SKIP() << "the crash rows journey runs this as its child";
+    printf("CHILD-LEFTOVER %s\nCHILD-LEFTOVER %s\n", qPrintable(platform::sandbox::homePath()), qPrintable(home()));
+    fflush(stdout);
+    platform::sandbox::setHomePath(shared);
+    qputenv("YOQUEL_API_HOST", portal.toUtf8());
+    qputenv("YOQUEL_WEB_HOST", portal.toUtf8());
+    setNetwork(platform::NetworkStatus::ReachableViaWiFi);
+
+    ASSERT_TRUE(startClient(kBusyMs));
+    const std::shared_ptr<LocalAppInfo> app = doCase(*c);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(seeStep(QStringLiteral("before-the-kill-%1").arg(QLatin1String(c->name))));
+    // The rows' thread writes within milliseconds of the step; a kill inside that moment would lose the
+    // write as a power cut between the tap and the disk would.
+    LocalAppInfo::waitForRowWrites();
+    printf("CHILD-APP %s\nCHILD-READY\n", qPrintable(app->bundleID));
+    fflush(stdout);
+    // Until the parent kills this process.
+    waitUntil([] { return false; }, 10 * kBusyMs);
+    FAIL() << "the parent did not kill this process";
+}
+
+class CrashRowsJourneyTest : public CrashRowsJourney, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(CrashRowsJourneyTest, AfterAKillRightAfterTheStepTheNextStartShowsWhatTheUserSaw) {
+    const RowCase& c = GetParam();
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    // A download stays mid-transfer through its steps and the kill; an installation needs the whole package.
+    if (isDownloadCase(c)) {
+        sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
+                                 {QStringLiteral("count"), 0},
+                                 {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
+    }
+
+    QProcess child;
+    QByteArray childOutput;
+    ASSERT_TRUE(startChild(child, childOutput, "CrashRowsJourneyChild.DoesItsStepsAndWaitsToBeKilled",
+                           {{QString::fromLatin1(kCaseVariable), QLatin1String(c.name)}}));
+    const bool ready = waitUntil(
+        [&] { return childOutput.contains("CHILD-READY") || child.state() != QProcess::Running; }, 5 * kBusyMs);
+    killChild(child, ready && childOutput.contains("CHILD-READY"), childOutput);
+    ASSERT_TRUE(childOutput.contains("CHILD-READY")) << "the child did not finish its steps:\n"
+                                                     << childOutput.toStdString();
+    static const QRegularExpression named(QStringLiteral("^CHILD-APP (.+)$"), QRegularExpression::MultilineOption);
+    const QString bundleId = named.match(QString::fromLocal8Bit(childOutput)).captured(1).trimmed();
+    ASSERT_FALSE(bundleId.isEmpty()) << childOutput.toStdString();
+
+    // The row said so when the process died.
+    const auto row = storedRow(c.table, bundleId);
+    ASSERT_TRUE(row) << "no " << c.table << " row for " << bundleId.toStdString();
+    EXPECT_EQ(LocalAppInfo::Status(row->first), c.stored) << c.table;
+    EXPECT_EQ(row->second, c.storedHeld) << "the held mark";
+    if (!isDownloadCase(c)) EXPECT_FALSE(storedRow("DownloadingCache", bundleId)) << "the download's row stays";
+    const std::map<QString, qint64> onDisk = bytesOnDisk();
+
+    // ---- the next start, on Wi-Fi
+    sim.clearLog();
+    setNetwork(platform::NetworkStatus::ReachableViaWiFi);
+    ASSERT_TRUE(startClient(kBusyMs));
+    openManagement();
+    ASSERT_FALSE(HasFatalFailure());
+    std::shared_ptr<LocalAppInfo> app;
+    const auto listed = [&](const auto& records) {
+        for (const auto& record : records) {
+            auto a = std::dynamic_pointer_cast<LocalAppInfo>(record);
+            if (a && a->bundleID == bundleId) app = a;
+        }
+        return app != nullptr;
+    };
+    if (isDownloadCase(c)) {
+        ASSERT_TRUE(listed(TDownloadQueue::sharedQueue().downloadingItems())) << "the download is gone";
+    } else {
+        ASSERT_TRUE(listed(TLocalAppManager::sharedManager().downloadedApps())) << "the package is gone";
+    }
+    const QString path = QStringLiteral("/packages/%1").arg(app->ID);
+    switch (c.seen) {
+        case Seen::StaysPaused: {
+            const auto transfer = TDownloadQueue::sharedQueue().queryDownloadingItem(app);
+            ASSERT_TRUE(transfer);
+            EXPECT_EQ(transfer->status(), TransferState::Paused) << "the user's pause was undone";
+            EXPECT_FALSE(transfer->isHeld()) << "the user's pause came back as a hold";
+            EXPECT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << describeScreen().toStdString();
+            EXPECT_FALSE(journey::firstAskedFrom(sim, path)) << "the paused download went on";
+            break;
+        }
+        case Seen::GoesOn: {
+            ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, kBusyMs))
+                << "the download does not go on by itself";
+            ASSERT_EQ(onDisk.count(app->getSaveFileName()), 1u);
+            EXPECT_EQ(*journey::firstAskedFrom(sim, path), onDisk.at(app->getSaveFileName()));
+            EXPECT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"), false)) << describeScreen().toStdString();
+            break;
+        }
+        case Seen::ReadsInstalled:
+            EXPECT_TRUE(waitForDownloadedRow(app, QStringLiteral("已安装")));
+            break;
+        case Seen::ReadsNotInstalled:
+            EXPECT_TRUE(waitForDownloadedRow(app, QStringLiteral("未安装")));
+            break;
+    }
+    EXPECT_TRUE(seeStep(QStringLiteral("after-the-restart")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CrashRowsJourneyTest, ::testing::ValuesIn(kRowCases),
+                         [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Application.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TableView.h"
 #include "Platform/Ui/Window.h"
 #include "UI/Category/CategoryViewController.h"
 #include "UI/Home/RecommendViewController.h"
@@ -55,11 +56,32 @@ ui::ViewController* makeTabScreen(int index) {
     return new EmptyTabRootViewController();
 }
 
+// Whether a list the screen shows ends where the tab bar stands when it is in view: the user dragged that
+// end out from under the bar (the lists' rule takes the bar away as they drag towards it), and with the
+// bar back no drag could bring the last row out again. Lists paged out of the screen's width do not count.
+bool listEndsUnderTheBar(ui::View* view, ui::View* screen, ui::View* tabWindow, qreal barTop) {
+    if (view->isHidden() || view->alpha() < 0.01) return false;
+    if (auto* list = qobject_cast<ui::TableView*>(view)) {
+        const QRectF onScreen = list->convertRectToView(list->bounds(), screen);
+        const qreal listBottom = list->convertPointToView(list->bounds().bottomLeft(), tabWindow).y();
+        const qreal end = list->convertPointToView(QPointF(0, list->contentSize().height()), tabWindow).y();
+        const qreal middle = onScreen.center().x();
+        if (middle > screen->bounds().left() && middle < screen->bounds().right() && end > barTop + 0.5 &&
+            end <= listBottom + 0.5)
+            return true;
+    }
+    for (ui::View* sub : view->subviews()) {
+        if (listEndsUnderTheBar(sub, screen, tabWindow, barTop)) return true;
+    }
+    return false;
+}
+
 // A tab's navigation stack, styled when its view loads: asking for the bar earlier would load the tab's
 // root screen, and with it its first requests, before the user ever opens the tab. It brings the tab bar
 // back for a screen that stands above it whenever that screen comes into view: pushed or gone back to
 // (back button, re-tapped tab), or shown again as the tab is selected or a modal screen over the tab
-// window closes. A drag in a list the user left may have moved the bar away.
+// window closes. A drag in a list the user left may have moved the bar away; but a list left at its end
+// keeps it away, so that its last row stays whole.
 class TabNavigationController : public ui::NavigationController, public ui::NavigationControllerDelegate {
 public:
     explicit TabNavigationController(ui::ViewController* root) : ui::NavigationController(root) {
@@ -85,8 +107,13 @@ protected:
 private:
     void showTabBarFor(ui::ViewController* screen, bool animated) {
         if (!dynamic_cast<TabBarScreen*>(screen)) return;
-        if (auto* master = qobject_cast<MasterViewController*>(tabBarController()))
-            master->setTabBarVisibility(true, animated);
+        auto* master = qobject_cast<MasterViewController*>(tabBarController());
+        if (!master) return;
+        if (screen->isViewLoaded() && master->isViewLoaded() && screen->view()->isDescendantOfView(master->view())) {
+            const qreal barTop = master->view()->bounds().height() - master->tabBar()->frame().height();
+            if (listEndsUnderTheBar(screen->view(), screen->view(), master->view(), barTop)) return;
+        }
+        master->setTabBarVisibility(true, animated);
     }
 };
 

@@ -1,13 +1,16 @@
 // Journey: the way back to a screen that stands above the tab bar. A drag towards the end of a list moves
 // the bar away; whichever way the user then goes back (a back button, an app's detail closing over the
 // list), the screen they come back to has its bar again, and a tap where a tab stands opens that tab.
-// The settings screen and the screens it opens keep the bar away until it closes.
+// The settings screen and the screens it opens keep the bar away until it closes. A list left at its end
+// keeps its last row whole when an app's detail closes over it.
+#include <QDeadlineTimer>
 #include <QJsonObject>
 
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
 #include "Model/AppInfoLite.h"
 #include "Model/Attention.h"
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
@@ -17,36 +20,37 @@
 #include "UI/List/AppListCell.h"
 #include "UI/Search/CustomTextField.h"
 #include "UI/Search/UITAppLiteListView.h"
-#include "UI/Widgets/HUDView.h"
+#include "UI/Widgets/UIExtendedTableView.h"
 #include "support/JourneyFixture.h"
 
 namespace {
 
+using journey::kLongWaitMs;
 using testsupport::waitUntil;
 
 class TabBarBackJourney : public journey::JourneyTest {
 protected:
     MasterViewController* master() const { return delegate() ? delegate()->viewController() : nullptr; }
-    // Where the tab bar lies in the tab window, and the tab window's height: the tab window leaves the
+    ui::TabBar* bar() const { return master() ? master()->tabBar() : nullptr; }
+    // Where the tab bar is drawn in the tab window, and the tab window's height: the tab window leaves the
     // screen while a modal screen covers it.
-    QRectF barRect() const {
-        ui::TabBar* bar = master() ? master()->tabBar() : nullptr;
-        return bar ? bar->frame() : QRectF();
-    }
+    QRectF barRect() const { return bar() ? bar()->presentationFrame() : QRectF(); }
     qreal tabWindowHeight() const { return master() ? master()->view()->bounds().height() : 0; }
     qreal screenHeight() const { return window()->bounds().height(); }
-    // The bar stands in its place at the bottom (its move has ended).
+    // The bar's slide has ended: the model changes as it starts, the drawing follows over 0.3 s.
+    bool barAtRest() const { return bar() && !ui::isAnimating(bar()); }
+    // The bar stands in its place at the bottom.
     bool barStands() const {
-        const QRectF bar = barRect();
-        return master() && master()->tabBarShow() && !bar.isEmpty() &&
-               qAbs(bar.bottom() - tabWindowHeight()) < 0.5;
+        const QRectF drawn = barRect();
+        return master() && master()->tabBarShow() && barAtRest() && !drawn.isEmpty() &&
+               qAbs(drawn.bottom() - tabWindowHeight()) < 0.5;
     }
     // The bar lies wholly below the tab window.
     bool barAway() const {
-        return master() && !master()->tabBarShow() && barRect().top() >= tabWindowHeight() - 0.5;
+        return master() && !master()->tabBarShow() && barAtRest() && barRect().top() >= tabWindowHeight() - 0.5;
     }
     ::testing::AssertionResult waitForBar(bool standing) const {
-        if (waitUntil([&] { return standing ? barStands() : barAway(); }, 5000))
+        if (waitUntil([&] { return standing ? barStands() : barAway(); }, kLongWaitMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "the tab bar " << (standing ? "stays away" : "stays") << ": top at " << barRect().top()
@@ -64,21 +68,10 @@ protected:
     ::testing::AssertionResult tapWhereTheTabStands(int index) {
         const qreal width = window()->bounds().width() / (MasterViewController::kManagementTab + 1);
         tapAt(QPointF(width * (index + 0.5), screenHeight() - ui::kTabBarHeight / 2));
-        if (waitUntil([&] { return master()->selectedIndex() == index; }, 5000))
+        if (waitUntil([&] { return master()->selectedIndex() == index; }, kLongWaitMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "tab " << index << " did not open: " << describeScreen().toStdString();
-    }
-
-    // Taps away the first-use guide picture lying over the screen.
-    ::testing::AssertionResult closeGuide() {
-        HUDView* guide = nullptr;
-        if (!waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 10000))
-            return ::testing::AssertionFailure() << "no guide shows " << describeScreen().toStdString();
-        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
-        if (!waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "the guide stays after a tap";
-        return ::testing::AssertionSuccess();
     }
 
     // An app row of the list in front whose name shows whole; null when none does.
@@ -94,9 +87,67 @@ protected:
         return nullptr;
     }
     ::testing::AssertionResult waitForRows() {
-        if (waitUntil([&] { return shownRow() != nullptr; }, 15000)) return ::testing::AssertionSuccess();
+        if (waitUntil([&] { return shownRow() != nullptr; }, kLongWaitMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no app rows show: " << describeScreen().toStdString();
     }
+
+    // ---- the end of a list
+
+    // The list the app rows in front belong to.
+    UIExtendedTableView* frontList() const {
+        for (ui::View* v = shownRow(); v; v = v->superview()) {
+            if (auto* list = qobject_cast<UIExtendedTableView*>(v)) return list;
+        }
+        return nullptr;
+    }
+    static bool atItsEnd(const ui::ScrollView* list) {
+        return list->contentOffset().y() >= list->contentSize().height() - list->bounds().height() - 0.5;
+    }
+    static bool asksForRows(UIExtendedTableView* list) {
+        UIExtendedTableViewDelegate* owner = list->extendedDelegate();
+        return owner && owner->extendedTableDataSourceIsRequesting(list);
+    }
+    // Flings the list towards its end until a drag past the end brings no more rows: the list then rests
+    // at its end.
+    ::testing::AssertionResult dragToTheEnd(UIExtendedTableView* list) {
+        const QPointer<UIExtendedTableView> alive(list);
+        const QDeadlineTimer deadline(3 * kLongWaitMs);
+        qreal lengthAtTheEnd = -1;
+        for (;;) {
+            waitForStill();
+            if (!alive) return ::testing::AssertionFailure() << "the list went away";
+            if (!waitUntil([&] { return !alive || !asksForRows(alive); }, kLongWaitMs))
+                return ::testing::AssertionFailure() << "the list's next page never arrived";
+            waitForStill();
+            if (!alive) return ::testing::AssertionFailure() << "the list went away";
+            if (!atItsEnd(alive)) {
+                lengthAtTheEnd = -1;
+            } else if (alive->contentSize().height() == lengthAtTheEnd) {
+                return ::testing::AssertionSuccess();
+            } else {
+                lengthAtTheEnd = alive->contentSize().height();
+            }
+            if (deadline.hasExpired())
+                return ::testing::AssertionFailure() << "the list has no end in sight at "
+                                                     << alive->contentOffset().y() << " of "
+                                                     << alive->contentSize().height();
+            drag(QPointF(160, 420), QPointF(160, 120), 5, 16, 0);  // lifted while moving: a fling
+        }
+    }
+    // The app row lowest on screen in a list.
+    AppListCell* lowestRow(ui::View* list) const {
+        AppListCell* lowest = nullptr;
+        for (ui::View* v : visibleViews()) {
+            auto* cell = qobject_cast<AppListCell*>(v);
+            if (cell && cell->appInfoLite() && cell->isDescendantOfView(list) &&
+                (!lowest || onScreen(cell).bottom() > onScreen(lowest).bottom()))
+                lowest = cell;
+        }
+        return lowest;
+    }
+    static QRectF onScreen(ui::View* view) { return view->convertRectToView(view->bounds(), nullptr); }
+    // Where the bar's top is drawn on the screen; the screen's bottom or below while it is away.
+    qreal barTopOnScreen() const { return master()->view()->convertRectToView(barRect(), nullptr).top(); }
 
 public:
     // ---- the screens a case starts on
@@ -133,7 +184,7 @@ public:
                 row = findVisible<AttentionCell>();
                 return row && row->attention() && findText(row->attention()->name).has_value();
             },
-            10000))
+            kLongWaitMs))
             << describeScreen().toStdString();
         ASSERT_TRUE(tapText(row->attention()->name));
         ASSERT_TRUE(waitForTextGone(QStringLiteral("类别"))) << describeScreen().toStdString();
@@ -151,6 +202,20 @@ public:
         ASSERT_TRUE(waitForRows());
         ASSERT_TRUE(findVisible<UITAppLiteListView>());
     }
+    void onRecommendedFullList() {
+        onHome();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐")));
+        ASSERT_TRUE(waitForText(QStringLiteral("精选"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForRows());
+    }
+    void onOnlineGames() {
+        onCategoryRoot();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(tapText(QStringLiteral("网游")));
+        ASSERT_TRUE(waitForText(QStringLiteral("周榜"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForRows());
+    }
     void onBT() {
         ASSERT_TRUE(tapTab(MasterViewController::kBTTab));
         ASSERT_TRUE(waitForRows());
@@ -165,8 +230,8 @@ public:
     void backToHome() { backButton(QStringLiteral("精选"), QStringLiteral("新品推荐")); }
     void backToTopics() { backButton(QStringLiteral("热门关注"), QStringLiteral("类别")); }
     void backToCategoryRoot() { backButton(QStringLiteral("类别"), QStringLiteral("全部应用")); }
-    void detailOpensAndCloses() {
-        AppListCell* row = shownRow();
+    void detailOpensAndCloses() { detailOfRowOpensAndCloses(shownRow()); }
+    void detailOfRowOpensAndCloses(AppListCell* row) {
         ASSERT_TRUE(row) << describeScreen().toStdString();
         const QString name = row->appInfoLite()->name;
         ASSERT_TRUE(tapView(row->name));
@@ -189,7 +254,7 @@ public:
                 }
                 return item != nullptr;
             },
-            10000))
+            kLongWaitMs))
             << describeScreen().toStdString();
         ASSERT_TRUE(tapView(item->iconView()));
         ASSERT_TRUE(waitForText(QStringLiteral("免费下载"))) << describeScreen().toStdString();
@@ -244,6 +309,58 @@ const WayBack kWaysBack[] = {
 
 INSTANTIATE_TEST_SUITE_P(TabBar, WaysBack, ::testing::ValuesIn(kWaysBack),
                          [](const ::testing::TestParamInfo<WayBack>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ListEnd {
+    const char* name;
+    void (TabBarBackJourney::*reach)();
+};
+
+void PrintTo(const ListEnd& list, std::ostream* os) {
+    *os << list.name;
+}
+
+class EndOfList : public TabBarBackJourney, public ::testing::WithParamInterface<ListEnd> {};
+
+// The user drags a list to its end (the bar leaves, the last row stands whole at the bottom) and opens
+// that row: when its detail closes, the bar does not come back over the row.
+TEST_P(EndOfList, AnAppsDetailClosingOverTheListLeavesItsLastRowWhole) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    ASSERT_TRUE(startClient());
+    (this->*GetParam().reach)();
+    if (HasFatalFailure()) return;
+    const QPointer<UIExtendedTableView> list = frontList();
+    ASSERT_TRUE(list) << describeScreen().toStdString();
+    ASSERT_TRUE(dragToTheEnd(list));
+    ASSERT_TRUE(waitForBar(false)) << "the drags towards the end took the bar away";
+    AppListCell* row = lowestRow(list);
+    ASSERT_TRUE(row) << describeScreen().toStdString();
+    const QString name = row->appInfoLite()->name;
+    const QRectF atTheEnd = onScreen(row);
+    ASSERT_LE(atTheEnd.bottom(), screenHeight() + 0.5) << "the last row stands whole at the end";
+    EXPECT_TRUE(seeStep(QStringLiteral("at-the-end")));
+
+    detailOfRowOpensAndCloses(row);
+    if (HasFatalFailure()) return;
+    waitForStill();
+    ASSERT_TRUE(waitUntil([&] { return barAtRest(); }, kLongWaitMs));
+    ASSERT_TRUE(list);
+    row = lowestRow(list);
+    ASSERT_TRUE(row && row->appInfoLite()->name == name) << "the list moved: " << describeScreen().toStdString();
+    EXPECT_LE(onScreen(row).bottom(), barTopOnScreen() + 0.5)
+        << "the bar covers the last row: row from " << onScreen(row).top() << " to " << onScreen(row).bottom()
+        << ", bar from " << barTopOnScreen();
+    EXPECT_TRUE(seeStep(QStringLiteral("back")));
+}
+
+const ListEnd kListEnds[] = {
+    {"RecommendedFullList", &J::onRecommendedFullList},
+    {"OnlineGamesAll", &J::onOnlineGames},
+};
+
+INSTANTIATE_TEST_SUITE_P(TabBar, EndOfList, ::testing::ValuesIn(kListEnds),
+                         [](const ::testing::TestParamInfo<ListEnd>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "Platform/Ui/WebView.h"
 #include "Platform/Ui/Window.h"
@@ -27,9 +26,39 @@ using testsupport::waitUntil;
 
 using realwindow::kReviewTitle;
 
-// Grabs an area of the X screen over and over on its own connection, at half size, in grey.
+double blackShare(const QImage& frame) {
+    qint64 black = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        const uchar* line = frame.constScanLine(y);
+        for (int x = 0; x < frame.width(); ++x) black += line[x] < 16;
+    }
+    return double(black) / (double(frame.width()) * frame.height());
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    qint64 diff = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* la = a.constScanLine(y);
+        const uchar* lb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) diff += qAbs(int(la[x]) - int(lb[x]));
+    }
+    return double(diff) / (double(a.width()) * a.height());
+}
+
+// Grabs an area of the X screen over and over on its own connection, at half size, in grey, and judges
+// each grab as it comes: it keeps the first, the latest and the first one more than half black, however
+// long the recording runs.
 class DisplayRecorder {
 public:
+    struct Record {
+        int count = 0;
+        QImage first;
+        QImage latest;
+        QImage firstBlack;
+        int firstBlackIndex = -1;
+        double firstBlackShare = 0;
+    };
+
     explicit DisplayRecorder(const QRect& onScreen) : area_(onScreen) {
         thread_ = std::thread([this] { record(); });
     }
@@ -38,9 +67,9 @@ public:
         stopping_ = true;
         if (thread_.joinable()) thread_.join();
     }
-    std::vector<QImage> frames() {
+    Record recorded() {
         std::lock_guard lock(mutex_);
-        return frames_;
+        return record_;
     }
 
 private:
@@ -64,8 +93,16 @@ private:
                 for (int x = 0; x < frame.width(); ++x) line[x] = uchar(qGray(pixels[x * 2]));
             }
             XDestroyImage(image);
+            const double black = blackShare(frame);
             std::lock_guard lock(mutex_);
-            if (frames_.size() < 2000) frames_.push_back(frame);
+            if (record_.count == 0) record_.first = frame;
+            if (black > 0.5 && record_.firstBlackIndex < 0) {
+                record_.firstBlack = frame;
+                record_.firstBlackIndex = record_.count;
+                record_.firstBlackShare = black;
+            }
+            record_.latest = frame;
+            ++record_.count;
         }
         XCloseDisplay(display);
     }
@@ -73,28 +110,9 @@ private:
     const QRect area_;
     std::atomic<bool> stopping_ = false;
     std::mutex mutex_;
-    std::vector<QImage> frames_;
+    Record record_;
     std::thread thread_;
 };
-
-double blackShare(const QImage& frame) {
-    qint64 black = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        const uchar* line = frame.constScanLine(y);
-        for (int x = 0; x < frame.width(); ++x) black += line[x] < 16;
-    }
-    return double(black) / (double(frame.width()) * frame.height());
-}
-
-double meanDifference(const QImage& a, const QImage& b) {
-    qint64 diff = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* la = a.constScanLine(y);
-        const uchar* lb = b.constScanLine(y);
-        for (int x = 0; x < a.width(); ++x) diff += qAbs(int(la[x]) - int(lb[x]));
-    }
-    return double(diff) / (double(a.width()) * a.height());
-}
 
 class FirstArticleWindow : public realwindow::ReviewSteps<realwindow::RealWindowTest> {
 protected:
@@ -113,7 +131,7 @@ TEST_F(FirstArticleWindow, NoGrabIsBlackFromTheTapUntilThePageShows) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(articleScreen(), nullptr) << "a web page was shown before the first article";
     // As a user who reads the detail for a moment: the client starts the engine once its launch is over.
-    ASSERT_TRUE(waitUntil([] { return ui::WebView::isEngineStarted(); }, 30000));
+    ASSERT_TRUE(waitUntil([] { return ui::WebView::isEngineStarted(); }, journey::kLongWaitMs));
     waitForStill();
 
     QRectF review;
@@ -125,11 +143,11 @@ TEST_F(FirstArticleWindow, NoGrabIsBlackFromTheTapUntilThePageShows) {
     }
     ASSERT_FALSE(review.isEmpty()) << describeScreen().toStdString();
     DisplayRecorder recorder(bandOnScreen());
-    ASSERT_TRUE(waitUntil([&] { return !recorder.frames().empty(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded().count > 0; }, journey::kLongWaitMs))
         << "the display cannot be grabbed";
     tapAt(review.center());
     DetailController* screen = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (screen = articleScreen()) != nullptr; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return (screen = articleScreen()) != nullptr; }, journey::kLongWaitMs));
     ui::WebView* web = screen->webView();
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -139,22 +157,24 @@ TEST_F(FirstArticleWindow, NoGrabIsBlackFromTheTapUntilThePageShows) {
                        .value_or(QString())
                        .contains(QStringLiteral("评测第1页"));
         },
-        60000));
+        2 * journey::kLongWaitMs));
     waitForStill();
+    // The display shows the article a frame or more after the screen stands.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const DisplayRecorder::Record seen = recorder.recorded();
+            return meanDifference(seen.first, seen.latest) > 20.0;
+        },
+        journey::kLongWaitMs))
+        << "the article screen never showed";
     recorder.stop();
 
-    const std::vector<QImage> frames = recorder.frames();
-    ASSERT_GE(frames.size(), 2u);
-    const QImage& before = frames.front();
-    const QImage& after = frames.back();
-    ASSERT_GT(meanDifference(before, after), 20.0) << "the article screen never showed";
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const double black = blackShare(frames[i]);
-        if (black > 0.5) {
-            const QString picture = saveGrab(frames[i], QStringLiteral("black-frame"));
-            FAIL() << "grab " << i << " of " << frames.size() << " is " << int(black * 100)
-                   << "% black: " << picture.toStdString();
-        }
+    const DisplayRecorder::Record seen = recorder.recorded();
+    const QImage& after = seen.latest;
+    if (seen.firstBlackIndex >= 0) {
+        const QString picture = saveGrab(seen.firstBlack, QStringLiteral("black-frame"));
+        FAIL() << "grab " << seen.firstBlackIndex << " of " << seen.count << " is "
+               << int(seen.firstBlackShare * 100) << "% black: " << picture.toStdString();
     }
     saveGrab(after, QStringLiteral("article"));
     EXPECT_TRUE(seeStep(QStringLiteral("first-article")));

@@ -32,10 +32,9 @@ protected:
         return presentedScreen<T>();
     }
 
-    // From the home tab: the lottery button, the board's "more chances" button, the game home screen. The
-    // deadlines only bound a failure: a machine loaded many times over answers in seconds, not in frames.
+    // From the home tab: the lottery button, the board's "more chances" button, the game home screen.
     GameHomeViewController* openGameHome() {
-        constexpr int kDeadlineMs = 30000;
+        constexpr int kDeadlineMs = journey::kLongWaitMs;
         if (!lotteryScreen<LotteryPanelViewController>()) {
             ui::Button* lotteryButton = nullptr;
             if (!waitUntil([&] { return (lotteryButton = buttonIn(QRectF(220, 20, 100, 44))) != nullptr; },
@@ -55,10 +54,12 @@ protected:
             ADD_FAILURE() << "the board shows no chances: " << describeScreen().toStdString();
             return nullptr;
         }
-        // A board still sliding in can move its button between press and release: then the user taps again.
-        for (int attempt = 0; attempt < 4 && !lotteryScreen<GameHomeViewController>(); ++attempt) {
+        // A board still sliding in can move its button between press and release: the tap waits until it
+        // stands, and a tap that still misses is tried again.
+        for (int attempt = 0; attempt < 2 && !lotteryScreen<GameHomeViewController>(); ++attempt) {
+            waitForStill();
             EXPECT_TRUE(tapView(board->moreChanceButton()));
-            waitUntil([&] { return lotteryScreen<GameHomeViewController>() != nullptr; }, 8000);
+            waitUntil([&] { return lotteryScreen<GameHomeViewController>() != nullptr; }, kDeadlineMs);
         }
         GameHomeViewController* game = lotteryScreen<GameHomeViewController>();
         if (!game) {
@@ -89,7 +90,7 @@ protected:
                 return !grab->isNull() &&
                        grab->pixelColor((point * grab->width() / 320).toPoint()).red() > 150;
             },
-            10000);
+            journey::kLongWaitMs);
     }
 };
 
@@ -97,7 +98,8 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
     sim.setState({{"lotteryPlayer", QJsonObject{{"LotteryChanceCount", 3}}}});
     ASSERT_TRUE(startClient());
     // The first start shows the lottery's guide; swipes lead through it to the board.
-    ASSERT_TRUE(waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, journey::kLongWaitMs));
     for (int page = 0; page < 8 && lotteryScreen<GuideBannerViewController>(); ++page) {
         drag(QPointF(280, 250), QPointF(40, 250), 8, 16, 0);
         // The next swipe once this page has come to rest, or the guide has gone.
@@ -108,9 +110,10 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
                 return !pages ||
                        (!pages->isTracking() && !pages->isDecelerating() && !ui::isAnimating(pages));
             },
-            10000));
+            journey::kLongWaitMs));
     }
-    ASSERT_TRUE(waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, journey::kLongWaitMs))
         << describeScreen().toStdString();
 
     // The X: (20, 20, 62, 59) on a 480-point screen; its centre, its lower right.
@@ -132,11 +135,11 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
             // to count as a swipe presses the button. A busy machine can make a swipe slow: then again.
             for (int attempt = 0; attempt < 4 && game && game->didAppearStartButton(); ++attempt) {
                 drag(QPointF(300, 300), QPointF(60, 300), 4, 0, 0);
-                waitUntil([&] { return !game || !game->didAppearStartButton(); }, 3000);
+                waitUntil([&] { return !game || !game->didAppearStartButton(); }, journey::kLongWaitMs / 3);
             }
             ASSERT_TRUE(game) << "the game home screen closed: " << describeScreen().toStdString();
             ASSERT_FALSE(game->didAppearStartButton()) << "no swipe turned the page";
-            ASSERT_TRUE(waitUntil([&] { return !game || !movesOnScreen(game); }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return !game || !movesOnScreen(game); }, journey::kLongWaitMs))
                 << "the page buttons never came to rest";
             ASSERT_TRUE(game) << "the game home screen closed: " << describeScreen().toStdString();
         }
@@ -146,7 +149,7 @@ TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
         EXPECT_TRUE(xShows) << "the display does not show the X where the finger goes";
 
         tapAt(t.point);
-        ASSERT_TRUE(waitUntil([&] { return lotteryStack() == nullptr; }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return lotteryStack() == nullptr; }, journey::kLongWaitMs))
             << "the lottery stays: " << describeScreen().toStdString();
         EXPECT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
         saveGrab(grabScreen(), QStringLiteral("%1-%2-after").arg(t.secondPage ? 2 : 1).arg(QLatin1String(t.where)));

@@ -12,7 +12,6 @@
 #include "Platform/Net/Reachability.h"
 #include "RealWindow/support/RealWindowTest.h"
 #include "Service/AppSetting.h"
-#include "UI/Widgets/HUDView.h"
 #include "support/DownloadSteps.h"
 #include "support/ScreenCheck.h"
 
@@ -28,12 +27,6 @@ constexpr qint64 kGrownBytes = 6000;
 
 class RestartWindow : public realwindow::RealWindowTest {
 protected:
-    void closeGuide() {
-        QPointer<HUDView> guide = findVisible<HUDView>();
-        if (!guide) return;
-        ASSERT_TRUE(tapView(guide));
-        ASSERT_TRUE(waitUntil([&] { return !guide || !guide->window(); }, 10000)) << "the guide stays";
-    }
     // The client on Wi-Fi with Wi-Fi only on (the default), the app's download started from its detail
     // screen and grown past its first bytes.
     void startDownloadingTheApp() {
@@ -45,15 +38,14 @@ protected:
         ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
         ASSERT_TRUE(dragUntilWhollyShownAndTap(kApp));
         ASSERT_TRUE(waitForRequests(QStringLiteral("AppInfoByJson.ashx")));
-        ASSERT_TRUE(waitUntil([&] { return findVisible<HUDView>() != nullptr; }, 10000));
-        closeGuide();
+        ASSERT_TRUE(closeGuide());
         ASSERT_TRUE(tapText(QStringLiteral("免费下载"))) << describeScreen().toStdString();
         ASSERT_TRUE(waitUntil(
             [&] {
                 const auto files = journey::partialFiles();
                 return files.size() == 1 && files.begin()->second >= kGrownBytes;
             },
-            30000))
+            journey::kLongWaitMs))
             << "the download does not grow";
     }
     QString rowStatus(const QString& bundleId) const {
@@ -70,7 +62,10 @@ protected:
         ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
         ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
         waitForStill();
-        closeGuide();
+        // Only the tab's first appearance shows its guide; the sandbox remembers it across restarts.
+        if (managementGuideClosed_) return;
+        ASSERT_TRUE(closeGuide());
+        managementGuideClosed_ = true;
     }
     // What the display shows, saved beside the step's picture, whose labels must stand out.
     void grabStep(const QString& name) {
@@ -79,6 +74,9 @@ protected:
         saveGrab(grab, name);
         EXPECT_TRUE(seeStep(name));
     }
+
+private:
+    bool managementGuideClosed_ = false;
 };
 
 TEST_F(RestartWindow, ADownloadRunningAtTheQuitResumesByItselfAfterTheRestart) {
@@ -100,14 +98,14 @@ TEST_F(RestartWindow, ADownloadRunningAtTheQuitResumesByItselfAfterTheRestart) {
     ASSERT_TRUE(app);
     ASSERT_EQ(app->getSaveFileName(), onDisk.begin()->first);
     const QString path = QStringLiteral("/packages/%1").arg(app->ID);
-    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, journey::kLongWaitMs))
         << "the download did not go on by itself";
     EXPECT_EQ(*journey::firstAskedFrom(sim, path), onDisk.begin()->second)
         << "not asked from the bytes on disk";
 
     openManagement();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] { return isGoingOn(app->bundleID); }, 10000)) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return isGoingOn(app->bundleID); }, journey::kLongWaitMs)) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("resumed")));
 }
 
@@ -124,14 +122,14 @@ TEST_F(RestartWindow, ADownloadHeldOnMobileDataAtTheQuitGoesOnByItselfAtTheStart
     installWindowMenu(window());
     pressKeys(QStringLiteral("ctrl+2"));
     ASSERT_TRUE(waitUntil([] { return Reachability::shared().currentStatus() == NetworkStatus::ReachableViaWWAN; },
-                          10000))
+                          journey::kLongWaitMs))
         << "the window's menu did not switch to mobile data";
-    ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 0; }, journey::kLongWaitMs));
     ASSERT_TRUE(tapText(QStringLiteral("返回"))) << describeScreen().toStdString();  // the detail screen goes
     ASSERT_TRUE(waitForTextGone(QStringLiteral("返回"))) << describeScreen().toStdString();
     openManagement();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] { return rowStatus(app->bundleID) == QStringLiteral("已暂停"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return rowStatus(app->bundleID) == QStringLiteral("已暂停"); }, journey::kLongWaitMs))
         << describeScreen().toStdString();
     grabStep(QStringLiteral("held-on-mobile-data"));
 
@@ -145,12 +143,12 @@ TEST_F(RestartWindow, ADownloadHeldOnMobileDataAtTheQuitGoesOnByItselfAtTheStart
     sim.clearLog();
     ASSERT_TRUE(startClient());
     const QString path = QStringLiteral("/packages/%1").arg(app->ID);
-    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, journey::kLongWaitMs))
         << "the download held at the quit did not go on by itself";
     EXPECT_EQ(*journey::firstAskedFrom(sim, path), onDisk.begin()->second) << "not asked from the bytes on disk";
     openManagement();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] { return isGoingOn(app->bundleID); }, 10000)) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return isGoingOn(app->bundleID); }, journey::kLongWaitMs)) << describeScreen().toStdString();
     grabStep(QStringLiteral("going-on-after-the-start-on-wifi"));
 }
 

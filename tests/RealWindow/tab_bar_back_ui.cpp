@@ -5,6 +5,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/TabBarController.h"
 #include "RealWindow/support/RealWindowTest.h"
 #include "UI/List/AppListCell.h"
@@ -38,15 +39,20 @@ protected:
         return QRectF(0, screen.height() - ui::kTabBarHeight, screen.width(), ui::kTabBarHeight);
     }
     QImage grabBarStrip() const { return realwindow::grabDisplay(window(), barStrip()); }
-    bool barStands() const {
+    // Where the bar is drawn once its slide has ended (the model changes as the slide starts, so the
+    // display may still show the bar where it was); absent while it slides.
+    std::optional<QRectF> barAtRest() const {
         ui::TabBar* bar = master() ? master()->tabBar() : nullptr;
-        return bar && master()->tabBarShow() &&
-               qAbs(bar->frame().bottom() - master()->view()->bounds().height()) < 0.5;
+        if (!bar || ui::isAnimating(bar)) return std::nullopt;
+        return bar->presentationFrame();
+    }
+    bool barStands() const {
+        const std::optional<QRectF> bar = barAtRest();
+        return bar && master()->tabBarShow() && qAbs(bar->bottom() - master()->view()->bounds().height()) < 0.5;
     }
     bool barAway() const {
-        ui::TabBar* bar = master() ? master()->tabBar() : nullptr;
-        return bar && !master()->tabBarShow() &&
-               bar->frame().top() >= master()->view()->bounds().height() - 0.5;
+        const std::optional<QRectF> bar = barAtRest();
+        return bar && !master()->tabBarShow() && bar->top() >= master()->view()->bounds().height() - 0.5;
     }
     QPointF whereTheTabStands(int index) const {
         const QRectF strip = barStrip();
@@ -70,13 +76,13 @@ protected:
 };
 
 TEST_F(TabBarBackWindow, BackFromADraggedFullListTheCategoryTabOpensWhereItStands) {
-    constexpr int kDeadlineMs = 30000;  // bounds a failure only: a loaded machine answers in seconds
+    constexpr int kDeadlineMs = journey::kLongWaitMs;
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
     ASSERT_TRUE(startClient());
     ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"), journey::Match::Exact, kDeadlineMs))
         << describeScreen().toStdString();
     waitForStill();
-    ASSERT_TRUE(barStands());
+    ASSERT_TRUE(waitUntil([&] { return barStands(); }, kDeadlineMs));
     const QImage homeBar = grabBarStrip();
     seeOnDisplay(QStringLiteral("1-home"));
 
@@ -89,8 +95,11 @@ TEST_F(TabBarBackWindow, BackFromADraggedFullListTheCategoryTabOpensWhereItStand
     drag(QPointF(160, 380), QPointF(160, 220), 10, 16, 150);
     ASSERT_TRUE(waitUntil([&] { return barAway(); }, kDeadlineMs)) << "the drag left the bar in place";
     waitForStill();
+    // The display follows the drawing a frame or more later.
+    double stillShown = 1;
+    EXPECT_TRUE(waitUntil([&] { return (stillShown = sameShare(grabBarStrip(), homeBar)) < 0.5; }, kDeadlineMs))
+        << "the display still shows the bar over the list (" << stillShown * 100 << " % of its pixels)";
     seeOnDisplay(QStringLiteral("2-full-list-dragged"));
-    EXPECT_LT(sameShare(grabBarStrip(), homeBar), 0.5) << "the display still shows the bar over the list";
 
     // Back on the home the display shows the bar as it stood at the start.
     ASSERT_TRUE(tapText(QStringLiteral("精选")));

@@ -64,7 +64,7 @@ QString pageText(ui::WebView* web) {
             look = lookOf(shown);
             return showsPage(look);
         },
-        30000);
+        journey::kLongWaitMs);
     const QString picture = QStringLiteral(YOQUEL_TEST_OUTPUT_DIR "/real-window/%1.png").arg(name);
     QDir().mkpath(QFileInfo(picture).absolutePath());
     shown.save(picture);
@@ -92,7 +92,7 @@ TEST(WebPageWindow, APageInAClearWebViewShowsOnTheDisplay) {
         QStringLiteral("<html><body style='margin:8px;font-size:16px;color:#222'>%1</body></html>")
             .arg(lines),
         ui::templateBaseUrl());
-    ASSERT_TRUE(waitUntil([&] { return pageText(web).contains(QStringLiteral("第12行")); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return pageText(web).contains(QStringLiteral("第12行")); }, journey::kLongWaitMs));
     EXPECT_TRUE(pageReachesTheDisplay(&window, web, QStringLiteral("clear-web-view")));
 }
 
@@ -102,29 +102,37 @@ protected:
     // display shows its page; saves what the display showed.
     void openReviewAndSeeIt(int index, const QString& step) {
         QList<journey::SeenText> reviews;
-        for (const journey::SeenText& seen : visibleTexts()) {
-            if (seen.text.startsWith(kReviewTitle)) reviews.append(seen);
-        }
-        ASSERT_GT(reviews.size(), index) << describeScreen().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                reviews.clear();
+                for (const journey::SeenText& seen : visibleTexts()) {
+                    if (seen.text.startsWith(kReviewTitle)) reviews.append(seen);
+                }
+                return reviews.size() > index;
+            },
+            journey::kLongWaitMs))
+            << describeScreen().toStdString();
         tapAt(reviews[index].rect.center());
         DetailController* screen = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (screen = articleScreen()) != nullptr; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return (screen = articleScreen()) != nullptr; }, journey::kLongWaitMs));
         ui::WebView* web = screen->webView();
         ASSERT_TRUE(waitUntil(
             [&] {
                 return !screen->isRequestRunning() && !web->isLoading() &&
                        pageText(web).contains(QStringLiteral("评测第1页"));
             },
-            30000));
+            journey::kLongWaitMs));
         // The page is in the engine; now it has to reach the display.
         EXPECT_TRUE(pageReachesTheDisplay(window(), web, step));
         EXPECT_TRUE(seeStep(step));
     }
 
     void backToTheRelatedTab() {
-        ASSERT_TRUE(tapText(QStringLiteral("详情")));
-        ASSERT_TRUE(waitUntil([&] { return articleScreen() == nullptr; }, 10000));
+        waitForStill();
+        ASSERT_TRUE(tapText(QStringLiteral("详情"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return articleScreen() == nullptr; }, journey::kLongWaitMs));
         ASSERT_TRUE(waitForText(QStringLiteral("开发商相关应用"))) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForText(kReviewTitle, journey::Match::Contains)) << describeScreen().toStdString();
         waitForStill();
     }
 };

@@ -21,17 +21,43 @@ constexpr char kSwitch[] = "QT_WIDGETS_RHI";
 // Written once, before any thread starts; read afterwards only.
 bool g_setByClient = false;
 
-// The platform Qt will take, as Qt chooses it: "-platform" on the command line, then QT_QPA_PLATFORM, then
-// the session's kind. Empty when it is not plainly X (a Wayland session, say): then nothing is decided.
+// Qt's own options before the platform is chosen that take the next argument as their value (measured on
+// Qt 6.4: "-platformtheme -platform" names a theme, not a platform).
+constexpr const char* kOptionsWithValue[] = {"-platformpluginpath", "-platformtheme", "-qwindowgeometry",
+                                             "-qwindowicon", "-qwindowtitle"};
+
+}  // namespace
+
+namespace detail {
+
 QByteArray platformQtWillTake(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0) return QByteArray(argv[i + 1]);
+    // Qt reads "-platform name" and "--platform name" (not "-platform=name"), the last one winning.
+    QByteArray named;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!arg || arg[0] != '-') continue;
+        if (arg[1] == '-') ++arg;
+        if (std::strcmp(arg, "-platform") == 0) {
+            if (++i < argc) named = QByteArray(argv[i]);
+            continue;
+        }
+        for (const char* option : kOptionsWithValue) {
+            if (std::strcmp(arg, option) == 0) {
+                ++i;
+                break;
+            }
+        }
     }
+    if (!named.isNull()) return named;
     if (const char* env = std::getenv("QT_QPA_PLATFORM"); env && *env) return QByteArray(env);
     const char* session = std::getenv("XDG_SESSION_TYPE");
     if (session && std::strcmp(session, "wayland") == 0) return {};
     return QByteArrayLiteral("xcb");
 }
+
+}  // namespace detail
+
+namespace {
 
 // Whether the X server of DISPLAY offers GLX, which Qt's X platform takes its GL from (unless told to
 // take none, or EGL, which this does not look for).
@@ -58,7 +84,7 @@ bool xServerOffersGlx() {
 
 void decideBeforeAnyThread(int argc, char** argv) {
     if (QCoreApplication::instance() || std::getenv(kSwitch)) return;
-    const QByteArray platform = platformQtWillTake(argc, argv);
+    const QByteArray platform = detail::platformQtWillTake(argc, argv);
     // "xcb", or "xcb:<options>"; a list of choices ("xcb;offscreen") is not plainly X.
     if (platform != "xcb" && !platform.startsWith("xcb:")) return;
     if (xServerOffersGlx()) detail::setSwitch();

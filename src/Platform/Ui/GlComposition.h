@@ -8,6 +8,7 @@
 // Writing the environment while another thread reads it is a race (the launch prefetch reads the font
 // configuration's, Qt's own threads read theirs), so the switch is decided before any thread starts, from
 // what the process can learn then: the platform Qt will take and whether the X server offers GLX.
+#include <QByteArray>
 #include <QProcessEnvironment>
 
 namespace ui::glcomposition {
@@ -29,6 +30,9 @@ QProcessEnvironment environmentForPrograms();
 void checkAfterApplication();
 
 namespace detail {
+// The platform Qt will take, as Qt chooses it: the command line's platform option, then QT_QPA_PLATFORM,
+// then the session's kind. Empty when it is not plainly X (a Wayland session, say): then nothing is decided.
+QByteArray platformQtWillTake(int argc, char** argv);
 // Sets the switch as decideBeforeAnyThread() does on a display with GL, and takes it away (for tests).
 void setSwitch();
 void clearSwitch();

@@ -20,12 +20,14 @@
 #include "App/ApplicationWindow.h"
 #include "App/MasterViewController.h"
 #include "Platform/Services/Ui/ShareClient.h"
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TabBarController.h"
 #include "Platform/Ui/WebView.h"
+#include "UI/Widgets/HUDView.h"
 #include "support/ScreenCheck.h"
 #include "support/WindowMouse.h"
 
@@ -180,6 +182,20 @@ bool JourneyTest::waitForTextGone(const QString& text, Match match, int timeoutM
     return testsupport::waitUntil([&] { return !findText(text, match).has_value(); }, timeoutMs);
 }
 
+namespace {
+
+bool slides(ui::ViewController* controller) {
+    if (!controller) return false;
+    if (controller->isBeingPresented() || controller->isBeingDismissed()) return true;
+    if (auto* stack = qobject_cast<ui::NavigationController*>(controller); stack && stack->isTransitioning())
+        return true;
+    if (auto* tabs = qobject_cast<ui::TabBarController*>(controller); tabs && slides(tabs->selectedViewController()))
+        return true;
+    return slides(controller->presentedViewController());
+}
+
+}  // namespace
+
 void JourneyTest::waitForStill() {
     const auto offsets = [&] {
         QList<QPointF> out;
@@ -188,11 +204,28 @@ void JourneyTest::waitForStill() {
         }
         return out;
     };
-    testsupport::waitUntil([&] {
+    bool sliding = false;
+    const bool still = testsupport::waitUntil([&] {
+        sliding = slides(window()->rootViewController());
         const QList<QPointF> seen = offsets();
         settle(150);
-        return seen == offsets();
-    }, 5000);
+        return !sliding && !slides(window()->rootViewController()) && seen == offsets();
+    }, kLongWaitMs);
+    if (!still) {
+        ADD_FAILURE() << (sliding ? "a screen is still sliding" : "a list on screen is still moving") << " after "
+                      << kLongWaitMs << " ms; " << describeScreen().toStdString();
+    }
+}
+
+::testing::AssertionResult JourneyTest::closeGuide() {
+    QPointer<HUDView> guide;
+    if (!testsupport::waitUntil([&] { return (guide = findVisible<HUDView>()) && !ui::isAnimating(guide, true); },
+                                kLongWaitMs))
+        return ::testing::AssertionFailure() << "no guide shows: " << describeScreen().toStdString();
+    if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
+    if (!testsupport::waitUntil([&] { return !guide || !guide->window(); }, kLongWaitMs))
+        return ::testing::AssertionFailure() << "the guide stays after a tap";
+    return ::testing::AssertionSuccess();
 }
 
 bool JourneyTest::isWhollyShown(const QString& text) const {

@@ -37,6 +37,10 @@ struct SeenText {
 
 enum class Match { Exact, Contains };
 
+// How long a journey waits for a state before it fails: it only bounds a failure, since a machine loaded
+// many times over answers in seconds, not in frames.
+inline constexpr int kLongWaitMs = 30000;
+
 class JourneyTest : public shelltest::ShellTest {
 protected:
     JourneyTest();
@@ -46,7 +50,7 @@ protected:
 
     // Starts the client as the process entry does and waits until the launch is over (the tab window
     // stands). The home and the stand-in device stay as an earlier run of this test left them.
-    ::testing::AssertionResult startClient(int timeoutMs = 20000);
+    ::testing::AssertionResult startClient(int timeoutMs = kLongWaitMs);
     // Ends the client as quitting does (the delegate saves the download lists; downloads stop where they
     // stand, rows and files kept) and drops its window and process-wide state, keeping the home:
     // startClient() then is a second start on the same phone.
@@ -62,8 +66,8 @@ protected:
     QStringList visibleTextList() const;
     // The front-most visible text matching; absent when none shows.
     std::optional<SeenText> findText(const QString& text, Match match = Match::Exact) const;
-    bool waitForText(const QString& text, Match match = Match::Exact, int timeoutMs = 10000);
-    bool waitForTextGone(const QString& text, Match match = Match::Exact, int timeoutMs = 10000);
+    bool waitForText(const QString& text, Match match = Match::Exact, int timeoutMs = kLongWaitMs);
+    bool waitForTextGone(const QString& text, Match match = Match::Exact, int timeoutMs = kLongWaitMs);
     // The navigation stack presented over the tab window (the lottery's); absent when none is.
     ui::NavigationController* presentedStack() const;
     // The screen on top of that stack when it is a T; absent otherwise.
@@ -105,19 +109,23 @@ protected:
     // A finger moving from one point to another in steps, as a swipe or a scroll; it rests restMs where it
     // ends before it lifts (a finger that rests flings nothing on).
     void drag(const QPointF& from, const QPointF& to, int steps = 12, int msPerStep = 16, int restMs = 0);
-    // Waits until the scrolled lists on screen have come to rest, so a tap selects instead of stopping one.
+    // Waits until the screens have stopped sliding (a push, a pop, a modal screen coming or going) and the
+    // scrolled lists on screen have come to rest, so a tap selects instead of stopping one. Fails the test
+    // when that does not happen within the long wait.
     void waitForStill();
+    // Waits for a first-use guide over the screen to come to rest and taps it away.
+    ::testing::AssertionResult closeGuide();
     // A text that shows whole between the navigation bar and the tab bar.
     bool isWhollyShown(const QString& text) const;
     // Moves the list in front up by short drags until text shows whole with the list at rest. Its rows may
     // still be on their way (a busy machine answers late), so it goes on until the deadline, not for a
     // number of drags.
-    bool dragUntilWhollyShown(const QString& text, int timeoutMs = 30000);
+    bool dragUntilWhollyShown(const QString& text, int timeoutMs = kLongWaitMs);
     // The same, then a tap on it (beforeTap runs just before each tap). Rows arriving late can push it away
     // between the look and the tap: then it is looked for again.
     ::testing::AssertionResult dragUntilWhollyShownAndTap(const QString& text,
                                                           const std::function<void()>& beforeTap = {},
-                                                          int timeoutMs = 30000);
+                                                          int timeoutMs = kLongWaitMs);
     // Keys to the focused text field (tap it first). Any text, Chinese included.
     virtual void typeText(const QString& text);
     virtual void pressKey(Qt::Key key);
@@ -130,7 +138,7 @@ protected:
 
     // ---- the portal's side
     int requestCount(const QString& endpoint) const;
-    bool waitForRequests(const QString& endpoint, int atLeast = 1, int timeoutMs = 10000) const;
+    bool waitForRequests(const QString& endpoint, int atLeast = 1, int timeoutMs = kLongWaitMs) const;
     // The newest logged request to an endpoint; empty when there is none.
     QJsonObject lastRequest(const QString& endpoint) const;
 

@@ -1,6 +1,10 @@
 // The switch that makes the windows compose through GL is the client's own: a link opened in the desktop's
-// browser starts that program without it, while the client keeps it.
+// browser starts that program without it, while the client keeps it. It is decided from the platform Qt
+// will take, read from the command line and the environment as Qt reads them.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 #include <QFile>
 #include <QFileDevice>
@@ -57,5 +61,75 @@ TEST_F(DesktopOpener, TheBrowserStartsWithoutTheClientsGlSwitchAndTheClientKeeps
         << "the address is one argument";
     EXPECT_EQ(qgetenv("QT_WIDGETS_RHI"), QByteArray("1")) << "the client keeps its switch";
 }
+
+// ---- the platform Qt will take
+
+struct PlatformCase {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program's name
+    const char* qpaPlatform;              // QT_QPA_PLATFORM; none when null
+    const char* sessionType;              // XDG_SESSION_TYPE; none when null
+    const char* expected;                 // empty: not plainly X, nothing decided
+};
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlatformQtWillTake : public ::testing::TestWithParam<PlatformCase> {
+protected:
+    void SetUp() override {
+        for (const char* name : {"QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                qputenv(name, *value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+    }
+    static void setOrUnset(const char* name, const char* value) {
+        if (value) {
+            qputenv(name, value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+TEST_P(PlatformQtWillTake, IsReadAsQtReadsIt) {
+    const PlatformCase& c = GetParam();
+    setOrUnset("QT_QPA_PLATFORM", c.qpaPlatform);
+    setOrUnset("XDG_SESSION_TYPE", c.sessionType);
+    std::vector<QByteArray> storage{QByteArrayLiteral("yoquel")};
+    for (const char* argument : c.arguments) storage.emplace_back(argument);
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(ui::glcomposition::detail::platformQtWillTake(int(storage.size()), argv.data()), QByteArray(c.expected));
+}
+
+const PlatformCase kPlatformCases[] = {
+    {"SingleDash", {"-platform", "offscreen"}, nullptr, nullptr, "offscreen"},
+    {"DoubleDash", {"--platform", "offscreen"}, nullptr, nullptr, "offscreen"},
+    {"CommandLineOverEnvironment", {"--platform", "xcb:nomitshm"}, "offscreen", nullptr, "xcb:nomitshm"},
+    {"LastOneWins", {"-platform", "minimal", "--platform", "offscreen"}, nullptr, nullptr, "offscreen"},
+    {"WithEqualsSignIsNotQts", {"--platform=offscreen"}, nullptr, nullptr, "xcb"},
+    {"ValueOfAnotherOption", {"-platformtheme", "-platform", "offscreen"}, nullptr, nullptr, "xcb"},
+    {"WithoutValue", {"--platform"}, "offscreen", nullptr, "offscreen"},
+    {"Environment", {"--verbose"}, "offscreen", nullptr, "offscreen"},
+    {"WaylandSession", {}, nullptr, "wayland", ""},
+    {"XSession", {}, nullptr, "x11", "xcb"},
+};
+
+INSTANTIATE_TEST_SUITE_P(GlComposition, PlatformQtWillTake, ::testing::ValuesIn(kPlatformCases),
+                         [](const ::testing::TestParamInfo<PlatformCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "Platform/Ui/WebView.h"
 #include "UI/News/DetailController.h"
-#include "UI/Widgets/HUDView.h"
 #include "support/JourneyFixture.h"
 #include "support/TestSupport.h"
 
@@ -26,16 +25,13 @@ protected:
     // Starts the client (no lottery) and goes to the related tab of the reviewed app, at rest with its
     // reviews listed.
     void startAtTheRelatedReviews() {
-        using testsupport::waitUntil;
         this->sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
         ASSERT_TRUE(this->startClient());
         ASSERT_TRUE(this->dragUntilWhollyShownAndTap(kReviewedApp));
         ASSERT_TRUE(this->waitForRequests(QStringLiteral("AppInfoByJson.ashx")));
-        HUDView* guide = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (guide = this->template findVisible<HUDView>()) != nullptr; }, 10000));
-        ASSERT_TRUE(this->tapView(guide));
-        ASSERT_TRUE(waitUntil([&] { return this->template findVisible<HUDView>() == nullptr; }, 10000));
+        ASSERT_TRUE(this->closeGuide()) << "the detail's guide shows the first time";
         ASSERT_TRUE(this->waitForRequests(QStringLiteral("NewsListByJson.ashx")));
+        ASSERT_TRUE(this->waitForText(QStringLiteral("相关"))) << this->describeScreen().toStdString();
         ASSERT_TRUE(this->tapText(QStringLiteral("相关")));
         ASSERT_TRUE(this->waitForText(kReviewTitle, journey::Match::Contains))
             << this->describeScreen().toStdString();

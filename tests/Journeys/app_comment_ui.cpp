@@ -1,5 +1,6 @@
 // Journey: a comment on an app. The box of the detail's comment tab takes the keys after a tap, a tap
-// beside it puts the keyboard away, and "发表" sends the typed text with the stars picked.
+// beside it puts the keyboard away, and "发表" sends the typed text with the stars picked; on an app
+// without comments the stars tapped while the box is being edited stay where they were seen.
 #include <QJsonObject>
 
 #include "support/CommentBoxSteps.h"
@@ -23,6 +24,10 @@ TEST_F(CommentJourney, ATypedCommentAndItsStarsReachThePortal) {
         return shelltest::toastShown(QStringLiteral("评论成功,下拉刷新查看你的评论结果吧..."));
     })) << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("comment-sent")));
+}
+
+TEST_F(CommentJourney, TheFirstCommentOnAnAppRatedWhileTypingReachesThePortal) {
+    writeTheFirstCommentOnAnAppWithout();
 }
 
 }  // namespace

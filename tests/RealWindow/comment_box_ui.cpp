@@ -1,5 +1,6 @@
 // The detail's comment box in a real window: the tap, the keys and the taps that follow come from the X
-// server, and the comment typed there is what the portal receives.
+// server, and the comment typed there is what the portal receives; also the first comment on an app
+// without any, rated while the box is being edited.
 #include <QJsonObject>
 
 #include "Journeys/support/CommentBoxSteps.h"
@@ -20,6 +21,10 @@ TEST_F(CommentBoxWindow, ACommentTypedThroughTheDisplayReachesThePortal) {
 
     expectThePortalGot(comment, score);
     EXPECT_TRUE(seeStep(QStringLiteral("comment-sent")));
+}
+
+TEST_F(CommentBoxWindow, TheFirstCommentOnAnAppRatedWhileTypingReachesThePortal) {
+    writeTheFirstCommentOnAnAppWithout();
 }
 
 }  // namespace

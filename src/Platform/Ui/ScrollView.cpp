@@ -450,7 +450,9 @@ void ScrollView::touchDown() {
 
 void ScrollView::touchUpWithoutDrag() {
     tracking_ = false;
-    // Left overscrolled (a touch stopped a bounce) or between pages: settle without a drag's calls.
+    // Left overscrolled by a touch that stopped a bounce, or between pages: settle without a drag's
+    // calls. An offset out of range that code set on a view at rest (room for the keyboard) is kept: a
+    // tap there is a tap on the content, not the end of a motion.
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
     const QPointF o = contentOffset();
     const bool outside = o.x() < lo.x() || o.x() > hi.x() || o.y() < lo.y() || o.y() > hi.y();
@@ -459,7 +461,7 @@ void ScrollView::touchUpWithoutDrag() {
         // a page turn settles it and reports its end, even when the turn was all but done.
         if (movingAtTouchDown_ || QLineF(pageTarget(QPointF()), o).length() > kOnPageTolerance)
             startPaging(QPointF());
-    } else if (outside && bounces_) {
+    } else if (outside && bounces_ && movingAtTouchDown_) {
         decelerating_ = true;
         startDeceleration(QPointF());
     }

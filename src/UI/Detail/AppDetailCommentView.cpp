@@ -536,5 +536,16 @@ void AppDetailCommentView::AppDetailSendCommentCellEditStart() {
 }
 
 void AppDetailCommentView::AppDetailSendCommentCellEditEnded() {
+    QPointer<AppDetailCommentView> self(this);
     if (AppDetailCommentViewDelegate* d = editDelegate_.get()) d->AppDetailCommentStateChanged(false);
+    if (self) settleRoomForKeyboard();
+}
+
+void AppDetailCommentView::settleRoomForKeyboard() {
+    // A drag under way springs back by itself when it ends.
+    if (isDragging() || isDecelerating()) return;
+    // A short list was raised past its end: with the keyboard gone nothing would lie under it, so it
+    // goes back to its end. A list long enough stays where editing put it.
+    const QPointF end = maximumContentOffset();
+    if (contentOffset().y() > end.y()) setContentOffset(QPointF(contentOffset().x(), end.y()), true);
 }

@@ -210,6 +210,8 @@ public:
 
 private:
     std::shared_ptr<platform::HttpRequest> makeRequest(const ListAsk& ask) const;
+    // Once editing ended: the list leaves the room it made for the keyboard where it lies past its end.
+    void settleRoomForKeyboard();
 
     bool firstLoaded_ = false;
     std::shared_ptr<AppDetailInfo> bindApp_;

@@ -200,6 +200,51 @@ TEST_F(ScrollViewTest, ATouchStopsDecelerationAndDoesNotReachTheContent) {
     EXPECT_EQ(content->began, 1);
 }
 
+TEST_F(ScrollViewTest, ATapLeavesAnOffsetCodeSetOutOfRangeAndSettlesAStoppedBounce) {
+    // Code may put a resting list past its edges (room above a keyboard); a tap on it is a tap on its
+    // content and moves nothing. A touch that stopped a bounce still lets the list settle at the edge.
+    enum class Start { SetByCode, AnimatedByCode, StoppedBounce };
+    struct Case {
+        const char* name;
+        Start start;
+        QPointF offset;   // where code puts it (Set/Animated)
+        QPointF rest;     // where it stands after the tap
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"PastTheEndSetByCode", Start::SetByCode, {0, 1700}, {0, 1700}, {}},
+        {"BeforeTheTopSetByCode", Start::SetByCode, {0, -80}, {0, -80}, {}},
+        {"PastTheEndAnimatedByCode", Start::AnimatedByCode, {0, 1700}, {0, 1700}, {}},
+        {"StoppedBounce", Start::StoppedBounce, {}, {0, 0}, {QStringLiteral("didEndDecelerating(0)")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sv->setContentOffset({0, 0});
+        switch (c.start) {
+        case Start::SetByCode:
+            sv->setContentOffset(c.offset);
+            break;
+        case Start::AnimatedByCode:
+            sv->setContentOffset(c.offset, /*animated=*/true);
+            ASSERT_TRUE(runUntil([&] { return sv->contentOffset() == c.offset; }));
+            break;
+        case Start::StoppedBounce:
+            drag({160, 100}, {160, 300}, 20, 16, /*lift=*/false, 200);
+            window->touchUp({160, 300});
+            ASSERT_TRUE(runUntil([&] { return sv->contentOffset().y() > -50; }));
+            ASSERT_TRUE(sv->isDecelerating());
+            ASSERT_LT(sv->contentOffset().y(), -5);
+            break;
+        }
+        rec.calls.clear();
+        window->tap({160, 200});
+        runUntil([] { return false; }, 1000);
+        EXPECT_EQ(sv->contentOffset(), c.rest);
+        EXPECT_FALSE(sv->isDecelerating());
+        EXPECT_EQ(rec.calls, c.calls);
+    }
+}
+
 struct PagingCase {
     const char* name;
     qreal fingerDx;    // negative: towards the next page

@@ -68,8 +68,7 @@ constexpr const char* kPortalVariable = "YOQUEL_JOURNEY_CRASH_PORTAL";
 constexpr int kTrickleBeforeKill = 160 * 1024;  // bytes a second: the kill lands mid-transfer
 constexpr int kTrickleAfterRestart = 1536 * 1024;
 constexpr qint64 kGrownBytes = 256 * 1024;  // each partial file holds at least this much before the kill
-// How long a step may take on a busy machine (a loaded CI run with sanitizers) before it counts as never.
-constexpr int kBusyMs = 60000;
+using journey::kLongWaitMs;
 
 QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); }
 
@@ -106,7 +105,7 @@ protected:
     QStringList queueSmallDownloads(int count) {
         QStringList names;
         [&] {
-            ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
+            ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"), Match::Exact, kLongWaitMs)) << describeScreen().toStdString();
             ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐")))
                 << describeScreen().toStdString();
             QList<AppListCell*> small;
@@ -123,7 +122,7 @@ protected:
                     }
                     return small.size() >= count;
                 },
-                kBusyMs))
+                kLongWaitMs))
                 << describeScreen().toStdString();
             // The rows are tapped once the list has come to rest under them.
             waitForStill();
@@ -132,21 +131,11 @@ protected:
                 ASSERT_TRUE(tapView(small.at(i)->down));
                 EXPECT_TRUE(waitUntil(
                     [&] { return shelltest::toastShown(QStringLiteral("%1 已添加到下载队列...").arg(name)); },
-                    kBusyMs));
+                    kLongWaitMs));
                 names << name;
             }
         }();
         return names;
-    }
-    // The management tab's guide, which its first appearance with downloads in the list shows, tapped away
-    // once it has faded in.
-    void closeGuide() {
-        QPointer<HUDView> guide;
-        ASSERT_TRUE(waitUntil(
-            [&] { return (guide = findVisible<HUDView>()) && !ui::isAnimating(guide, true); }, kBusyMs))
-            << "no guide: " << describeScreen().toStdString();
-        EXPECT_TRUE(tapView(guide));
-        EXPECT_TRUE(waitUntil([&] { return !guide || !guide->window(); }, kBusyMs)) << "the guide stays";
     }
     // The management tab, its guide closed when it shows: on the tab's appearance with downloads in the list,
     // once per phone (the sandbox remembers it across restarts).
@@ -154,9 +143,9 @@ protected:
         const bool guideDue = !TDownloadQueue::sharedQueue().downloadingItems().empty() &&
                               !LeadingHelper::sharedHelper().isLeadingShowed(UIDownloadManageView::kLeadingType);
         ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-        ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kLongWaitMs)) << describeScreen().toStdString();
         waitForStill();
-        if (guideDue) closeGuide();
+        if (guideDue) EXPECT_TRUE(closeGuide());
     }
     // Waits until the app's download row reads text (or, with equal false, something else).
     bool waitForRowStatus(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal = true) {
@@ -165,7 +154,7 @@ protected:
                 UIDownloadListCell* r = downloadRow(app->bundleID);
                 return r && !r->status->text().isEmpty() && (r->status->text() == text) == equal;
             },
-            kBusyMs);
+            kLongWaitMs);
     }
     static bool isHeld(const std::shared_ptr<LocalAppInfo>& app) {
         const auto transfer = TDownloadQueue::sharedQueue().queryDownloadingItem(app);
@@ -185,7 +174,7 @@ protected:
         child.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&child, &QProcess::readyRead, [&child, &output] { output += child.readAll(); });
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=%1").arg(QLatin1String(test))});
-        return child.waitForStarted(kBusyMs);
+        return child.waitForStarted(kLongWaitMs);
     }
     // Kills a child of this program (when kill and it still runs) and what it started, waits for its end
     // and removes the folders it named with CHILD-LEFTOVER lines.
@@ -195,7 +184,7 @@ protected:
         const qint64 childPid = child.state() == QProcess::Running ? child.processId() : 0;
         const QList<qint64> helpers = childPid > 0 ? childrenOf(childPid) : QList<qint64>();
         if (childPid > 0) ::kill(pid_t(childPid), kill ? SIGKILL : SIGTERM);
-        child.waitForFinished(kBusyMs);
+        child.waitForFinished(kLongWaitMs);
         output += child.readAll();
         // What the child started (its own portal-sim, web helpers) goes with it.
         for (qint64 pid : helpers) {
@@ -230,7 +219,7 @@ TEST_F(CrashResumeJourneyChild, StartsTwoDownloadsAndWaitsToBeKilled) {
     qputenv("YOQUEL_API_HOST", portal.toUtf8());
     qputenv("YOQUEL_WEB_HOST", portal.toUtf8());
 
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     const QStringList queued = queueSmallDownloads(2);
     if (HasFatalFailure()) return;
     for (const QString& name : queued) printf("CHILD queued %s\n", qPrintable(name));
@@ -274,7 +263,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     // Started again on the same phone; the transfers are slower than the wire but far from the kill's pace.
     sim.clearLog();
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")}, {QStringLiteral("trickleBytesPerSec"), kTrickleAfterRestart}});
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     const auto restored = TDownloadQueue::sharedQueue().downloadingItems();
     ASSERT_EQ(restored.size(), 2u) << "the queue came back without its downloads";
     std::map<QString, std::shared_ptr<LocalAppInfo>> apps;  // by partial file name
@@ -286,7 +275,7 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
     }
 
     // Each package is asked again by itself from where its partial file stood, never from the start.
-    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, kBusyMs))
+    ASSERT_TRUE(waitUntil([&] { return packageRequests(sim).size() >= 2; }, kLongWaitMs))
         << "the restored downloads ask nothing of the portal";
     for (const auto& [name, app] : apps) {
         const QString path = QStringLiteral("/packages/%1").arg(app->ID);
@@ -307,8 +296,8 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
 
     // The management tab shows both going on.
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
-    ASSERT_NO_FATAL_FAILURE(closeGuide());
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kLongWaitMs)) << describeScreen().toStdString();
+    ASSERT_TRUE(closeGuide());
     {
         EXPECT_TRUE(findText(QStringLiteral("下载中 ( 2 )"), Match::Contains)) << describeScreen().toStdString();
         for (const auto& [name, app] : apps) {
@@ -371,7 +360,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     sim.setFault(QJsonObject{{QStringLiteral("path"), QStringLiteral(".ipa")},
                              {QStringLiteral("count"), 0},
                              {QStringLiteral("trickleBytesPerSec"), kTrickleAroundQuit}});
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
     const QStringList names = queueSmallDownloads(2);
     ASSERT_FALSE(HasFatalFailure());
@@ -390,8 +379,8 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
 
     // The user pauses the second one in the management tab.
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
-    ASSERT_NO_FATAL_FAILURE(closeGuide());
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kLongWaitMs)) << describeScreen().toStdString();
+    ASSERT_TRUE(closeGuide());
     UIDownloadListCell* row = downloadRow(paused->bundleID);
     ASSERT_TRUE(row) << describeScreen().toStdString();
     ASSERT_TRUE(tapView(row->operatorButton));
@@ -400,7 +389,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
             UIDownloadListCell* r = downloadRow(paused->bundleID);
             return r && r->status->text() == QStringLiteral("已暂停");
         },
-        kBusyMs))
+        kLongWaitMs))
         << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("one-paused")));
     quitClient();
@@ -411,9 +400,9 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     // ---- the next start, on mobile data
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
     sim.clearLog();
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
-    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"), Match::Exact, kLongWaitMs)) << describeScreen().toStdString();
     EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 0) << "a download runs on mobile data";
     EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
     for (const auto& app : {running, paused}) {
@@ -422,7 +411,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
                 UIDownloadListCell* r = downloadRow(app->bundleID);
                 return r && r->status->text() == QStringLiteral("已暂停");
             },
-            kBusyMs))
+            kLongWaitMs))
             << app->name.toStdString() << describeScreen().toStdString();
     }
     EXPECT_TRUE(seeStep(QStringLiteral("held-on-mobile-data")));
@@ -432,7 +421,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
     const QString runningPath = QStringLiteral("/packages/%1").arg(running->ID);
     const auto asked = [&](const QString& path) { return journey::firstAskedFrom(sim, path); };
-    ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, kBusyMs))
+    ASSERT_TRUE(waitUntil([&] { return asked(runningPath).has_value(); }, kLongWaitMs))
         << "the held download does not go on when Wi-Fi comes";
     EXPECT_EQ(*asked(runningPath), onDisk.at(running->getSaveFileName()));
     ASSERT_TRUE(waitUntil(
@@ -440,7 +429,7 @@ TEST_F(CrashResumeJourney, QuitMidDownloadHeldOnMobileDataResumesOnWifiThePaused
             UIDownloadListCell* r = downloadRow(running->bundleID);
             return r && r->status->text() != QStringLiteral("已暂停");
         },
-        kBusyMs))
+        kLongWaitMs))
         << describeScreen().toStdString();
     EXPECT_EQ(downloadRow(paused->bundleID)->status->text(), QStringLiteral("已暂停"));
     EXPECT_FALSE(asked(QStringLiteral("/packages/%1").arg(paused->ID))) << "the paused download went on";
@@ -469,7 +458,7 @@ protected:
         [&] {
             const QStringList names = queueSmallDownloads(2);
             ASSERT_FALSE(HasFatalFailure());
-            ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 2; }, kBusyMs));
+            ASSERT_TRUE(waitUntil([&] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 2; }, kLongWaitMs));
             out = {queuedApp(names.at(0)), queuedApp(names.at(1))};
             ASSERT_TRUE(out.first && out.second);
             openManagement();
@@ -486,23 +475,23 @@ protected:
         ASSERT_TRUE(tapTab(MasterViewController::kHomeTab));
         if (findText(QStringLiteral("精选"))) ASSERT_TRUE(tapText(QStringLiteral("精选")));  // back from a full list
         // The home screen's own title: its settings button stands at the left of that bar.
-        ASSERT_TRUE(waitForText(QStringLiteral("Yoquel游戏中心"), Match::Exact, kBusyMs)) << describeScreen().toStdString();
+        ASSERT_TRUE(waitForText(QStringLiteral("Yoquel游戏中心"), Match::Exact, kLongWaitMs)) << describeScreen().toStdString();
         waitForStill();
         ui::Button* settings = buttonIn(QRectF(0, 20, 100, 44));
         ASSERT_TRUE(settings) << describeScreen().toStdString();
         ASSERT_TRUE(tapView(settings));
         ui::Switch* wifiOnly = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (wifiOnly = wifiOnlySwitch()) != nullptr; }, kBusyMs))
+        ASSERT_TRUE(waitUntil([&] { return (wifiOnly = wifiOnlySwitch()) != nullptr; }, kLongWaitMs))
             << describeScreen().toStdString();
         waitForStill();
         const bool wasOn = wifiOnly->isOn();
         ASSERT_TRUE(tapView(wifiOnly));
-        ASSERT_TRUE(waitUntil([&] { return wifiOnlySwitch() && wifiOnlySwitch()->isOn() != wasOn; }, kBusyMs));
+        ASSERT_TRUE(waitUntil([&] { return wifiOnlySwitch() && wifiOnlySwitch()->isOn() != wasOn; }, kLongWaitMs));
         EXPECT_EQ(AppSetting::sharedSetting().getOnlyWifi(), !wasOn);
     }
     void closeSettings() {
         ASSERT_TRUE(tapText(QStringLiteral("完成")));
-        ASSERT_TRUE(waitUntil([&] { return !wifiOnlySwitch(); }, kBusyMs)) << describeScreen().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !wifiOnlySwitch(); }, kLongWaitMs)) << describeScreen().toStdString();
     }
     ui::Switch* wifiOnlySwitch() const {
         for (ui::View* v : visibleViews()) {
@@ -516,7 +505,7 @@ protected:
 // Held on mobile data at the quit: held again at a start on mobile data (nothing asked), quit again, and at
 // the start on Wi-Fi it goes on by itself from its bytes on disk. The user's pause stays through all three.
 TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePausedOneStays) {
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     ASSERT_TRUE(AppSetting::sharedSetting().getOnlyWifi()) << "Wi-Fi only is on by default";
     const auto [held, paused] = runOneAndPauseOne();
     ASSERT_FALSE(HasFatalFailure());
@@ -532,12 +521,12 @@ TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePau
 
     // ---- a start on mobile data: both stay, nothing is asked
     sim.clearLog();
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     openManagement();
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& app : {held, paused})
         EXPECT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << app->name.toStdString() << describeScreen().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return isHeld(held); }, kBusyMs)) << "the hold was taken for the user's pause";
+    EXPECT_TRUE(waitUntil([&] { return isHeld(held); }, kLongWaitMs)) << "the hold was taken for the user's pause";
     EXPECT_FALSE(isHeld(paused));
     EXPECT_TRUE(packageRequests(sim).isEmpty()) << "a package was asked for on mobile data";
     EXPECT_TRUE(seeStep(QStringLiteral("held-after-a-start-on-mobile-data")));
@@ -546,9 +535,9 @@ TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePau
     // ---- a start on Wi-Fi: the held one asks from its bytes on disk, the paused one nothing
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWiFi);
     sim.clearLog();
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     const QString heldPath = QStringLiteral("/packages/%1").arg(held->ID);
-    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, kBusyMs))
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, kLongWaitMs))
         << "the download held at the quit does not go on";
     EXPECT_EQ(*journey::firstAskedFrom(sim, heldPath), onDisk.at(held->getSaveFileName()));
     openManagement();
@@ -563,7 +552,7 @@ TEST_F(HeldDownloadJourney, HeldAtTheQuitGoesOnByItselfAtALaterStartOnWifiThePau
 // On mobile data with a download held: the settings' switch off lets it go on at once from its bytes on
 // disk, a download added then runs beside it, and the switch on holds both again. The user's pause stays.
 TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHoldsRunningOnesAgain) {
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     const auto [held, paused] = runOneAndPauseOne();
     ASSERT_FALSE(HasFatalFailure());
     platform::Reachability::shared().setOverride(platform::NetworkStatus::ReachableViaWWAN);
@@ -578,7 +567,7 @@ TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHol
     tapWifiOnlySwitch();
     ASSERT_FALSE(HasFatalFailure());
     const QString heldPath = QStringLiteral("/packages/%1").arg(held->ID);
-    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, kBusyMs))
+    ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, heldPath).has_value(); }, kLongWaitMs))
         << "the held download does not go on when Wi-Fi only is turned off";
     EXPECT_EQ(*journey::firstAskedFrom(sim, heldPath), onDisk.at(held->getSaveFileName()));
     EXPECT_TRUE(seeStep(QStringLiteral("wifi-only-off")));
@@ -600,17 +589,17 @@ TEST_F(HeldDownloadJourney, TheWifiOnlySwitchReleasesTheHeldDownloadAtOnceAndHol
                 }
                 return cell != nullptr;
             },
-            kBusyMs))
+            kLongWaitMs))
             << describeScreen().toStdString();
         waitForStill();
         const QString name = cell->appInfoLite()->name;
         ASSERT_TRUE(tapView(cell->down));
-        ASSERT_TRUE(waitUntil([&] { return (added = queuedApp(name)) != nullptr; }, kBusyMs));
+        ASSERT_TRUE(waitUntil([&] { return (added = queuedApp(name)) != nullptr; }, kLongWaitMs));
     }();
     ASSERT_TRUE(added);
     ASSERT_TRUE(waitUntil([&] {
         return journey::firstAskedFrom(sim, QStringLiteral("/packages/%1").arg(added->ID)).has_value();
-    }, kBusyMs)) << "the new download does not start";
+    }, kLongWaitMs)) << "the new download does not start";
     EXPECT_EQ(TDownloadQueue::sharedQueue().currentDownloadingCount(), 2);
 
     // Wi-Fi only on again, still on mobile data: both are held at once.
@@ -709,7 +698,7 @@ protected:
     // Taps the download row's button (pause or resume) and waits until the row reads so.
     void tapDownloadRow(const std::shared_ptr<LocalAppInfo>& app, const QString& text, bool equal) {
         UIDownloadListCell* row = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (row = downloadRow(app->bundleID)) != nullptr; }, kBusyMs))
+        ASSERT_TRUE(waitUntil([&] { return (row = downloadRow(app->bundleID)) != nullptr; }, kLongWaitMs))
             << describeScreen().toStdString();
         ASSERT_TRUE(tapView(row->operatorButton));
         ASSERT_TRUE(waitForRowStatus(app, text, equal)) << describeScreen().toStdString();
@@ -733,7 +722,7 @@ protected:
                 }
                 return row && row->status->text() == text;
             },
-            kBusyMs);
+            kLongWaitMs);
         if (seen) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the downloaded row of " << app->name.toStdString() << " reads \""
                                              << (row ? row->status->text().toStdString() : "(no row)") << "\", not \""
@@ -754,14 +743,14 @@ protected:
                 }
                 return row != nullptr;
             },
-            kBusyMs))
+            kLongWaitMs))
             << describeScreen().toStdString();
         waitForStill();
         ASSERT_TRUE(tapView(row->operatorButton));
-        ASSERT_TRUE(waitForText(QStringLiteral("你真的要卸载\"%1\"吗?").arg(app->name), Match::Exact, kBusyMs))
+        ASSERT_TRUE(waitForText(QStringLiteral("你真的要卸载\"%1\"吗?").arg(app->name), Match::Exact, kLongWaitMs))
             << describeScreen().toStdString();
         ASSERT_TRUE(tapText(QStringLiteral("卸载")));
-        ASSERT_TRUE(waitUntil([&] { return !TApplicationManager::sharedManager().isAppInstalled(app); }, kBusyMs));
+        ASSERT_TRUE(waitUntil([&] { return !TApplicationManager::sharedManager().isAppInstalled(app); }, kLongWaitMs));
         ASSERT_TRUE(tapText(QStringLiteral("下载管理")));
     }
 
@@ -780,11 +769,11 @@ protected:
                     }
                     return app != nullptr;
                 },
-                kBusyMs));
+                kLongWaitMs));
             const QString name(QLatin1String(c.name));
             if (!isDownloadCase(c)) {
                 // Downloaded before the tab opens: a tab with an empty download list shows no guide.
-                ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().isAppDownloaded(app); }, kBusyMs));
+                ASSERT_TRUE(waitUntil([&] { return TLocalAppManager::sharedManager().isAppDownloaded(app); }, kLongWaitMs));
                 openManagement();
                 ASSERT_FALSE(HasFatalFailure());
                 ASSERT_TRUE(waitForDownloadedRow(app, QStringLiteral("已安装")));
@@ -803,7 +792,7 @@ protected:
                 ASSERT_TRUE(waitForDownloadedRow(app, QStringLiteral("已安装")));
                 return;
             }
-            ASSERT_TRUE(waitUntil([] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 1; }, kBusyMs));
+            ASSERT_TRUE(waitUntil([] { return TDownloadQueue::sharedQueue().currentDownloadingCount() == 1; }, kLongWaitMs));
             openManagement();
             ASSERT_FALSE(HasFatalFailure());
             if (name == QLatin1String("Paused")) {
@@ -814,16 +803,16 @@ protected:
                 saveInTheBackground();
                 resumeRow(app);
                 ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(waitUntil([&] { return app->status == LocalAppInfo::Status::Downloading; }, kBusyMs));
+                ASSERT_TRUE(waitUntil([&] { return app->status == LocalAppInfo::Status::Downloading; }, kLongWaitMs));
                 if (name == QLatin1String("Held")) {
                     setNetwork(platform::NetworkStatus::ReachableViaWWAN);
                     ASSERT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << describeScreen().toStdString();
-                    ASSERT_TRUE(waitUntil([&] { return isHeld(app); }, kBusyMs));
+                    ASSERT_TRUE(waitUntil([&] { return isHeld(app); }, kLongWaitMs));
                 }
             } else if (name == QLatin1String("HeldResumedPaused")) {
                 setNetwork(platform::NetworkStatus::ReachableViaWWAN);
                 ASSERT_TRUE(waitForRowStatus(app, QStringLiteral("已暂停"))) << describeScreen().toStdString();
-                ASSERT_TRUE(waitUntil([&] { return isHeld(app); }, kBusyMs));
+                ASSERT_TRUE(waitUntil([&] { return isHeld(app); }, kLongWaitMs));
                 saveInTheBackground();
                 resumeRow(app);
                 ASSERT_FALSE(HasFatalFailure());
@@ -853,7 +842,7 @@ TEST_F(CrashRowsJourneyChild, DoesItsStepsAndWaitsToBeKilled) {
     qputenv("YOQUEL_WEB_HOST", portal.toUtf8());
     setNetwork(platform::NetworkStatus::ReachableViaWiFi);
 
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     const std::shared_ptr<LocalAppInfo> app = doCase(*c);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(seeStep(QStringLiteral("before-the-kill-%1").arg(QLatin1String(c->name))));
@@ -863,7 +852,7 @@ TEST_F(CrashRowsJourneyChild, DoesItsStepsAndWaitsToBeKilled) {
     printf("CHILD-APP %s\nCHILD-READY\n", qPrintable(app->bundleID));
     fflush(stdout);
     // Until the parent kills this process.
-    waitUntil([] { return false; }, 10 * kBusyMs);
+    waitUntil([] { return false; }, 10 * kLongWaitMs);
     FAIL() << "the parent did not kill this process";
 }
 
@@ -884,7 +873,7 @@ TEST_P(CrashRowsJourneyTest, AfterAKillRightAfterTheStepTheNextStartShowsWhatThe
     ASSERT_TRUE(startChild(child, childOutput, "CrashRowsJourneyChild.DoesItsStepsAndWaitsToBeKilled",
                            {{QString::fromLatin1(kCaseVariable), QLatin1String(c.name)}}));
     const bool ready = waitUntil(
-        [&] { return childOutput.contains("CHILD-READY") || child.state() != QProcess::Running; }, 5 * kBusyMs);
+        [&] { return childOutput.contains("CHILD-READY") || child.state() != QProcess::Running; }, 5 * kLongWaitMs);
     killChild(child, ready && childOutput.contains("CHILD-READY"), childOutput);
     ASSERT_TRUE(childOutput.contains("CHILD-READY")) << "the child did not finish its steps:\n"
                                                      << childOutput.toStdString();
@@ -903,7 +892,7 @@ TEST_P(CrashRowsJourneyTest, AfterAKillRightAfterTheStepTheNextStartShowsWhatThe
     // ---- the next start, on Wi-Fi
     sim.clearLog();
     setNetwork(platform::NetworkStatus::ReachableViaWiFi);
-    ASSERT_TRUE(startClient(kBusyMs));
+    ASSERT_TRUE(startClient(kLongWaitMs));
     openManagement();
     ASSERT_FALSE(HasFatalFailure());
     std::shared_ptr<LocalAppInfo> app;
@@ -931,7 +920,7 @@ TEST_P(CrashRowsJourneyTest, AfterAKillRightAfterTheStepTheNextStartShowsWhatThe
             break;
         }
         case Seen::GoesOn: {
-            ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, kBusyMs))
+            ASSERT_TRUE(waitUntil([&] { return journey::firstAskedFrom(sim, path).has_value(); }, kLongWaitMs))
                 << "the download does not go on by itself";
             ASSERT_EQ(onDisk.count(app->getSaveFileName()), 1u);
             EXPECT_EQ(*journey::firstAskedFrom(sim, path), onDisk.at(app->getSaveFileName()));

@@ -39,7 +39,7 @@ enum class Match { Exact, Contains };
 
 // How long a journey waits for a state before it fails: it only bounds a failure, since a machine loaded
 // many times over answers in seconds, not in frames.
-inline constexpr int kLongWaitMs = 30000;
+inline constexpr int kLongWaitMs = 60000;
 
 class JourneyTest : public shelltest::ShellTest {
 protected:

@@ -248,8 +248,9 @@ TEST_F(CrashResumeJourney, KilledDuringTwoDownloadsBothResumeAndFinish) {
         for (const auto& [name, size] : files) big += size >= kGrownBytes ? 1 : 0;
         return big == 2 || child.state() != QProcess::Running;
     }, 120000);
-    const std::map<QString, qint64> atKill = partialFiles();
     killChild(child, true, childOutput);
+    // Read once the child is gone: nothing writes them any more.
+    const std::map<QString, qint64> atKill = partialFiles();
     ASSERT_TRUE(grown) << "the child ended before both downloads grew:\n" << childOutput.toStdString();
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child ended on its own:\n" << childOutput.toStdString();
     ASSERT_EQ(atKill.size(), 2u) << childOutput.toStdString();

@@ -26,16 +26,29 @@ template <class Fixture>
 class CommentBoxSteps : public Fixture {
 protected:
     // Waits on the portal and on lists filling.
-    static constexpr int kLongWaitMs = 15000;
+    static constexpr int kLongWaitMs = journey::kLongWaitMs;
 
     // The detail of the first app of the home screen, its first-use guide tapped away.
     ::testing::AssertionResult openHomeAppDetail() {
         if (!this->waitForText(QStringLiteral("新品推荐")))
             return ::testing::AssertionFailure() << "no home screen";
+        this->waitForStill();
+        // An app whose icon stands whole between the bars: a row further down lies under the tab bar.
         RecommendListCellItem* item = nullptr;
+        const qreal barTop = this->window()->bounds().height() - 49;
         if (!testsupport::waitUntil(
-                [&] { return (item = this->template findVisible<RecommendListCellItem>()) != nullptr; },
-                15000))
+                [&] {
+                    item = nullptr;
+                    for (ui::View* v : this->visibleViews()) {
+                        auto* candidate = qobject_cast<RecommendListCellItem*>(v);
+                        if (!candidate || !candidate->iconView()) continue;
+                        const QRectF icon =
+                            candidate->iconView()->convertRectToView(candidate->iconView()->bounds(), nullptr);
+                        if (icon.top() >= 64 && icon.bottom() <= barTop) item = candidate;
+                    }
+                    return item != nullptr;
+                },
+                kLongWaitMs))
             return ::testing::AssertionFailure() << "no app on the home screen";
         if (auto tapped = this->tapView(item->iconView()); !tapped) return tapped;
         return detailShown();

@@ -78,11 +78,6 @@ platform::SerialQueue& rowWriter() {
     return *queue;
 }
 
-// A synchronous write lands after the queued ones, so an older queued state never overwrites it.
-void waitForQueuedRows() {
-    if (!rowWriter().isOnQueue()) rowWriter().waitUntilAllOperationsAreFinished();
-}
-
 std::unique_ptr<SQLite::Database> openDatabase(const QString& path = appDatabasePath()) {
     // No schema, no rows: a missing file is not created here.
     try {
@@ -150,7 +145,7 @@ void saveRow(const LocalAppInfo& app, const char* table, const QString& path = a
 }
 
 void deleteRow(const LocalAppInfo& app, const char* table) {
-    waitForQueuedRows();
+    LocalAppInfo::waitForRowWrites();
     auto db = openDatabase();
     if (!db) return;
     try {
@@ -348,7 +343,7 @@ QString LocalAppInfo::getMetadataFileName() const {
 }
 
 void LocalAppInfo::saveDownloadingState() {
-    waitForQueuedRows();
+    LocalAppInfo::waitForRowWrites();
     saveRow(*this, "DownloadingCache");
 }
 void LocalAppInfo::storeDownloadingState() {
@@ -358,17 +353,18 @@ void LocalAppInfo::storeDownloadedState() {
     queueRow(*this, "DownloadedCache");
 }
 void LocalAppInfo::waitForRowWrites() {
-    waitForQueuedRows();
+    // A synchronous write lands after the queued ones, so an older queued state never overwrites it.
+    if (!rowWriter().isOnQueue()) rowWriter().waitUntilAllOperationsAreFinished();
 }
 void LocalAppInfo::downloadComplete() {
     deleteRow(*this, "DownloadingCache");
 }
 void LocalAppInfo::saveDownloadedState() {
-    waitForQueuedRows();
+    LocalAppInfo::waitForRowWrites();
     saveRow(*this, "DownloadedCache");
 }
 bool LocalAppInfo::moveToDownloadedState() {
-    waitForQueuedRows();
+    LocalAppInfo::waitForRowWrites();
     auto db = openDatabase();
     if (!db) return false;
     try {

@@ -1,6 +1,6 @@
 // The process entry: the application object, the system's installer, the application delegate, then the
 // event loop until the window closes, the user quits or SIGTERM arrives (each ends in the delegate's
-// willTerminate, which saves the download lists).
+// willTerminate, which saves the download lists and waits for their queued row writes).
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -20,6 +20,7 @@
 #include "App/ApplicationWindow.h"
 #include "App/ScreenshotRecorder.h"
 #include "App/WindowMenu.h"
+#include "Download/LocalAppInfo.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Core/Scheduler.h"
 #include "Platform/Services/Ui/OverTheAirInstaller.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
     }
 
     const int result = app.exec();
+    // What the last turns of the loop queued after the delegate's save.
+    LocalAppInfo::waitForRowWrites();
     recorder.reset();
     application.setDelegate(nullptr);
     ApplicationWindow::discardSharedWindow();

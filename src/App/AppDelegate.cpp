@@ -196,6 +196,9 @@ void AppDelegate::didBecomeActive() {
 void AppDelegate::willTerminate() {
     backgroundTask_.invalidate();
     saveStates();
+    // The rows queued by a pause, a hold or an installation's end are on the disk before the process ends,
+    // whether or not the save above wrote a row after them.
+    LocalAppInfo::waitForRowWrites();
 }
 
 // ---- the download queue's questions

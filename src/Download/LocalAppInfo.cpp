@@ -81,9 +81,7 @@ platform::SerialQueue& rowWriter() {
 std::unique_ptr<SQLite::Database> openDatabase(const QString& path = appDatabasePath()) {
     // No schema, no rows: a missing file is not created here.
     try {
-        auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE);
-        db->setBusyTimeout(2000);
-        return db;
+        return AppDatabase::connect(path, SQLite::OPEN_READWRITE);
     } catch (const SQLite::Exception& e) {
         qCWarning(lcLocalApp) << "cannot open the database:" << e.what();
         return nullptr;

@@ -90,7 +90,8 @@ public:
     // record says now is written there in order, after every earlier row write. The synchronous row
     // operations and the reads at launch wait for what is queued first.
     void storeDownloadedState();
-    // Blocks until every queued row write has reached the database (tests, and before a synchronous one).
+    // Blocks until every queued row write has reached the database (before a synchronous one, at quit, and
+    // in tests).
     static void waitForRowWrites();
     void removeDownloadedState();
     // The finished download's row goes from DownloadingCache to DownloadedCache in one transaction, so a

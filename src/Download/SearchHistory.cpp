@@ -7,6 +7,7 @@
 
 #include "Download/TApplicationManager.h"
 #include "Platform/Core/MainThread.h"
+#include "Service/AppDatabase.h"
 #include "Service/SharedFunctions.h"
 
 namespace {
@@ -39,9 +40,8 @@ QString wholeText(const SQLite::Column& column) {
 template <class Work>
 void withDatabase(Work&& work) {
     try {
-        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
-        db.setBusyTimeout(2000);
-        work(db);
+        const auto db = AppDatabase::connect(SQLite::OPEN_READWRITE);
+        work(*db);
     } catch (const SQLite::Exception& e) {
         qCWarning(lcHistory) << "search history:" << e.what();
     }

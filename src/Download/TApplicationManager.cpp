@@ -285,9 +285,9 @@ void TApplicationManager::scan() {
         // A failed lookup keeps the list as it was.
         qCWarning(lcApps) << "the installed-app lookup gave no answer";
     }
-    platform::main_thread::post([] {
-        platform::NotificationCenter::defaultCenter().post(
-            QString::fromLatin1(kAppRefreshCompletedNotification));
+    platform::main_thread::post([answered] {
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kAppRefreshCompletedNotification),
+                                                           ScanOutcome{answered});
     });
 }
 

@@ -38,6 +38,12 @@ public:
     static constexpr const char* kScanQueueLabel = "get_installed_applications_queue";
     static constexpr int kDefaultSettleDelayMs = 1000;
 
+    // The object of kAppRefreshCompletedNotification. A scan the installation service gave no answer to
+    // still ends (screens stop waiting), but says nothing of what the device holds.
+    struct ScanOutcome {
+        bool answered = false;
+    };
+
     // The manager of the current sandbox home, made on first use (then it also installs its service hooks).
     // Any thread.
     static TApplicationManager& sharedManager();
@@ -53,7 +59,8 @@ public:
 
     // The installed list as it is now (a copy of the list; the records are the shared ones). Creates the
     // list when it did not exist and then scans; also scans when reScan. readStatus (may be null) becomes 1
-    // when a scan was started, else 0. A scan ends with kAppRefreshCompletedNotification on the main thread.
+    // when a scan was started, else 0. A scan ends with kAppRefreshCompletedNotification on the main thread,
+    // its object a ScanOutcome.
     LocalAppList installedApplications(bool reScan, int* readStatus);
     // Absent until the first scan was asked for.
     std::optional<LocalAppList> installedApps() const;

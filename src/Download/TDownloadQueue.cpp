@@ -13,6 +13,7 @@
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
+#include "Service/AppDatabase.h"
 #include "Service/SandboxScoped.h"
 #include "Service/SharedFunctions.h"
 
@@ -370,8 +371,8 @@ void TDownloadQueue::loadDownloadingState() {
     std::vector<std::shared_ptr<TDownloadItem>> records;
     if (QFileInfo::exists(appDatabasePath())) {
         try {
-            SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
-            SQLite::Statement query(db, "select * from DownloadingCache");
+            const auto db = AppDatabase::connect(SQLite::OPEN_READONLY);
+            SQLite::Statement query(*db, "select * from DownloadingCache");
             while (query.executeStep()) {
                 if (std::shared_ptr<TDownloadItem> record = d->parseDownloadItem(*this, query)) {
                     records.push_back(std::move(record));

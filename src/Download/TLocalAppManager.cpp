@@ -21,6 +21,7 @@
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/Sandbox.h"
 #include "Platform/Core/SerialQueue.h"
+#include "Service/AppDatabase.h"
 #include "Service/SandboxScoped.h"
 #include "Service/ServiceHooks.h"
 #include "Service/SharedFunctions.h"
@@ -116,7 +117,10 @@ void TLocalAppManager::installServiceHooks() {
 TLocalAppManager::TLocalAppManager() {
     scanObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(TApplicationManager::kAppRefreshCompletedNotification),
-        [this](const platform::Notification&) {
+        [this](const platform::Notification& notification) {
+            // A lookup without an answer leaves an empty or old list: it must not mark packages removed.
+            const auto* outcome = notification.objectAs<TApplicationManager::ScanOutcome>();
+            if (!outcome || !outcome->answered) return;
             // Posted on the main thread, where the installed records' fields change.
             TApplicationManager& apps = TApplicationManager::sharedManager();
             QList<std::pair<QString, QString>> installed;
@@ -286,8 +290,8 @@ void TLocalAppManager::loadApplicationState() {
     LocalAppInfo::waitForRowWrites();
     LocalAppList rows;
     try {
-        SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement select(db, "select * from DownloadedCache");
+        const auto db = AppDatabase::connect(SQLite::OPEN_READONLY);
+        SQLite::Statement select(*db, "select * from DownloadedCache");
         while (select.executeStep()) {
             if (auto app = LocalAppInfo::initWithRow(select)) rows.append(app);
         }

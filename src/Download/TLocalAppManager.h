@@ -124,7 +124,8 @@ private:
     std::unique_ptr<platform::SerialQueue> installQueue_;
     std::recursive_mutex uninstallQueueLock_;
     std::unique_ptr<platform::SerialQueue> uninstallQueue_;
-    // Each finished scan of the installed apps puts the listed packages right (matchInstalledApps).
+    // Each scan of the installed apps the service answered puts the listed packages right
+    // (matchInstalledApps).
     platform::NotificationObserver scanObserver_;
 };
 

@@ -47,10 +47,19 @@ const QStringList& AppDatabase::schemaStatements() {
     return statements;
 }
 
+std::unique_ptr<SQLite::Database> AppDatabase::connect(int flags) {
+    return connect(appDatabasePath(), flags);
+}
+
+std::unique_ptr<SQLite::Database> AppDatabase::connect(const QString& path, int flags) {
+    auto db = std::make_unique<SQLite::Database>(utf8(path), flags);
+    db->setBusyTimeout(kLockWaitMs);
+    return db;
+}
+
 std::unique_ptr<SQLite::Database> AppDatabase::open() {
     try {
-        return std::make_unique<SQLite::Database>(utf8(appDatabasePath()),
-                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        return connect(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDatabase) << "cannot open the database:" << e.what();
         return nullptr;
@@ -101,8 +110,8 @@ AppDatabase::ValueState AppDatabase::readValue(const QString& key, QString* valu
     if (value) *value = QString();
     if (!QFileInfo::exists(appDatabasePath())) return ValueState::Missing;
     try {
-        SQLite::Database db(utf8(appDatabasePath()), SQLite::OPEN_READONLY);
-        SQLite::Statement query(db, "SELECT Value FROM KeyValue WHERE Key = ?");
+        const auto db = connect(SQLite::OPEN_READONLY);
+        SQLite::Statement query(*db, "SELECT Value FROM KeyValue WHERE Key = ?");
         query.bind(1, utf8(key));
         if (!query.executeStep()) return ValueState::Missing;
         if (value) *value = QString::fromStdString(query.getColumn(0).getString());

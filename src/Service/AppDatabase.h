@@ -19,7 +19,16 @@ public:
     // The schema statements, in the order they run (the stored format; given exactly).
     static const QStringList& schemaStatements();
 
-    // Opens the file, creating it when missing; null when it cannot be opened.
+    // How long a connection waits for another one's lock before a statement fails as busy. The downloads'
+    // rows commit on a thread of their own, so the client itself holds the lock for a moment now and then;
+    // every connection waits at least as long as those writes do.
+    static constexpr int kLockWaitMs = 2000;
+    // The one way a connection to the file is made (flags: SQLite::OPEN_READONLY, OPEN_READWRITE, with or
+    // without OPEN_CREATE): with the lock wait set. Throws SQLite::Exception when it cannot be opened.
+    // The path names the file of a home that was current when a write was queued.
+    static std::unique_ptr<SQLite::Database> connect(int flags);
+    static std::unique_ptr<SQLite::Database> connect(const QString& path, int flags);
+    // Opens the file for writing, creating it when missing; null when it cannot be opened.
     static std::unique_ptr<SQLite::Database> open();
     // Runs one statement without values; false when it failed (the caller may go on).
     static bool exec(SQLite::Database& db, const QString& sql);

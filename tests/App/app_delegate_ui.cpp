@@ -7,6 +7,7 @@
 #include "App/AppDelegate.h"
 #include "Platform/Core/BuildSettings.h"
 #include "ShellTestSupport.h"
+#include "support/DatabaseLock.h"
 
 namespace {
 
@@ -158,6 +159,31 @@ TEST_F(DelegateTest, DownloadsHeldByTheWifiOnlyRuleGoOnWhenWifiComesTheUsersPaus
 
 // Held on mobile data and saved by a quit: the next start queues it again, holds it while on mobile data
 // and lets it go on on Wi-Fi; the user's pause, stored with the same status, stays paused.
+// A quit (the window closed, the menu, SIGTERM: each ends in terminate) leaves every queued row write on
+// the disk, also one that meets another connection's lock and one no listed record would write again.
+TEST_F(DelegateTest, RowsQueuedBeforeTheQuitAreOnTheDiskWhenItReturns) {
+    ui::Application::shared().setDelegate(&delegate);
+    auto paused = app(61, QStringLiteral("http://127.0.0.1:9/61.ipa"));
+    paused->status = LocalAppInfo::Status::DownloadPaused;
+    auto installed = app(62, QStringLiteral("http://127.0.0.1:9/62.ipa"));
+    installed->status = LocalAppInfo::Status::Installed;
+    {
+        testsupport::DatabaseLock lock("BEGIN IMMEDIATE");
+        paused->storeDownloadingState();
+        installed->storeDownloadedState();
+        lock.actWhileHeld([] { ui::Application::shared().terminate(); });
+    }
+    // Read as the next start would, without waiting for the row writer.
+    SQLite::Database db(appDatabasePath().toStdString(), SQLite::OPEN_READONLY);
+    const auto status = [&db](const char* table, const QString& bundleId) {
+        SQLite::Statement q(db, std::string("select status from ") + table + " where bundleID = ?");
+        q.bind(1, bundleId.toStdString());
+        return q.executeStep() ? q.getColumn(0).getInt() : -1;
+    };
+    EXPECT_EQ(status("DownloadingCache", paused->bundleID), int(LocalAppInfo::Status::DownloadPaused));
+    EXPECT_EQ(status("DownloadedCache", installed->bundleID), int(LocalAppInfo::Status::Installed));
+}
+
 TEST_F(DelegateTest, ADownloadHeldAtTheQuitIsHeldAgainAfterTheRestartAndGoesOnWhenTheRuleAllows) {
     useManualClock();
     SilentServer server;

@@ -592,4 +592,32 @@ TEST_F(InstallFlowTest, AScanOfTheDevicePutsThePackagesRowsRight) {
     }
 }
 
+TEST_F(InstallFlowTest, AScanTheServiceDoesNotAnswerLeavesThePackagesRowsAsTheyAre) {
+    using S = LocalAppInfo::Status;
+    const QString kept = QStringLiteral("com.example.onDevice");
+    const QString gone = QStringLiteral("com.example.removedOutside");
+    ASSERT_FALSE(installOutside({kept}).isEmpty());
+    auto onDevice = downloaded(kept, appEntries({kept}), QStringLiteral("1.0"), 401);
+    auto removed = downloaded(gone, appEntries({gone}), QStringLiteral("1.0"), 402);
+    for (const auto& app : {onDevice, removed}) {
+        app->status = S::Installed;
+        store().saveDownloadedApp(app, false, true);
+    }
+
+    control::setFailure("lookup", 1);
+    ASSERT_TRUE(waitForScan(apps(), true));
+    for (const auto& app : {onDevice, removed}) {
+        SCOPED_TRACE(app->bundleID.toStdString());
+        EXPECT_EQ(app->status, S::Installed);
+        EXPECT_EQ(downloadedStatus(app->bundleID), int(S::Installed)) << "the row";
+    }
+
+    // The next scan that is answered tells them apart.
+    control::setFailure("lookup", 0);
+    ASSERT_TRUE(waitForScan(apps(), true));
+    EXPECT_EQ(onDevice->status, S::Installed);
+    EXPECT_EQ(removed->status, S::NotInstalled);
+    EXPECT_EQ(downloadedStatus(gone), int(S::NotInstalled));
+}
+
 }  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "App/LeadingHelper.h"
+#include "Download/TApplicationManager.h"
+#include "Service/AppDatabase.h"
+#include "Service/AppGlobal.h"
+#include "Service/AppSetting.h"
+#include "Service/SharedFunctions.h"
+#include "support/DatabaseLock.h"
+#include "support/TestSupport.h"
+
+// Another connection (the downloads' row writer, another tool) holds a lock on the database for a
+// moment: what the user switched, marked or searched in that moment is still stored, and a read in it
+// still answers what is stored.
+namespace {
+
+using Clock = testsupport::DatabaseLock::Clock;
+
+struct LockedCase {
+    const char* name;
+    const char* lock;                  // what the other connection holds
+    std::function<void()> before;      // stored before the lock is taken
+    std::function<void()> act;         // what the user does while it is held
+    std::function<void()> expectKept;  // read back once it is released
+
+    friend void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LockedDatabaseTest : public testsupport::SandboxTest, public ::testing::WithParamInterface<LockedCase> {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        AppGlobal::initAppEnvironment();
+    }
+};
+
+TEST_P(LockedDatabaseTest, WaitsForTheLockAndKeepsWhatWasDone) {
+    const LockedCase& c = GetParam();
+    if (c.before) c.before();
+    Clock::time_point done;
+    Clock::time_point released;
+    {
+        testsupport::DatabaseLock lock(c.lock);
+        done = lock.actWhileHeld(c.act);
+        released = lock.released();
+    }
+    EXPECT_GE(done, released) << "it met the lock and waited for it";
+    c.expectKept();
+}
+
+void expectSaveNetworkBandOn() {
+    EXPECT_EQ(AppDatabase::valueForKey(QString::fromLatin1(AppSetting::kSaveNetworkBandKey)),
+              QStringLiteral("YES"));
+    AppSetting::sharedSetting().reload();
+    EXPECT_TRUE(AppSetting::sharedSetting().getSaveNetworkBand());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locked, LockedDatabaseTest,
+    ::testing::Values(LockedCase{"SettingWrite", "BEGIN IMMEDIATE", nullptr,
+                                 [] { AppSetting::sharedSetting().setSaveNetworkBand(true); },
+                                 expectSaveNetworkBandOn},
+                      LockedCase{"GuideMark", "BEGIN IMMEDIATE", nullptr,
+                                 [] { LeadingHelper::sharedHelper().saveLeadingShowed(2); },
+                                 [] {
+                                     EXPECT_EQ(AppDatabase::valueForKey(LeadingHelper::settingKey(2)),
+                                               QStringLiteral("true"));
+                                     LeadingHelper::sharedHelper().loadAppState();
+                                     EXPECT_TRUE(LeadingHelper::sharedHelper().isLeadingShowed(2));
+                                 }},
+                      LockedCase{"SearchHistoryWrite", "BEGIN IMMEDIATE", nullptr,
+                                 [] {
+                                     TApplicationManager::addSearchHistoryToArray(QStringLiteral("c1"),
+                                                                                  QStringLiteral("传说"), 0);
+                                 },
+                                 [] {
+                                     const auto rows = TApplicationManager::searchArray();
+                                     ASSERT_EQ(rows.size(), 1);
+                                     EXPECT_EQ(rows.front().value(QStringLiteral("name")).toString(),
+                                               QStringLiteral("传说"));
+                                 }},
+                      // A writer about to commit shuts readers out altogether.
+                      LockedCase{"SettingsRead", "BEGIN EXCLUSIVE",
+                                 [] { AppSetting::sharedSetting().setSaveNetworkBand(true); },
+                                 [] { AppSetting::sharedSetting().reload(); },
+                                 [] { EXPECT_TRUE(AppSetting::sharedSetting().getSaveNetworkBand()); }}),
+    [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -62,6 +62,12 @@ private:
     bool blue_;
 };
 
+// The first responder gives up when it lies in view.
+void endEditingIn(View* view) {
+    if (auto* v = dynamic_cast<View*>(Responder::currentFirstResponder()); v && v->isDescendantOfView(view))
+        v->resignFirstResponder();
+}
+
 }  // namespace
 
 // ---- TableViewCell ----
@@ -493,16 +499,68 @@ void TableView::placeTableHeaderFooter() {
 
 void TableView::reloadData() {
     loaded_ = true;
-    for (TableViewCell* c : QList<TableViewCell*>(visible_.values()))
-        recycle(c);
-    visible_.clear();
+    const QMap<IndexPath, TableViewCell*> held = std::exchange(visible_, {});
     for (auto& h : headers_)
         delete h.data();
     headers_.clear();
     selected_.reset();
     pressed_.reset();
+    // Held before the geometry changes: a new content size may move the offset, and that tiles.
+    holdForReload(held);
+    QPointer<TableView> self(this);
     rebuildGeometry();
+    if (!self)
+        return;
     tile();
+    if (self)
+        putAwayHeldCells();
+}
+
+void TableView::holdForReload(const QMap<IndexPath, TableViewCell*>& cells) {
+    // In the pool but still shown, so a row given back its own cell takes it as it stands: hiding it would
+    // end the editing of a field in it.
+    for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
+        TableViewCell* c = it.value();
+        if (pressed_ && *pressed_ == it.key())
+            pressed_.reset();
+        held_.insert(it.key(), c);
+        const QString id = c->reuseIdentifier();
+        if (!c->isKeptByOwner() && !id.isEmpty() && c->superview() == this)
+            reusable_[id].append(c);
+    }
+}
+
+void TableView::putAwayHeldCells() {
+    const QMap<IndexPath, QPointer<TableViewCell>> held = std::exchange(held_, {});
+    QPointer<TableView> self(this);
+    for (auto it = held.constBegin(); it != held.constEnd() && self; ++it) {
+        TableViewCell* c = it.value().data();
+        if (!c)
+            continue;
+        const std::optional<IndexPath> now = indexPathForCell(c);
+        if (now == it.key())
+            continue;
+        if (now) {
+            // Shown for another record: what was being typed belongs to the row it left.
+            endEditingIn(c);
+            continue;
+        }
+        if (c->isKeptByOwner()) {
+            if (c->superview() == this)
+                c->setPooled(true);
+            continue;
+        }
+        // As recycle() does, with the pool's limit counted now that the rows took what they wanted. A cell
+        // the data source took from the pool and did not return stays out of sight, as a dequeued one does.
+        QList<TableViewCell*>& pool = reusable_[c->reuseIdentifier()];
+        if (c->reuseIdentifier().isEmpty() || c->superview() != this ||
+            (pool.contains(c) && pool.size() > kReusePoolLimit)) {
+            pool.removeOne(c);
+            delete c;
+        } else {
+            c->setPooled(true);
+        }
+    }
 }
 
 void TableView::beginUpdates() { ++updates_; }
@@ -533,11 +591,16 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>&, TableViewRowAnim
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& paths, TableViewRowAnimation) {
     if (!loaded_ || updates_ > 0)
         return;
+    QMap<IndexPath, TableViewCell*> held;
     for (const IndexPath& ip : paths) {
         if (TableViewCell* c = visible_.take(ip))
-            recycle(c);
+            held.insert(ip, c);
     }
+    holdForReload(held);
+    QPointer<TableView> self(this);
     tile();
+    if (self)
+        putAwayHeldCells();
 }
 void TableView::reloadSections(const QList<int>&, TableViewRowAnimation) {
     if (updates_ == 0)
@@ -548,7 +611,8 @@ TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
     auto it = reusable_.find(identifier);
     if (it == reusable_.end() || it->isEmpty())
         return nullptr;
-    TableViewCell* cell = it->takeLast();
+    TableViewCell* own = asking_ ? held_.value(*asking_).data() : nullptr;
+    TableViewCell* cell = own && it->removeOne(own) ? own : it->takeLast();
     cell->prepareForReuse();
     // Its texts are about to change, and where they stand depends on them.
     cell->setNeedsLayout();
@@ -748,9 +812,11 @@ void TableView::tile() {
     for (const IndexPath& ip : needed) {
         if (visible_.contains(ip))
             continue;
+        asking_ = ip;
         TableViewCell* cell = ds->cellForRowAtIndexPath(this, ip);
         if (!self)
             return;
+        asking_.reset();
         if (!cell)
             continue;
         for (auto& pool : reusable_)

@@ -208,16 +208,21 @@ public:
     View* tableFooterView() const { return tableFooterView_.data(); }
     void setTableFooterView(View* view);   // taken over
 
+    // Asks the data source again for every row. A row in sight that gets its own cell back keeps it as it
+    // stands (a field being edited in it goes on); cells not given back leave the screen, ending any editing
+    // in them, and so does a cell given to another row.
     void reloadData();
     // Row changes: the table takes the new counts and heights and redraws (without row animations).
     void beginUpdates();
     void endUpdates();
     void insertRowsAtIndexPaths(const QList<IndexPath>& paths, TableViewRowAnimation animation);
     void deleteRowsAtIndexPaths(const QList<IndexPath>& paths, TableViewRowAnimation animation);
+    // The rows are asked again as reloadData asks them.
     void reloadRowsAtIndexPaths(const QList<IndexPath>& paths, TableViewRowAnimation animation);
     void reloadSections(const QList<int>& sections, TableViewRowAnimation animation);
 
-    // Null when there is none to reuse; a reused cell got prepareForReuse.
+    // Null when there is none to reuse; a reused cell got prepareForReuse. While a reload asks a row again,
+    // the cell that row had is the one handed out.
     TableViewCell* dequeueReusableCell(const QString& identifier);
 
     int numberOfSections() const;
@@ -275,6 +280,10 @@ private:
     void rebuildGeometry();
     void tile();
     void recycle(TableViewCell* cell);
+    // A reload's two halves around asking the rows again: the cells taken off their rows wait in the pool,
+    // still shown, then those not given back to their own rows are put away.
+    void holdForReload(const QMap<IndexPath, TableViewCell*>& cells);
+    void putAwayHeldCells();
     void layoutHeaders(int first, int last);
     void placeTableHeaderFooter();
     void configureCell(TableViewCell* cell);
@@ -301,6 +310,9 @@ private:
     int updates_ = 0;
     QMap<IndexPath, TableViewCell*> visible_;
     QHash<QString, QList<TableViewCell*>> reusable_;
+    // During a reload: the rows it asks again and the cells they had; the row being asked.
+    QMap<IndexPath, QPointer<TableViewCell>> held_;
+    std::optional<IndexPath> asking_;
     QMap<int, QPointer<View>> headers_;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> pressed_;

@@ -521,6 +521,53 @@ TEST_F(DetailIt, CommentPagesFollowTheTriggersAndARefreshStartsOver) {
     EXPECT_FALSE(comments->supportPager());
 }
 
+TEST_F(DetailIt, TheCommentListLandingUnderTheBoxLeavesItEditingAndRaised) {
+    struct Case {
+        const char* name;
+        int comments;   // at least
+        bool exactly;
+    };
+    // Without comments the raised input row has nothing under it; a page of them fills the tab.
+    const Case cases[] = {{"no comments", 0, true}, {"a page of comments", 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = findApp([&](const QJsonObject& o) {
+            const int n = o.value("CommentCount").toInt();
+            return c.exactly ? n == c.comments : n >= c.comments;
+        });
+        ASSERT_NE(id, 0);
+        sim.setFault({{"path", "appcommentlistbyjson.ashx"}, {"delayMs", 1500}, {"count", 1}});
+        AppDetailViewController* d = openDetail(id);
+        ASSERT_TRUE(d);
+        AppDetailCommentView* comments = d->commentView();
+        ASSERT_EQ(d->header()->tabButtons().size(), 3);
+        tap(d->header()->tabButtons().at(2));
+        const QPointF resting = comments->contentOffset();
+        AppDetailSendCommentCell* input = comments->sendCommentCell();
+        ASSERT_TRUE(input);
+        tap(input->inputField);
+        ASSERT_TRUE(input->inputField->isEditing());
+        ASSERT_TRUE(comments->isRequesting()) << "the list came before the tap";
+        const QPointF raised = comments->contentOffset();
+        ASSERT_GT(raised.y(), resting.y());
+
+        ASSERT_TRUE(waitUntil([&] { return !comments->isRequesting(); }, 8000));
+        EXPECT_EQ(comments->commentData().isEmpty(), c.comments == 0);
+        settle();
+        EXPECT_TRUE(input->inputField->isEditing());
+        EXPECT_EQ(static_cast<ui::TableView*>(comments)->cellForRowAtIndexPath(ui::IndexPath(0, 0)), input);
+        EXPECT_EQ(comments->contentOffset(), raised);
+        EXPECT_EQ(d->header()->frame().y(), -100) << "the header stays collapsed";
+
+        // With the keyboard gone a list with nothing under the row goes back to rest; a full one stays.
+        input->keyboardShouldDismiss();
+        settle();
+        EXPECT_EQ(comments->contentOffset(), c.comments == 0 ? resting : raised);
+        d->removeFromWindow();
+        settle(800);
+    }
+}
+
 TEST_F(DetailIt, APostSendsTheGradesAndSharesOnlyWhatThePortalTook) {
     authorise(ShareClient::SinaWeibo);
     AppDetailViewController* d = openDetail(kOneAddress);

@@ -13,7 +13,6 @@
 #include "UI/News/DetailController.h"
 #include "UI/Search/CustomTextField.h"
 #include "UI/Search/UITAppLiteListView.h"
-#include "UI/Widgets/HUDView.h"
 #include "support/JourneyFixture.h"
 
 namespace {
@@ -28,15 +27,6 @@ constexpr int kGuideId = 5008;
 
 class ArticleJourney : public journey::JourneyTest {
 protected:
-    ::testing::AssertionResult closeGuide() {
-        HUDView* guide = nullptr;
-        if (!waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "no guide shows";
-        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
-        if (!waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "the guide stays after a tap";
-        return ::testing::AssertionSuccess();
-    }
     // The article screen on show; null when none.
     DetailController* articleScreen() const {
         auto* web = findVisible<ui::WebView>();

@@ -47,16 +47,6 @@ protected:
                    ? bar->topItem()->title()
                    : QString();
     }
-    // Taps away the first-use guide picture lying over the screen.
-    ::testing::AssertionResult closeGuide() {
-        HUDView* guide = nullptr;
-        if (!waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "no guide shows " << describeScreen().toStdString();
-        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
-        if (!waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "the guide stays after a tap";
-        return ::testing::AssertionSuccess();
-    }
     // Whether a logged request to the endpoint carried all these field values.
     bool sent(const QString& endpoint, const QList<QPair<QString, QString>>& fields) const {
         for (const QJsonValue& entry : sim.requestsTo(endpoint)) {

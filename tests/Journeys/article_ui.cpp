@@ -184,6 +184,8 @@ TEST_F(ArticleJourney, AGuideFromTheRelatedTabTurnsAPageAndTakesAComment) {
     ASSERT_TRUE(waitForText(kGuideTitle)) << describeScreen().toStdString();
     EXPECT_EQ(articleScreen(), nullptr);
     EXPECT_TRUE(findText(QStringLiteral("免费下载")));
+    // The bar takes no tap while the article slides away.
+    waitForStill();
     ASSERT_TRUE(tapText(QStringLiteral("返回")));
     ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
     EXPECT_TRUE(findText(kApp)) << "back on the search results";

@@ -43,10 +43,21 @@ TEST_F(ArticleCommentPanelWindow, ATapOnTheArticleWhileTypingClosesThePanelAndKe
     DetailController* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (screen = articleScreen()) != nullptr; }, journey::kLongWaitMs));
     ui::WebView* web = screen->webView();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isRequestRunning() && !web->isLoading() && web->isOverlayShown(); },
-                          journey::kLongWaitMs))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !screen->isRequestRunning() && !web->isLoading() && web->isOverlayShown() &&
+                   web->evaluateJavaScriptAndWait(QStringLiteral("document.body ? document.body.innerText : ''"))
+                       .value_or(QString())
+                       .contains(QStringLiteral("评测第1页"));
+        },
+        journey::kLongWaitMs))
         << describeScreen().toStdString();
     waitForStill();
+    // The display shows the page a frame or more after it loaded.
+    const QRectF pageArea = web->convertRectToView(web->bounds(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return testsupport::isDrawn(realwindow::grabDisplay(window(), pageArea)); },
+                          journey::kLongWaitMs))
+        << "the article's page never showed";
 
     // The panel slides up on "评论" and takes the keys.
     ASSERT_TRUE(tapText(QStringLiteral("评论")));

@@ -63,6 +63,10 @@ AppDelegate::AppDelegate() {
         if (MasterViewController* master = MasterViewController::sharedMasterViewController())
             master->setTabBarVisibility(visible, animated);
     };
+    widgetHooks().showTabBarFor = [](ui::ViewController* screen, bool animated) {
+        if (MasterViewController* master = MasterViewController::sharedMasterViewController())
+            master->showTabBarFor(screen, animated);
+    };
     widgetHooks().tabBarHeight = [] { return MasterViewController::masterTabBarHeight(); };
     widgetHooks().showLeading = [](int type) { LeadingHelper::showLeadingWithType(type); };
     widgetHooks().showDownloadManagement = [] {

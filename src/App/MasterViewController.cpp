@@ -81,7 +81,7 @@ bool listEndsUnderTheBar(ui::View* view, ui::View* screen, ui::View* tabWindow, 
 // back for a screen that stands above it whenever that screen comes into view: pushed or gone back to
 // (back button, re-tapped tab), or shown again as the tab is selected or a modal screen over the tab
 // window closes. A drag in a list the user left may have moved the bar away; but a list left at its end
-// keeps it away, so that its last row stays whole.
+// keeps it away, so that its last row stays whole (MasterViewController::showTabBarFor).
 class TabNavigationController : public ui::NavigationController, public ui::NavigationControllerDelegate {
 public:
     explicit TabNavigationController(ui::ViewController* root) : ui::NavigationController(root) {
@@ -107,13 +107,8 @@ protected:
 private:
     void showTabBarFor(ui::ViewController* screen, bool animated) {
         if (!dynamic_cast<TabBarScreen*>(screen)) return;
-        auto* master = qobject_cast<MasterViewController*>(tabBarController());
-        if (!master) return;
-        if (screen->isViewLoaded() && master->isViewLoaded() && screen->view()->isDescendantOfView(master->view())) {
-            const qreal barTop = master->view()->bounds().height() - master->tabBar()->frame().height();
-            if (listEndsUnderTheBar(screen->view(), screen->view(), master->view(), barTop)) return;
-        }
-        master->setTabBarVisibility(true, animated);
+        if (auto* master = qobject_cast<MasterViewController*>(tabBarController()))
+            master->showTabBarFor(screen, animated);
     }
 };
 
@@ -243,6 +238,14 @@ void MasterViewController::setTabBarVisibility(bool show, bool animated) {
         move();
     }
     tabBarShow_ = show;
+}
+
+void MasterViewController::showTabBarFor(ui::ViewController* screen, bool animated) {
+    if (screen && screen->isViewLoaded() && isViewLoaded() && screen->view()->isDescendantOfView(view())) {
+        const qreal barTop = view()->bounds().height() - tabBar()->frame().height();
+        if (listEndsUnderTheBar(screen->view(), screen->view(), view(), barTop)) return;
+    }
+    setTabBarVisibility(true, animated);
 }
 
 void MasterViewController::showDownloadManagement() {

@@ -36,6 +36,10 @@ public:
     // Moves the tab bar by its own height into or out of view; nothing else moves.
     void setTabBarVisibility(bool show, bool animated);
     bool tabBarShow() const { return tabBarShow_; }
+    // Brings the bar back for a screen of the tab window coming into view, unless one of the screen's
+    // lists ends where the bar stands: the user dragged that end out from under the bar, and with the bar
+    // back no drag could bring the last row out again.
+    void showTabBarFor(ui::ViewController* screen, bool animated);
     // Selects the management tab and opens its downloads page.
     void showDownloadManagement();
 

@@ -13,7 +13,6 @@
 #include "UI/News/DetailController.h"
 #include "UI/Search/CustomTextField.h"
 #include "UI/Search/UITAppLiteListView.h"
-#include "UI/Widgets/HUDView.h"
 #include "support/JourneyFixture.h"
 
 namespace {
@@ -28,15 +27,6 @@ constexpr int kGuideId = 5008;
 
 class ArticleJourney : public journey::JourneyTest {
 protected:
-    ::testing::AssertionResult closeGuide() {
-        HUDView* guide = nullptr;
-        if (!waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "no guide shows";
-        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
-        if (!waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "the guide stays after a tap";
-        return ::testing::AssertionSuccess();
-    }
     // The article screen on show; null when none.
     DetailController* articleScreen() const {
         auto* web = findVisible<ui::WebView>();
@@ -194,6 +184,8 @@ TEST_F(ArticleJourney, AGuideFromTheRelatedTabTurnsAPageAndTakesAComment) {
     ASSERT_TRUE(waitForText(kGuideTitle)) << describeScreen().toStdString();
     EXPECT_EQ(articleScreen(), nullptr);
     EXPECT_TRUE(findText(QStringLiteral("免费下载")));
+    // The bar takes no tap while the article slides away.
+    waitForStill();
     ASSERT_TRUE(tapText(QStringLiteral("返回")));
     ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
     EXPECT_TRUE(findText(kApp)) << "back on the search results";

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -23,7 +22,6 @@
 #include "UI/Detail/AppDetailViewController.h"
 #include "UI/Home/RecommendedListViewController.h"
 #include "UI/List/AppListCell.h"
-#include "UI/Widgets/HUDView.h"
 #include "UI/Manage/ManageViewController.h"
 #include "UI/Manage/UIDownloadListCell.h"
 #include "UI/Manage/UILocalListCell.h"
@@ -103,15 +101,6 @@ protected:
         }
         return out;
     }
-    // A first-use guide over the screen is closed as a user does, with a tap.
-    void closeGuide() {
-        QPointer<HUDView> guide = findVisible<HUDView>();
-        if (!guide) return;
-        EXPECT_TRUE(seeStep(QStringLiteral("first-use-guide")));
-        EXPECT_TRUE(tapView(guide));
-        EXPECT_TRUE(waitUntil([&] { return !guide || !guide->window(); }, 5000)) << "the guide stays";
-        settle(300);
-    }
     bool toastOrText(const QString& text, int timeoutMs = 15000) {
         return waitUntil([&] { return shelltest::toastShown(text) || findText(text).has_value(); }, timeoutMs);
     }
@@ -181,8 +170,9 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     settle(800);
     EXPECT_TRUE(seeStep(QStringLiteral("detail")));
 
-    // The address menu: the ordinary package and the two more the portal offers.
-    closeGuide();
+    // The address menu: the ordinary package and the two more the portal offers. The detail's first-use
+    // guide lies over it the first time.
+    ASSERT_TRUE(closeGuide());
     ASSERT_TRUE(tapText(QStringLiteral("免费下载")));
     ASSERT_TRUE(waitForText(QStringLiteral("普通版"))) << describeScreen().toStdString();
     settle(300);
@@ -216,8 +206,8 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     MasterViewController* master = delegate()->viewController();
     ASSERT_TRUE(waitUntil([&] { return master->selectedIndex() == MasterViewController::kManagementTab; }));
     ASSERT_TRUE(waitForText(QStringLiteral("下载中 ( 1 )"), Match::Contains)) << describeScreen().toStdString();
-    settle(300);
-    closeGuide();
+    // The tab's first-use guide comes with the first download in its list.
+    ASSERT_TRUE(closeGuide());
     // The progress moves: a part of the package, as a percentage.
     UIDownloadListCell* downloading = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -245,7 +235,6 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     EXPECT_TRUE(seeStep(QStringLiteral("installed-in-downloads")));
 
     // The app list: the new app under "已安装", the older one offered as an upgrade.
-    closeGuide();
     ASSERT_TRUE(tapText(QStringLiteral("应用列表")));
     ASSERT_TRUE(waitForRequests(QStringLiteral("UpgradeAppList.aspx"))) << describeScreen().toStdString();
     EXPECT_TRUE(PortalSim::fieldValue(lastRequest(QStringLiteral("UpgradeAppList.aspx")), QStringLiteral("BundleId"))

@@ -47,16 +47,6 @@ protected:
                    ? bar->topItem()->title()
                    : QString();
     }
-    // Taps away the first-use guide picture lying over the screen.
-    ::testing::AssertionResult closeGuide() {
-        HUDView* guide = nullptr;
-        if (!waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "no guide shows " << describeScreen().toStdString();
-        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
-        if (!waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "the guide stays after a tap";
-        return ::testing::AssertionSuccess();
-    }
     // Whether a logged request to the endpoint carried all these field values.
     bool sent(const QString& endpoint, const QList<QPair<QString, QString>>& fields) const {
         for (const QJsonValue& entry : sim.requestsTo(endpoint)) {
@@ -102,7 +92,9 @@ TEST_F(CategoryJourney, AHotGameOpensAndAFollowedTopicAndAKeptAlbumStandOnTheFav
                                                           {QStringLiteral("order"), QStringLiteral("hot")}});
     }, 10000));
 
-    // "分类" slides the sub-categories in; picking one retitles the screen and reloads its pages.
+    // "分类" slides the sub-categories in; picking one retitles the screen and reloads its pages. The bar
+    // takes its taps once the screen has slid in.
+    waitForStill();
     ASSERT_TRUE(tapText(QStringLiteral("分类")));
     ASSERT_TRUE(waitForText(QStringLiteral("冒险"))) << describeScreen().toStdString();
     EXPECT_TRUE(findText(QStringLiteral("全部游戏"))) << "the menu's all-games entry";
@@ -258,6 +250,7 @@ TEST_F(CategoryJourney, AHotGameOpensAndAFollowedTopicAndAKeptAlbumStandOnTheFav
     EXPECT_TRUE(findText(QStringLiteral("热门关注"))) << "the empty section keeps its header";
     ASSERT_TRUE(tapText(album->Name));
     ASSERT_TRUE(waitForText(QStringLiteral("已收藏"))) << describeScreen().toStdString();
+    waitForStill();
     ASSERT_TRUE(tapText(QStringLiteral("已收藏")));
     ASSERT_TRUE(waitForTextGone(QStringLiteral("已收藏")));
     EXPECT_TRUE(AppGlobal::getCurrentAlbums().isEmpty());

@@ -9,7 +9,6 @@
 #include "Service/ApiRequests.h"
 #include "UI/Search/CustomTextField.h"
 #include "UI/Search/UITAppLiteListView.h"
-#include "UI/Widgets/HUDView.h"
 #include "support/JourneyFixture.h"
 
 namespace {
@@ -29,16 +28,6 @@ protected:
             },
             15000);
         return list && !list->data().isEmpty() ? list : nullptr;
-    }
-    // Taps away the first-use guide picture lying over the screen.
-    ::testing::AssertionResult closeGuide() {
-        HUDView* guide = nullptr;
-        if (!testsupport::waitUntil([&] { return (guide = findVisible<HUDView>()) != nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "no guide shows";
-        if (::testing::AssertionResult tapped = tapView(guide); !tapped) return tapped;
-        if (!testsupport::waitUntil([&] { return findVisible<HUDView>() == nullptr; }, 5000))
-            return ::testing::AssertionFailure() << "the guide stays after a tap";
-        return ::testing::AssertionSuccess();
     }
     QString lastListField(const char* name) const {
         return PortalSim::fieldValue(lastRequest(QStringLiteral("applistbyjson.ashx")), QString::fromLatin1(name));

@@ -2,19 +2,21 @@
 // the bar away; whichever way the user then goes back (a back button, an app's detail closing over the
 // list), the screen they come back to has its bar again, and a tap where a tab stands opens that tab.
 // The settings screen and the screens it opens keep the bar away until it closes. A list left at its end
-// keeps its last row whole when an app's detail closes over it.
+// (a full list, an album's or a topic's apps) keeps its last row whole when an app's detail closes over it.
 #include <QDeadlineTimer>
 #include <QJsonObject>
 
 #include "App/AppDelegate.h"
 #include "App/MasterViewController.h"
 #include "Model/AppInfoLite.h"
+#include "Model/AppSubjects.h"
 #include "Model/Attention.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TabBarController.h"
+#include "UI/Category/Album/UIAlbumTableView.h"
 #include "UI/Category/Attention/AttentionCell.h"
 #include "UI/Home/RecommendListCellItem.h"
 #include "UI/List/AppListCell.h"
@@ -103,9 +105,12 @@ protected:
     static bool atItsEnd(const ui::ScrollView* list) {
         return list->contentOffset().y() >= list->contentSize().height() - list->bounds().height() - 0.5;
     }
+    // A next page is on its way: the owner is busy and the pager's dots run. An owner whose list has ended
+    // (a topic shown whole) answers busy for good, with the dots hidden.
     static bool asksForRows(UIExtendedTableView* list) {
         UIExtendedTableViewDelegate* owner = list->extendedDelegate();
-        return owner && owner->extendedTableDataSourceIsRequesting(list);
+        return owner && owner->extendedTableDataSourceIsRequesting(list) && list->pagerView() &&
+               !list->pagerView()->isHidden();
     }
     // Flings the list towards its end until a drag past the end brings no more rows: the list then rests
     // at its end.
@@ -189,6 +194,31 @@ public:
         ASSERT_TRUE(tapText(row->attention()->name));
         ASSERT_TRUE(waitForTextGone(QStringLiteral("类别"))) << describeScreen().toStdString();
         ASSERT_TRUE(waitForText(QStringLiteral("热门关注"))) << "the back button names the topics";
+        ASSERT_TRUE(waitForRows());
+    }
+    // An album opened from its card, one with apps enough to reach under the bar.
+    void onAlbumDetail() {
+        onCategoryRoot();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(tapText(QStringLiteral("合辑")));
+        ASSERT_TRUE(closeGuide()) << "the albums' guide shows the first time";
+        QString name;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (ui::View* v : visibleViews()) {
+                    auto* card = qobject_cast<AlbumCell*>(v);
+                    if (card && card->album() && card->album()->AppCount.toInt() >= 8 &&
+                        isWhollyShown(card->album()->Name)) {
+                        name = card->album()->Name;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kLongWaitMs))
+            << describeScreen().toStdString();
+        waitForStill();
+        ASSERT_TRUE(tapText(name));
         ASSERT_TRUE(waitForRows());
     }
     void onSearchResults() {
@@ -357,6 +387,8 @@ TEST_P(EndOfList, AnAppsDetailClosingOverTheListLeavesItsLastRowWhole) {
 const ListEnd kListEnds[] = {
     {"RecommendedFullList", &J::onRecommendedFullList},
     {"OnlineGamesAll", &J::onOnlineGames},
+    {"AlbumDetail", &J::onAlbumDetail},
+    {"TopicDetail", &J::onTopicDetail},
 };
 
 INSTANTIATE_TEST_SUITE_P(TabBar, EndOfList, ::testing::ValuesIn(kListEnds),

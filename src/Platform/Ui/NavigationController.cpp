@@ -497,6 +497,11 @@ void NavigationBar::layoutSubviews() {
     }
 }
 
+View* NavigationBar::hitTest(const QPointF& point, const Event* event) {
+    View* hit = View::hitTest(point, event);
+    return hit && holdsTaps_ ? this : hit;
+}
+
 void NavigationBar::drawRect(QPainter* p, const QRectF& r) {
     const Image bg = !background_.isNull() ? background_ : appearance().backgroundImage;
     if (!bg.isNull()) {
@@ -674,7 +679,9 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         container_->addSubview(toView);
     else
         container_->insertSubviewBelow(toView, fromView);
-    transitioning_ = true;
+    ++slides_;
+    if (bar_)
+        bar_->setHoldsTaps(true);
 
     QPointer<NavigationController> self(this);
     QPointer<ViewController> fromP(from), toP(to);
@@ -693,7 +700,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             fromP->endAppearanceTransition();
         if (toP)
             toP->endAppearanceTransition();
-        self->transitioning_ = false;
+        if (--self->slides_ == 0 && self->bar_)
+            self->bar_->setHoldsTaps(false);
         if (self->delegate_ && toP)
             self->delegate_->didShowViewController(self, toP, animated);
         QList<ViewController*> rem;

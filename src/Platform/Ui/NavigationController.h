@@ -166,6 +166,12 @@ public:
     // Called when the back button is tapped (the navigation controller pops).
     std::function<void()> onBack;
 
+    // While its stack slides a push or a pop, the bar takes every tap on it and does nothing with it: its
+    // buttons already belong to the screen arriving, and the second tap of a double tap would act on that.
+    bool holdsTaps() const { return holdsTaps_; }
+    void setHoldsTaps(bool holds) { holdsTaps_ = holds; }
+    View* hitTest(const QPointF& point, const Event* event = nullptr) override;
+
     static NavigationBarAppearance& appearance();
 
 protected:
@@ -184,6 +190,7 @@ private:
     QPointer<View> left_;
     QPointer<View> right_;
     QList<QMetaObject::Connection> connections_;
+    bool holdsTaps_ = false;
 };
 
 class NavigationControllerDelegate : public DelegateTarget {
@@ -223,7 +230,7 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated = false);
     bool isBarAtBottom() const { return barAtBottom_; }
     void setBarAtBottom(bool bottom);
-    bool isTransitioning() const { return transitioning_; }
+    bool isTransitioning() const { return slides_ > 0; }
 
     NavigationControllerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(NavigationControllerDelegate* d) { delegate_ = d; }
@@ -249,7 +256,7 @@ private:
     QPointer<View> container_;
     bool barHidden_ = false;
     bool barAtBottom_ = false;
-    bool transitioning_ = false;
+    int slides_ = 0;  // pushes and pops under way (a push may start while a pop slides)
     WeakDelegate<NavigationControllerDelegate> delegate_;
 };
 

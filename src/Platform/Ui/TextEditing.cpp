@@ -1,6 +1,9 @@
 #include "Platform/Ui/TextEditing.h"
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -159,9 +162,13 @@ TextEditingCore::TextEditingCore(View* view, TextEditingHost* host, Lines lines)
     proxy_->setFlag(QGraphicsItem::ItemIsFocusable, false);
 
     driver_->onUserEdit(view, [this] { userEdited(); });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        keysWatch_ = QObject::connect(app, &QApplication::focusChanged, view,
+                                      [this](QWidget*, QWidget* now) { keysMovedTo(now); });
 }
 
 TextEditingCore::~TextEditingCore() {
+    QObject::disconnect(keysWatch_);
     if (editor_) QObject::disconnect(editor_, nullptr, view_, nullptr);
     delete proxy_;  // and the editor with it
     proxy_ = nullptr;
@@ -252,6 +259,20 @@ void TextEditingCore::tapAt(const QPointF& point) {
         // A real mouse also reaches the editor itself (caret and selection); keep what it chose.
         driver_->placeCaret(point);
     }
+}
+
+// A widget laid over the window's view (a web page) took the keys with a click: the input has nothing to
+// type into any more, so its editing ends as a resign ends it. Keys gone to another window, or to none,
+// come back with the window.
+void TextEditingCore::keysMovedTo(QWidget* now) {
+    if (!editing_ || inEnd_ || !now || !proxy_ || !proxy_->scene()) return;
+    const QList<QGraphicsView*> views = proxy_->scene()->views();
+    if (views.isEmpty() || now->window() != views.first()->window()) return;
+    for (QGraphicsView* v : views) {
+        if (now == v || now == v->viewport()) return;
+    }
+    if (editor_ && (now == editor_ || editor_->isAncestorOf(now))) return;
+    view_->resignFirstResponder();
 }
 
 void TextEditingCore::userEdited() {

@@ -3,6 +3,7 @@
 #include "Platform/Ui/TextInput.h"
 #include "Platform/Ui/WeakDelegate.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -124,12 +125,14 @@ private:
     class PlainDriver;
 
     void userEdited();
+    void keysMovedTo(QWidget* now);
 
     View* view_;
     TextEditingHost* host_;
     std::unique_ptr<Driver> driver_;  // the editor, as the core drives it
     QGraphicsProxyWidget* proxy_ = nullptr;
     QPointer<QWidget> editor_;
+    QMetaObject::Connection keysWatch_;
     QString text_ = QLatin1String("");
     bool editing_ = false;
     bool inBegin_ = false;

@@ -125,6 +125,11 @@ void setTabBarVisible(bool visible, bool animated) {
         widgetHooks().setTabBarVisibility(visible, animated);
 }
 
+void showTabBarFor(ui::ViewController* screen, bool animated) {
+    if (widgetHooks().showTabBarFor)
+        widgetHooks().showTabBarFor(screen, animated);
+}
+
 bool tabBarShown(const ui::View* anyView) {
     ui::ViewController* vc = anyView ? anyView->viewController() : nullptr;
     if (!vc)

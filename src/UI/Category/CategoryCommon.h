@@ -49,6 +49,9 @@ struct TabBarRule {
 // Tab bar show / hide through the shell, and whether it shows now.
 void setTabBarVisible(bool visible, bool animated = true);
 bool tabBarShown(const ui::View* anyView);
+// The bar back for a screen coming into view, unless one of its lists ends where the bar stands (the bar
+// would cover its last row for good).
+void showTabBarFor(ui::ViewController* screen, bool animated = true);
 
 // The integer value of a JSON value given as a number or a numeric text; 0 otherwise.
 int intValue(const QJsonValue& v);

@@ -14,6 +14,9 @@ class ViewController;
 struct WidgetHooks {
     // MasterViewController::setTabBarVisibility(visible, animated).
     std::function<void(bool visible, bool animated)> setTabBarVisibility;
+    // MasterViewController::showTabBarFor(screen, animated): the bar back for a screen coming into view,
+    // unless one of its lists ends where the bar stands.
+    std::function<void(ui::ViewController* screen, bool animated)> showTabBarFor;
     // MasterViewController::masterTabBarHeight(); unset counts 0.
     std::function<qreal()> tabBarHeight;
     // LeadingHelper::showLeadingWithType(type): the first-use guide of that kind, once.

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TableView.h"
@@ -133,6 +134,92 @@ TEST_F(ControllerTest, TheBackButtonPops) {
     settle();
     EXPECT_EQ(nav->viewControllers().size(), 1);
 }
+
+// A tap on the bar while its stack slides does nothing; once the slide is over the bar takes taps again.
+// Each case taps one place twice, 80 ms apart (a double tap), on a bar button the screens use: the kit's
+// back button, a custom back button as the screens make theirs, and buttons that push a screen.
+struct SlideTap {
+    const char* name;
+    int screensAtStart;     // the stack before the first tap; every screen has the buttons below
+    bool customButtons;     // the screens' own buttons (custom views), or the kit's bar buttons
+    bool firstTapPushes;    // the first tap on the right button (it pushes), or on the back button
+    bool secondTapPushes;   // the same for the second tap
+    int screensAfter;       // the stack once both taps and the slide are over
+};
+
+void PrintTo(const SlideTap& c, std::ostream* os) { *os << c.name; }
+
+class SlideTapTest : public ControllerTest, public ::testing::WithParamInterface<SlideTap> {
+protected:
+    // A screen whose left button pops and whose right button pushes another such screen. With custom
+    // buttons the left one replaces the back button, as the screens' own back buttons do.
+    ViewController* screen(NavigationController* nav, bool custom) {
+        auto* vc = new Screen(QStringLiteral("S%1").arg(++made), &log);
+        auto pop = [nav] { nav->popViewController(true); };
+        auto push = [this, nav, custom] { nav->pushViewController(screen(nav, custom), true); };
+        if (custom) {
+            for (const bool right : {false, true}) {
+                auto* button = new Button(QRectF(0, 0, 50, 30));
+                button->setTitle(right ? QStringLiteral("下一个") : QStringLiteral("返回"));
+                button->addTarget(button, ControlEventTouchUpInside, [=](Control*) { right ? push() : pop(); });
+                auto* item = new BarButtonItem(button);
+                if (right)
+                    vc->navigationItem()->setRightBarButtonItem(item);
+                else
+                    vc->navigationItem()->setLeftBarButtonItem(item);
+            }
+        } else {
+            vc->navigationItem()->setRightBarButtonItem(
+                new BarButtonItem(QStringLiteral("下一个"), BarButtonItem::Style::Bordered, push));
+        }
+        return vc;
+    }
+    // Where the top screen's left or right button stands; every screen's stand in the same place.
+    static QPointF buttonPlace(NavigationController* nav, bool right) {
+        View* b = right ? nav->navigationBar()->rightButtonView() : nav->navigationBar()->leftButtonView();
+        return b ? b->convertPointToView(b->bounds().center(), nullptr) : QPointF(-1, -1);
+    }
+    int made = 0;
+};
+
+TEST_P(SlideTapTest, ATapOnTheBarWhileTheStackSlidesDoesNothing) {
+    const SlideTap& c = GetParam();
+    auto* nav = new NavigationController();
+    nav->setViewControllers({screen(nav, c.customButtons)});
+    window->setRootViewController(nav);
+    for (int i = 1; i < c.screensAtStart; ++i)
+        nav->pushViewController(screen(nav, c.customButtons), false);
+    settle();
+    const QPointF first = buttonPlace(nav, c.firstTapPushes);
+    ASSERT_TRUE(window->bounds().contains(first));
+
+    window->tap(first);
+    ASSERT_TRUE(nav->isTransitioning());
+    advance(80);
+    ASSERT_TRUE(nav->isTransitioning()) << "the second tap comes while the stack slides";
+    // Where the finger lands the bar already shows the arriving screen's button.
+    window->tap(c.secondTapPushes ? buttonPlace(nav, true) : buttonPlace(nav, false));
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), c.screensAfter);
+    EXPECT_FALSE(nav->isTransitioning());
+
+    // At rest the bar takes taps again.
+    window->tap(buttonPlace(nav, true));
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), c.screensAfter + 1);
+}
+
+const SlideTap kSlideTaps[] = {
+    {"BackButtonTwiceWhilePopping", 3, false, false, false, 2},
+    {"CustomBackButtonTwiceWhilePopping", 3, true, false, false, 2},
+    {"PushingButtonTwiceWhilePushing", 1, false, true, true, 2},
+    {"CustomPushingButtonTwiceWhilePushing", 1, true, true, true, 2},
+    {"BackButtonWhilePushing", 1, true, true, false, 2},
+    {"PushingButtonWhilePopping", 2, true, false, true, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Navigation, SlideTapTest, ::testing::ValuesIn(kSlideTaps),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, BarAtTheBottomOrHiddenGivesTheContentTheRest) {
     auto* a = new Screen(QStringLiteral("A"), &log);

@@ -201,7 +201,7 @@ void CategoryAlbumDetailVC::viewDidLoad() {
 void CategoryAlbumDetailVC::viewWillAppear(bool animated) {
     if (ui::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
-    category::setTabBarVisible(true, true);
+    category::showTabBarFor(this, true);
 }
 
 void CategoryAlbumDetailVC::backButtonTaped() {

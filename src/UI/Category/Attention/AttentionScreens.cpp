@@ -240,7 +240,7 @@ AttentionDetailVC::~AttentionDetailVC() = default;
 void AttentionDetailVC::viewWillAppear(bool animated) {
     if (ui::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
-    category::setTabBarVisible(true, true);
+    category::showTabBarFor(this, true);
 }
 
 void AttentionDetailVC::viewDidLoad() {

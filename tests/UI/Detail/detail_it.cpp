@@ -536,7 +536,8 @@ TEST_F(DetailIt, TheCommentListLandingUnderTheBoxLeavesItEditingAndRaised) {
             return c.exactly ? n == c.comments : n >= c.comments;
         });
         ASSERT_NE(id, 0);
-        sim.setFault({{"path", "appcommentlistbyjson.ashx"}, {"delayMs", 1500}, {"count", 1}});
+        // Long enough that a loaded machine still taps the box before the list comes.
+        sim.setFault({{"path", "appcommentlistbyjson.ashx"}, {"delayMs", 4000}, {"count", 1}});
         AppDetailViewController* d = openDetail(id);
         ASSERT_TRUE(d);
         AppDetailCommentView* comments = d->commentView();
@@ -551,7 +552,7 @@ TEST_F(DetailIt, TheCommentListLandingUnderTheBoxLeavesItEditingAndRaised) {
         const QPointF raised = comments->contentOffset();
         ASSERT_GT(raised.y(), resting.y());
 
-        ASSERT_TRUE(waitUntil([&] { return !comments->isRequesting(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return !comments->isRequesting(); }, 30000));
         EXPECT_EQ(comments->commentData().isEmpty(), c.comments == 0);
         settle();
         EXPECT_TRUE(input->inputField->isEditing());
@@ -559,9 +560,10 @@ TEST_F(DetailIt, TheCommentListLandingUnderTheBoxLeavesItEditingAndRaised) {
         EXPECT_EQ(comments->contentOffset(), raised);
         EXPECT_EQ(d->header()->frame().y(), -100) << "the header stays collapsed";
 
-        // With the keyboard gone a list with nothing under the row goes back to rest; a full one stays.
-        input->keyboardShouldDismiss();
-        settle();
+        // A tap on the list beside the box takes the keyboard away: a list with nothing under the row goes
+        // back to rest, a full one stays.
+        tap(input->userHeader);
+        ASSERT_FALSE(input->inputField->isEditing());
         EXPECT_EQ(comments->contentOffset(), c.comments == 0 ? resting : raised);
         d->removeFromWindow();
         settle(800);

@@ -821,11 +821,19 @@ void AnimationGroup::started(View* view) {
 
 namespace {
 
-// Drawn in place of a view while a transition runs: the old look going, the new look coming.
+// Drawn in place of a view while a transition runs: the old look going, the new look coming. Its parent
+// item or the scene may delete it before the transition ends (a window closed during one): it then tells
+// the transition, which must not delete it again.
 class TransitionItem : public QGraphicsItem {
 public:
-    TransitionItem(QImage oldLook, QRectF rect, QString type, QString subtype)
-        : old_(std::move(oldLook)), rect_(rect), type_(std::move(type)), subtype_(std::move(subtype)) {}
+    TransitionItem(QImage oldLook, QRectF rect, QString type, QString subtype, std::function<void()> gone)
+        : old_(std::move(oldLook)), rect_(rect), type_(std::move(type)), subtype_(std::move(subtype)),
+          gone_(std::move(gone)) {}
+    ~TransitionItem() override {
+        if (gone_)
+            gone_();
+    }
+    void forgetOwner() { gone_ = nullptr; }
 
     QRectF boundingRect() const override { return rect_; }
     void setNewLook(QImage img) { new_ = std::move(img); }
@@ -931,6 +939,7 @@ private:
     QRectF rect_;
     QString type_;
     QString subtype_;
+    std::function<void()> gone_;
     qreal t_ = 0;
 };
 
@@ -959,7 +968,11 @@ void Transition::apply(View* view, qreal t) {
         started(view);
     if (!state_->item) {
         QImage newLook = snapshotView(view, 2.0);
-        state_->item = new TransitionItem(state_->oldLook, view->bounds(), type, subtype);
+        std::weak_ptr<State> owner = state_;
+        state_->item = new TransitionItem(state_->oldLook, view->bounds(), type, subtype, [owner] {
+            if (auto state = owner.lock())
+                state->item = nullptr;
+        });
         state_->item->setNewLook(std::move(newLook));
         // The item stands where the view is drawn, one step above it, and the view hides meanwhile.
         QGraphicsItem* parent = view->parentItem();
@@ -978,6 +991,7 @@ void Transition::restore(View* view) {
     if (!state_)
         return;
     if (state_->item) {
+        state_->item->forgetOwner();
         delete state_->item;
         state_->item = nullptr;
     }

@@ -497,11 +497,6 @@ void NavigationBar::layoutSubviews() {
     }
 }
 
-View* NavigationBar::hitTest(const QPointF& point, const Event* event) {
-    View* hit = View::hitTest(point, event);
-    return hit && holdsTaps_ ? this : hit;
-}
-
 void NavigationBar::drawRect(QPainter* p, const QRectF& r) {
     const Image bg = !background_.isNull() ? background_ : appearance().backgroundImage;
     if (!bg.isNull()) {
@@ -679,16 +674,22 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         container_->addSubview(toView);
     else
         container_->insertSubviewBelow(toView, fromView);
-    ++slides_;
-    if (bar_)
-        bar_->setHoldsTaps(true);
+    const bool slides = animated && areAnimationsEnabled();
+    std::shared_ptr<InteractionHold> hold;
+    if (slides) {
+        ++slides_;
+        if (Window* w = view()->window())
+            hold = w->holdInteraction();
+    }
 
     QPointer<NavigationController> self(this);
     QPointer<ViewController> fromP(from), toP(to);
     QList<QPointer<ViewController>> removedP;
     for (ViewController* r : removed)
         removedP.append(r);
-    auto finish = [self, fromP, toP, removedP, animated, frame](bool) {
+    auto finish = [self, fromP, toP, removedP, animated, frame, slides, hold](bool) {
+        if (hold)
+            hold->release();
         if (!self)
             return;
         if (fromP && fromP != self->topViewController() && fromP->isViewLoaded() &&
@@ -700,8 +701,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             fromP->endAppearanceTransition();
         if (toP)
             toP->endAppearanceTransition();
-        if (--self->slides_ == 0 && self->bar_)
-            self->bar_->setHoldsTaps(false);
+        if (slides)
+            --self->slides_;
         if (self->delegate_ && toP)
             self->delegate_->didShowViewController(self, toP, animated);
         QList<ViewController*> rem;
@@ -712,7 +713,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         self->release(rem);
     };
     const qreal w = frame.width();
-    if (animated && areAnimationsEnabled()) {
+    if (slides) {
         performWithoutAnimation([&] { toView->setFrame(frame.translated(push ? w : -w, 0)); });
         animate(kTransitionDuration, [&] {
             toView->setFrame(frame);

@@ -166,12 +166,6 @@ public:
     // Called when the back button is tapped (the navigation controller pops).
     std::function<void()> onBack;
 
-    // While its stack slides a push or a pop, the bar takes every tap on it and does nothing with it: its
-    // buttons already belong to the screen arriving, and the second tap of a double tap would act on that.
-    bool holdsTaps() const { return holdsTaps_; }
-    void setHoldsTaps(bool holds) { holdsTaps_ = holds; }
-    View* hitTest(const QPointF& point, const Event* event = nullptr) override;
-
     static NavigationBarAppearance& appearance();
 
 protected:
@@ -190,7 +184,6 @@ private:
     QPointer<View> left_;
     QPointer<View> right_;
     QList<QMetaObject::Connection> connections_;
-    bool holdsTaps_ = false;
 };
 
 class NavigationControllerDelegate : public DelegateTarget {

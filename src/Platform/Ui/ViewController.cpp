@@ -262,10 +262,14 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     controller->beginAppearanceTransition(true, animated);
     w->addSubview(v);
 
+    const bool slides = animated && areAnimationsEnabled();
     QPointer<ViewController> self(controller);
     QPointer<ViewController> under(ctx);
     QPointer<View> coveredView(covered);
-    auto finish = [self, under, coveredView, completion = std::move(completion)] {
+    auto hold = slides ? w->holdInteraction() : nullptr;
+    auto finish = [self, under, coveredView, hold, completion = std::move(completion)] {
+        if (hold)
+            hold->release();
         // The covered screen leaves the window while covered, as on the device.
         if (coveredView && self && self->presenting_ == under)
             coveredView->removeFromSuperview();
@@ -278,7 +282,7 @@ void ViewController::presentViewController(ViewController* controller, bool anim
         if (completion)
             completion();
     };
-    if (!animated || !areAnimationsEnabled()) {
+    if (!slides) {
         finish();
         return;
     }
@@ -369,7 +373,11 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 
     QPointer<ViewController> self(top);
     QPointer<ViewController> under(presenter);
-    auto finish = [self, under, completion = std::move(completion)] {
+    const bool slides = animated && w && topView && areAnimationsEnabled();
+    auto hold = slides ? w->holdInteraction() : nullptr;
+    auto finish = [self, under, hold, completion = std::move(completion)] {
+        if (hold)
+            hold->release();
         if (self) {
             if (self->view_)
                 self->view_->removeFromSuperview();
@@ -389,7 +397,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         if (completion)
             completion();
     };
-    if (!animated || !w || !topView || !areAnimationsEnabled()) {
+    if (!slides) {
         finish();
         return;
     }

@@ -265,7 +265,39 @@ struct Window::Impl {
 
     platform::TimerId clockTimer = 0;
     platform::NotificationObserver reachability;
+
+    int holds = 0;              // transitions under way (see holdInteraction)
+    bool cancelTouch = false;   // a hold began while the touch was under way: its next event cancels it
+    std::unique_ptr<QObject> pressFilter;
 };
+
+namespace {
+
+// While the window is held, presses on its widgets go nowhere: the graphics view, the editors in it and
+// the web pages laid over it (those take mouse events straight from Qt, past the window's dispatch).
+class PressFilter : public QObject {
+public:
+    explicit PressFilter(QWidget* view) : view_(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return widget && view_ && (widget == view_ || view_->isAncestorOf(widget));
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> view_;
+};
+
+}  // namespace
 
 QSizeF Window::mainScreenSize() {
     const bool tall = g_tallScreen || qEnvironmentVariable("YOQUEL_SCREEN") == QLatin1String("568");
@@ -434,6 +466,9 @@ bool Window::isTouching() const { return static_cast<bool>(d->touch); }
 void Window::touchDown(const QPointF& point) {
     if (d->touch)
         touchCancel();
+    d->cancelTouch = false;
+    if (d->holds > 0)
+        return;   // no touch: its moves and its end find none and go nowhere
     layoutIfNeeded();
     auto touch = std::make_unique<Touch>();
     const std::int64_t now = platform::Scheduler::shared().nowMs();
@@ -469,6 +504,10 @@ void Window::deliver(TouchPhase phase, const QPointF& point) {
     if (!d->touch)
         return;
     Touch* t = d->touch.get();
+    if (d->cancelTouch) {
+        d->cancelTouch = false;
+        phase = TouchPhase::Cancelled;
+    }
     t->previous_ = t->location_;
     t->location_ = point;
     t->phase_ = phase;
@@ -499,6 +538,37 @@ void Window::touchCancel() {
 void Window::tap(const QPointF& point) {
     touchDown(point);
     touchUp(point);
+}
+
+std::shared_ptr<InteractionHold> Window::holdInteraction() {
+    if (++d->holds == 1) {
+        if (d->touch && d->touch->phase_ != TouchPhase::Ended && d->touch->phase_ != TouchPhase::Cancelled)
+            d->cancelTouch = true;
+        if (QCoreApplication* app = QCoreApplication::instance(); app && d->view) {
+            d->pressFilter = std::make_unique<PressFilter>(d->view.get());
+            app->installEventFilter(d->pressFilter.get());
+        }
+    }
+    return std::make_shared<InteractionHold>(this);
+}
+
+void Window::releaseInteraction() {
+    if (d->holds > 0 && --d->holds == 0)
+        d->pressFilter.reset();   // removes itself from the application
+}
+
+bool Window::isIgnoringInteraction() const { return d->holds > 0; }
+
+InteractionHold::InteractionHold(Window* window) : window_(window) {}
+
+InteractionHold::~InteractionHold() { release(); }
+
+void InteractionHold::release() {
+    if (!held_)
+        return;
+    held_ = false;
+    if (window_)
+        window_->releaseInteraction();
 }
 
 void Window::sendEvent(Event* event) { dispatch(event); }

@@ -15,7 +15,23 @@ namespace ui {
 
 class ViewController;
 class StatusStrip;
+class Window;
 class WindowGraphicsView;
+
+// Keeps a window from taking new touches while it lives (see Window::holdInteraction). Shared by copies of
+// a transition's completion; release() lets go early and is idempotent.
+class InteractionHold {
+public:
+    explicit InteractionHold(Window* window);
+    ~InteractionHold();
+    InteractionHold(const InteractionHold&) = delete;
+    InteractionHold& operator=(const InteractionHold&) = delete;
+    void release();
+
+private:
+    QPointer<Window> window_;
+    bool held_ = true;
+};
 
 // The phone window: one QGraphicsScene shown by one QGraphicsView scaled by 2, 320 x 480 points (or
 // 320 x 568). The window is itself the scene's root view; above its subviews sit the status strip the kit
@@ -68,6 +84,14 @@ public:
     // A press and release at the same point.
     void tap(const QPointF& point);
 
+    // While a screen slides in or out (a push, a pop, a modal presentation or dismissal) the window takes
+    // no new touch, as the phone ignores interaction events during one: a second tap of a double tap would
+    // land on the screen arriving or revealed. Each transition holds the window until it ends; the window
+    // ignores touches while any hold lives. A touch under way when a hold begins is cancelled at its next
+    // event, and a touch that began while held stays ignored to its end, even once the hold is gone.
+    [[nodiscard]] std::shared_ptr<InteractionHold> holdInteraction();
+    bool isIgnoringInteraction() const;
+
     // The window and everything in it, or one view and its subviews, rendered at the window's scale.
     QImage snapshot() const;
     QImage snapshotView(const View* view) const;
@@ -99,6 +123,8 @@ protected:
 private:
     friend class WindowGraphicsView;
     friend class ViewController;
+    friend class InteractionHold;
+    void releaseInteraction();
     void dispatch(Event* event);
     void updateStatusStrip();
     void deliver(TouchPhase phase, const QPointF& point);

@@ -296,7 +296,13 @@ void JourneyTest::release(const QPointF& point) {
     testsupport::mouseRelease(window()->graphicsView(), point);
 }
 
+void JourneyTest::waitForTouches() {
+    if (!testsupport::waitUntil([&] { return !window()->isIgnoringInteraction(); }, kLongWaitMs))
+        ADD_FAILURE() << "the window takes no touch: a screen slides for " << kLongWaitMs << " ms";
+}
+
 void JourneyTest::tapAt(const QPointF& point) {
+    waitForTouches();
     press(point);
     testsupport::spinFor(30);
     release(point);
@@ -346,6 +352,7 @@ void JourneyTest::tapAt(const QPointF& point) {
 }
 
 void JourneyTest::drag(const QPointF& from, const QPointF& to, int steps, int msPerStep, int restMs) {
+    waitForTouches();
     press(from);
     for (int i = 1; i <= steps; ++i) {
         testsupport::spinFor(msPerStep);

@@ -99,6 +99,8 @@ protected:
     virtual void press(const QPointF& point);
     virtual void moveTo(const QPointF& point);
     virtual void release(const QPointF& point);
+    // A tap, once the window takes touches: a user taps what stands still, and the window takes none
+    // while a screen slides in or out.
     void tapAt(const QPointF& point);
     // Taps the centre of a visible text; fails when nothing matches or something else lies on top of it.
     ::testing::AssertionResult tapText(const QString& text, Match match = Match::Exact);
@@ -106,9 +108,11 @@ protected:
     ::testing::AssertionResult tapView(ui::View* view);
     // Taps the tab bar's item at index (MasterViewController::kHomeTab ...): its pictures carry no text.
     ::testing::AssertionResult tapTab(int index);
-    // A finger moving from one point to another in steps, as a swipe or a scroll; it rests restMs where it
-    // ends before it lifts (a finger that rests flings nothing on).
+    // A finger moving from one point to another in steps, as a swipe or a scroll, once the window takes
+    // touches; it rests restMs where it ends before it lifts (a finger that rests flings nothing on).
     void drag(const QPointF& from, const QPointF& to, int steps = 12, int msPerStep = 16, int restMs = 0);
+    // Waits until no screen slides, so the window takes touches; fails the test after the long wait.
+    void waitForTouches();
     // Waits until the screens have stopped sliding (a push, a pop, a modal screen coming or going) and the
     // scrolled lists on screen have come to rest, so a tap selects instead of stopping one. Fails the test
     // when that does not happen within the long wait.

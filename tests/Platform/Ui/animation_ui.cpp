@@ -208,6 +208,20 @@ TEST_F(AnimationTest, ATransitionAddedAfterTheChangeStartsFromWhatTheScreenLastS
     EXPECT_EQ(QColor(window->snapshot().pixel(180, 100)), QColor(Qt::green));
 }
 
+// The window closes (the client quits) while a transition of its own runs, as the gallery's ripple does:
+// the scene takes the transition's drawing with it, and the window's end must not take it a second time.
+TEST_F(AnimationTest, AWindowClosedDuringItsTransitionGoesCleanly) {
+    auto t = Transition::animation();
+    t->type = QStringLiteral("rippleEffect");
+    t->duration = 1.0;
+    window->layer()->addAnimation(t, QStringLiteral("animation"));
+    window->addSubview(new View(window->bounds()));
+    advance(100);
+    ASSERT_FALSE(window->isVisible()) << "the transition draws in the window's place";
+    window.reset();
+    advance(1000);
+}
+
 TEST_F(AnimationTest, OffsetAndInsetChangesAnimateInABlock) {
     auto* sv = new ScrollView(QRectF(0, 0, 320, 400));
     sv->setContentSize(QSizeF(320, 1000));

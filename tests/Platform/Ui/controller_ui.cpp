@@ -135,7 +135,8 @@ TEST_F(ControllerTest, TheBackButtonPops) {
     EXPECT_EQ(nav->viewControllers().size(), 1);
 }
 
-// A tap on the bar while its stack slides does nothing; once the slide is over the bar takes taps again.
+// A tap on the bar while its stack slides does nothing (the window takes none); once the slide is over the
+// bar takes taps again.
 // Each case taps one place twice, 80 ms apart (a double tap), on a bar button the screens use: the kit's
 // back button, a custom back button as the screens make theirs, and buttons that push a screen.
 struct SlideTap {
@@ -220,6 +221,137 @@ const SlideTap kSlideTaps[] = {
 
 INSTANTIATE_TEST_SUITE_P(Navigation, SlideTapTest, ::testing::ValuesIn(kSlideTaps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While a screen slides in or out the window takes no touch, whatever lies under the finger; once every
+// slide is over, on every way a slide can end, it takes touches again. Every screen here is covered by one
+// button that counts its taps, so a tap anywhere on the screen shows whether it acted.
+enum class Slide {
+    Push, Pop, PushTakenOverByPop, PopTakenOverByPush, StackGoneMidSlide, PushWithoutAnimation,
+    Present, PresentCrossDissolve, Dismiss, DismissWithoutAnimation
+};
+
+struct SlideHold {
+    const char* name;
+    Slide slide;
+    bool holds;   // the window ignores touches while it runs
+};
+
+void PrintTo(const SlideHold& c, std::ostream* os) { *os << c.name; }
+
+class SlideHoldTest : public ControllerTest, public ::testing::WithParamInterface<SlideHold> {
+protected:
+    ViewController* screen(const QString& name) {
+        auto* vc = new Screen(name, &log);
+        auto* button = new Button(QRectF(0, 0, 320, 480));
+        button->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        button->addTarget(button, ControlEventTouchUpInside, [this](Control*) { ++taps; });
+        vc->view()->addSubview(button);
+        return vc;
+    }
+    void start(Slide slide) {
+        auto* root = screen(QStringLiteral("A"));
+        nav = new NavigationController(root);
+        window->setRootViewController(nav);
+        switch (slide) {
+        case Slide::Push:
+            nav->pushViewController(screen(QStringLiteral("B")), true);
+            break;
+        case Slide::Pop:
+            nav->pushViewController(screen(QStringLiteral("B")), false);
+            nav->popViewController(true);
+            break;
+        case Slide::PushTakenOverByPop:
+            nav->pushViewController(screen(QStringLiteral("B")), true);
+            advance(100);
+            nav->popViewController(true);
+            break;
+        case Slide::PopTakenOverByPush:
+            nav->pushViewController(screen(QStringLiteral("B")), false);
+            nav->popViewController(true);
+            advance(100);
+            nav->pushViewController(screen(QStringLiteral("C")), true);
+            break;
+        case Slide::StackGoneMidSlide:
+            nav->pushViewController(screen(QStringLiteral("B")), true);
+            advance(100);
+            window->setRootViewController(screen(QStringLiteral("R")));
+            break;
+        case Slide::PushWithoutAnimation:
+            nav->pushViewController(screen(QStringLiteral("B")), false);
+            break;
+        case Slide::Present:
+        case Slide::PresentCrossDissolve: {
+            ViewController* modal = screen(QStringLiteral("M"));
+            if (slide == Slide::PresentCrossDissolve)
+                modal->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+            nav->presentViewController(modal, true);
+            break;
+        }
+        case Slide::Dismiss:
+        case Slide::DismissWithoutAnimation:
+            nav->presentViewController(screen(QStringLiteral("M")), false);
+            nav->dismissViewController(slide == Slide::Dismiss);
+            break;
+        }
+    }
+    NavigationController* nav = nullptr;
+    int taps = 0;
+};
+
+TEST_P(SlideHoldTest, TheWindowTakesNoTouchWhileAScreenSlides) {
+    const SlideHold& c = GetParam();
+    const QPointF middle(160, 240);
+    start(c.slide);
+    EXPECT_EQ(window->isIgnoringInteraction(), c.holds);
+    advance(80);
+    window->tap(middle);
+    EXPECT_EQ(taps, c.holds ? 0 : 1) << "a tap 80 ms into the slide";
+
+    settle();
+    EXPECT_FALSE(window->isIgnoringInteraction()) << "every slide has ended";
+    const int before = taps;
+    window->tap(middle);
+    EXPECT_EQ(taps, before + 1) << "a tap after the slide acts";
+}
+
+const SlideHold kSlideHolds[] = {
+    {"Push", Slide::Push, true},
+    {"Pop", Slide::Pop, true},
+    {"PushTakenOverByPop", Slide::PushTakenOverByPop, true},
+    {"PopTakenOverByPush", Slide::PopTakenOverByPush, true},
+    {"StackGoneMidSlide", Slide::StackGoneMidSlide, true},
+    {"PushWithoutAnimation", Slide::PushWithoutAnimation, false},
+    {"Present", Slide::Present, true},
+    {"PresentCrossDissolve", Slide::PresentCrossDissolve, true},
+    {"Dismiss", Slide::Dismiss, true},
+    {"DismissWithoutAnimation", Slide::DismissWithoutAnimation, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transitions, SlideHoldTest, ::testing::ValuesIn(kSlideHolds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A finger already down when a screen starts to slide (a push from code, not from this touch) does not
+// act when it lifts; a finger put down during the slide stays ignored to its end, even when the slide ends
+// first. The next tap acts.
+TEST_F(SlideHoldTest, ATouchThatMeetsASlideNeverActs) {
+    const QPointF middle(160, 240);
+    start(Slide::PushWithoutAnimation);
+    settle();
+    window->touchDown(middle);
+    nav->pushViewController(screen(QStringLiteral("C")), true);
+    advance(80);
+    window->touchUp(middle);
+    EXPECT_EQ(taps, 0) << "the touch under way as the slide began";
+
+    window->touchDown(middle);
+    settle();
+    ASSERT_FALSE(window->isIgnoringInteraction());
+    window->touchUp(middle);
+    EXPECT_EQ(taps, 0) << "the touch begun during the slide";
+
+    window->tap(middle);
+    EXPECT_EQ(taps, 1);
+}
 
 TEST_F(ControllerTest, BarAtTheBottomOrHiddenGivesTheContentTheRest) {
     auto* a = new Screen(QStringLiteral("A"), &log);

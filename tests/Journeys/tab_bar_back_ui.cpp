@@ -308,6 +308,16 @@ public:
         ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
         ASSERT_TRUE(waitForText(app->name)) << "back on the list: " << describeScreen().toStdString();
     }
+    // The home's gear opens the settings; 完成 closes them.
+    void settingsOpenAndClose(ui::TableViewCell*) {
+        ui::Button* gear = buttonIn(QRectF(0, 20, 100, 44));
+        ASSERT_TRUE(gear) << describeScreen().toStdString();
+        ASSERT_TRUE(tapView(gear));
+        ASSERT_TRUE(waitForText(QStringLiteral("仅在WIFI环境下下载"))) << describeScreen().toStdString();
+        waitForStill();
+        ASSERT_TRUE(tapText(QStringLiteral("完成")));
+        ASSERT_TRUE(waitForTextGone(QStringLiteral("仅在WIFI环境下下载"))) << describeScreen().toStdString();
+    }
 
     void homeDetailOpensAndCloses() {
         RecommendListCellItem* item = nullptr;
@@ -432,6 +442,7 @@ const ListEnd kListEnds[] = {
     {"AlbumDetail", &J::onAlbumDetail, &J::footOfTheRowOpensItsDetail},
     {"TopicDetail", &J::onTopicDetail, &J::footOfTheRowOpensItsDetail},
     {"SearchResults", &J::onKeywordResults, &J::footOfTheRowOpensItsDetail},
+    {"HomeSettings", &J::onHome, &J::settingsOpenAndClose},
 };
 
 INSTANTIATE_TEST_SUITE_P(TabBar, EndOfList, ::testing::ValuesIn(kListEnds),

@@ -2,7 +2,9 @@
 // the bar away; whichever way the user then goes back (a back button, an app's detail closing over the
 // list), the screen they come back to has its bar again, and a tap where a tab stands opens that tab.
 // The settings screen and the screens it opens keep the bar away until it closes. A list left at its end
-// (a full list, an album's or a topic's apps) keeps its last row whole when an app's detail closes over it.
+// (a full list, an album's or a topic's apps, search results, the home) keeps its last row whole when an
+// app's detail or the settings close over it, and that row takes a tap down to its foot, where the bar
+// stood.
 #include <QDeadlineTimer>
 #include <QJsonObject>
 
@@ -95,12 +97,13 @@ protected:
 
     // ---- the end of a list
 
-    // The list the app rows in front belong to.
+    // The list the app rows in front belong to; on a screen without app rows (the home's cards), the
+    // front-most list.
     UIExtendedTableView* frontList() const {
         for (ui::View* v = shownRow(); v; v = v->superview()) {
             if (auto* list = qobject_cast<UIExtendedTableView*>(v)) return list;
         }
-        return nullptr;
+        return findVisible<UIExtendedTableView>();
     }
     static bool atItsEnd(const ui::ScrollView* list) {
         return list->contentOffset().y() >= list->contentSize().height() - list->bounds().height() - 0.5;
@@ -139,18 +142,20 @@ protected:
             drag(QPointF(160, 420), QPointF(160, 120), 5, 16, 0);  // lifted while moving: a fling
         }
     }
-    // The app row lowest on screen in a list.
-    AppListCell* lowestRow(ui::View* list) const {
-        AppListCell* lowest = nullptr;
+    // The row lowest on screen in a list.
+    ui::TableViewCell* lowestRow(ui::TableView* list) const {
+        ui::TableViewCell* lowest = nullptr;
         for (ui::View* v : visibleViews()) {
-            auto* cell = qobject_cast<AppListCell*>(v);
-            if (cell && cell->appInfoLite() && cell->isDescendantOfView(list) &&
+            auto* cell = qobject_cast<ui::TableViewCell*>(v);
+            if (cell && list->indexPathForCell(cell) &&
                 (!lowest || onScreen(cell).bottom() > onScreen(lowest).bottom()))
                 lowest = cell;
         }
         return lowest;
     }
     static QRectF onScreen(ui::View* view) { return view->convertRectToView(view->bounds(), nullptr); }
+    // What the screen shows of a view (the home's list reaches below the screen).
+    QRectF shownPart(ui::View* view) const { return onScreen(view).intersected(window()->bounds()); }
     // Where the bar's top is drawn on the screen; the screen's bottom or below while it is away.
     qreal barTopOnScreen() const { return master()->view()->convertRectToView(barRect(), nullptr).top(); }
 
@@ -221,6 +226,16 @@ public:
         ASSERT_TRUE(tapText(name));
         ASSERT_TRUE(waitForRows());
     }
+    // The search: a keyword typed and sent with the return key.
+    void onKeywordResults() {
+        ASSERT_TRUE(tapTab(MasterViewController::kSearchTab));
+        ASSERT_TRUE(waitForText(QStringLiteral("热词推荐"))) << describeScreen().toStdString();
+        ASSERT_TRUE(tapView(findVisible<CustomTextField>()));
+        typeText(QStringLiteral("Legend"));
+        pressKey(Qt::Key_Return);
+        ASSERT_TRUE(waitForRows());
+        ASSERT_TRUE(findVisible<UITAppLiteListView>());
+    }
     void onSearchResults() {
         ASSERT_TRUE(tapTab(MasterViewController::kSearchTab));
         ASSERT_TRUE(waitForText(QStringLiteral("热词推荐"))) << describeScreen().toStdString();
@@ -271,6 +286,39 @@ public:
         ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
         ASSERT_TRUE(waitForText(name)) << "back on the list: " << describeScreen().toStdString();
     }
+    // ---- what the user does with a list left at its end
+
+    // A tap on the lowest 40 pt of the last row, the strip where the bar stood, opens that row's app.
+    void footOfTheRowOpensItsDetail(ui::TableViewCell* lastRow) {
+        auto* row = qobject_cast<AppListCell*>(lastRow);
+        ASSERT_TRUE(row && row->appInfoLite()) << "the last row shows no app";
+        const std::shared_ptr<AppInfoLite> app = row->appInfoLite();
+        const QRectF shown = shownPart(row);
+        ASSERT_EQ(shown, onScreen(row)) << "the last row stands whole at the end";
+        tapAt(QPointF(shown.left() + 150, shown.bottom() - 20));  // left of the download button
+        ASSERT_TRUE(waitForText(QStringLiteral("免费下载")))
+            << "a tap at " << shown.bottom() - 20 << " on the row from " << shown.top() << " to " << shown.bottom()
+            << " opened nothing: " << describeScreen().toStdString();
+        EXPECT_EQ(testsupport::PortalSim::fieldValue(lastRequest(QStringLiteral("AppInfoByJson.ashx")),
+                                                     QStringLiteral("id")),
+                  QString::number(app->ID))
+            << "the detail of another row opened";
+        ASSERT_TRUE(closeGuide()) << "the detail's guide shows the first time";
+        ASSERT_TRUE(tapText(QStringLiteral("返回")));
+        ASSERT_TRUE(waitForTextGone(QStringLiteral("免费下载")));
+        ASSERT_TRUE(waitForText(app->name)) << "back on the list: " << describeScreen().toStdString();
+    }
+    // The home's gear opens the settings; 完成 closes them.
+    void settingsOpenAndClose(ui::TableViewCell*) {
+        ui::Button* gear = buttonIn(QRectF(0, 20, 100, 44));
+        ASSERT_TRUE(gear) << describeScreen().toStdString();
+        ASSERT_TRUE(tapView(gear));
+        ASSERT_TRUE(waitForText(QStringLiteral("仅在WIFI环境下下载"))) << describeScreen().toStdString();
+        waitForStill();
+        ASSERT_TRUE(tapText(QStringLiteral("完成")));
+        ASSERT_TRUE(waitForTextGone(QStringLiteral("仅在WIFI环境下下载"))) << describeScreen().toStdString();
+    }
+
     void homeDetailOpensAndCloses() {
         RecommendListCellItem* item = nullptr;
         ASSERT_TRUE(waitUntil(
@@ -345,6 +393,8 @@ INSTANTIATE_TEST_SUITE_P(TabBar, WaysBack, ::testing::ValuesIn(kWaysBack),
 struct ListEnd {
     const char* name;
     void (TabBarBackJourney::*reach)();
+    // What the user does with the list at its end, ending back on it.
+    void (TabBarBackJourney::*goAndComeBack)(ui::TableViewCell* lastRow);
 };
 
 void PrintTo(const ListEnd& list, std::ostream* os) {
@@ -353,9 +403,10 @@ void PrintTo(const ListEnd& list, std::ostream* os) {
 
 class EndOfList : public TabBarBackJourney, public ::testing::WithParamInterface<ListEnd> {};
 
-// The user drags a list to its end (the bar leaves, the last row stands whole at the bottom) and opens
-// that row: when its detail closes, the bar does not come back over the row.
-TEST_P(EndOfList, AnAppsDetailClosingOverTheListLeavesItsLastRowWhole) {
+// The user drags a list to its end (the bar leaves, the last row shows at the bottom), then opens
+// that row by a tap at its foot, or the settings: when the screen over the list closes, the bar does not
+// come back over the row.
+TEST_P(EndOfList, ComingBackToAListLeftAtItsEndLeavesItsLastRowWhole) {
     sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
     ASSERT_TRUE(startClient());
     (this->*GetParam().reach)();
@@ -364,31 +415,34 @@ TEST_P(EndOfList, AnAppsDetailClosingOverTheListLeavesItsLastRowWhole) {
     ASSERT_TRUE(list) << describeScreen().toStdString();
     ASSERT_TRUE(dragToTheEnd(list));
     ASSERT_TRUE(waitForBar(false)) << "the drags towards the end took the bar away";
-    AppListCell* row = lowestRow(list);
+    ui::TableViewCell* row = lowestRow(list);
     ASSERT_TRUE(row) << describeScreen().toStdString();
-    const QString name = row->appInfoLite()->name;
-    const QRectF atTheEnd = onScreen(row);
-    ASSERT_LE(atTheEnd.bottom(), screenHeight() + 0.5) << "the last row stands whole at the end";
+    const std::optional<ui::IndexPath> last = list->indexPathForCell(row);
+    ASSERT_TRUE(last);
+    ASSERT_GT(shownPart(row).bottom(), screenHeight() - ui::kTabBarHeight)
+        << "the last row shows where the bar stood: " << describeScreen().toStdString();
     EXPECT_TRUE(seeStep(QStringLiteral("at-the-end")));
 
-    detailOfRowOpensAndCloses(row);
+    (this->*GetParam().goAndComeBack)(row);
     if (HasFatalFailure()) return;
     waitForStill();
     ASSERT_TRUE(waitUntil([&] { return barAtRest(); }, kLongWaitMs));
     ASSERT_TRUE(list);
     row = lowestRow(list);
-    ASSERT_TRUE(row && row->appInfoLite()->name == name) << "the list moved: " << describeScreen().toStdString();
-    EXPECT_LE(onScreen(row).bottom(), barTopOnScreen() + 0.5)
-        << "the bar covers the last row: row from " << onScreen(row).top() << " to " << onScreen(row).bottom()
-        << ", bar from " << barTopOnScreen();
+    ASSERT_TRUE(row && list->indexPathForCell(row) == last) << "the list moved: " << describeScreen().toStdString();
+    EXPECT_LE(shownPart(row).bottom(), barTopOnScreen() + 0.5)
+        << "the bar covers the last row: row shown from " << shownPart(row).top() << " to "
+        << shownPart(row).bottom() << ", bar from " << barTopOnScreen();
     EXPECT_TRUE(seeStep(QStringLiteral("back")));
 }
 
 const ListEnd kListEnds[] = {
-    {"RecommendedFullList", &J::onRecommendedFullList},
-    {"OnlineGamesAll", &J::onOnlineGames},
-    {"AlbumDetail", &J::onAlbumDetail},
-    {"TopicDetail", &J::onTopicDetail},
+    {"RecommendedFullList", &J::onRecommendedFullList, &J::footOfTheRowOpensItsDetail},
+    {"OnlineGamesAll", &J::onOnlineGames, &J::footOfTheRowOpensItsDetail},
+    {"AlbumDetail", &J::onAlbumDetail, &J::footOfTheRowOpensItsDetail},
+    {"TopicDetail", &J::onTopicDetail, &J::footOfTheRowOpensItsDetail},
+    {"SearchResults", &J::onKeywordResults, &J::footOfTheRowOpensItsDetail},
+    {"HomeSettings", &J::onHome, &J::settingsOpenAndClose},
 };
 
 INSTANTIATE_TEST_SUITE_P(TabBar, EndOfList, ::testing::ValuesIn(kListEnds),

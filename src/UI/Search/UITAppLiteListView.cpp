@@ -112,6 +112,11 @@ std::shared_ptr<platform::HttpRequest> UITAppLiteListView::makeRequest(const Lis
     return request;
 }
 
+bool UITAppLiteListView::pointInside(const QPointF& point, const ui::Event* event) const {
+    return ui::View::pointInside(point, event) ||
+           (tableView_ && !tableView_->isHidden() && tableView_->frame().contains(point));
+}
+
 void UITAppLiteListView::extendedTableDidTriggerRefresh(UIExtendedTableView* table) {
     Q_UNUSED(table);
     // Ignored while a request runs: the running one keeps its kind.

@@ -66,6 +66,10 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
 
+    // The table reaches below this view, where the tab bar stands when it is in view: with the bar away,
+    // the rows shown there take taps as the others do.
+    bool pointInside(const QPointF& point, const ui::Event* event = nullptr) const override;
+
     // UIExtendedTableViewDelegate
     void extendedTableDidTriggerRefresh(UIExtendedTableView* table) override;
     void extendedTableDidTriggerLoadNextPage(UIExtendedTableView* table) override;

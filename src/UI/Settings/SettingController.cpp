@@ -298,9 +298,10 @@ void SettingController::didSelectRowAtIndexPath(ui::TableView*, const ui::IndexP
 
 void SettingController::backButtonTapped() {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNeedUpgradeRefreshNotification));
-    // The screen hid the tab bar as it opened; the screen under it must not be left without one.
-    if (widgetHooks().setTabBarVisibility) widgetHooks().setTabBarVisibility(true, true);
     ui::ViewController* modal = navigationController();
     if (!modal) modal = this;
+    // The screen hid the tab bar as it opened; the screen under it must not be left without one, unless
+    // its list was left at its end, whose last row the bar would cover.
+    if (widgetHooks().showTabBarFor) widgetHooks().showTabBarFor(modal->presentingViewController(), true);
     modal->dismissViewController(true);
 }

@@ -95,14 +95,22 @@ TEST_F(SettingScreenTest, ATitleWithoutSubtitleStandsInTheMiddleOfItsRow) {
     EXPECT_EQ(alone, 2 * 6);
 }
 
+// Closing asks the shell for the bar back over the screen the settings covered; the shell keeps it away
+// when that screen's list was left at its end.
 TEST_F(SettingScreenTest, ClosingGivesTheTabBarBackThatOpeningHid) {
     QList<std::pair<bool, bool>> tabBarCalls;
+    QList<std::pair<ui::ViewController*, bool>> shownFor;
     widgetHooks().setTabBarVisibility = [&](bool visible, bool animated) { tabBarCalls.append({visible, animated}); };
+    widgetHooks().showTabBarFor = [&](ui::ViewController* screen, bool animated) {
+        shownFor.append({screen, animated});
+    };
     SettingController* settings = openSettings();
     settings->backButtonTapped();
     settle();
     widgetHooks().setTabBarVisibility = nullptr;
-    EXPECT_EQ(tabBarCalls, (QList<std::pair<bool, bool>>{{false, true}, {true, true}}));
+    widgetHooks().showTabBarFor = nullptr;
+    EXPECT_EQ(tabBarCalls, (QList<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_EQ(shownFor, (QList<std::pair<ui::ViewController*, bool>>{{root, true}}));
 }
 
 TEST_F(SettingScreenTest, EachSwitchStoresItsSettingAtOnce) {

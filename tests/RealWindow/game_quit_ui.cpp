@@ -4,7 +4,6 @@
 //
 // A player with three chances: the first start opens the lottery on its guide, the board follows it, and
 // its button for more chances leads to the game home screen.
-#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -14,11 +13,9 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
-#include "Platform/Ui/ScrollView.h"
 #include "RealWindow/support/LotterySteps.h"
 #include "RealWindow/support/RealWindowTest.h"
 #include "UI/Lottery/GameHomeViewController.h"
-#include "UI/Lottery/GuideBannerViewController.h"
 #include "UI/Lottery/LotteryPanelViewController.h"
 
 namespace {
@@ -84,12 +81,7 @@ protected:
 };
 
 TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
-    sim.setState({{"lotteryPlayer", QJsonObject{{"LotteryChanceCount", 3}}}});
-    ASSERT_TRUE(startClient());
-    // The first start shows the lottery's guide; swipes lead through it to the board.
-    ASSERT_TRUE(
-        waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, journey::kLongWaitMs));
-    ASSERT_TRUE(swipeThroughTheGuide());
+    ASSERT_NO_FATAL_FAILURE(startAtTheBoardThroughTheGuide());
 
     // The X: (20, 20, 62, 59) on a 480-point screen; its centre, its lower right.
     const QRectF x(20, 20, 62, 59);

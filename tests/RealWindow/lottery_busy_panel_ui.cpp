@@ -2,7 +2,6 @@
 // opens as the draw starts, and the busy panel shows in front of it (the display's pixels over the board's
 // centre are the panel's grey over the board) until the reply lands; then the display shows the board
 // alone again.
-#include <QJsonObject>
 #include <QPointer>
 
 #include <functional>
@@ -67,11 +66,7 @@ protected:
 };
 
 TEST_F(LotteryBusyWindow, TheBusyPanelShowsOverTheBoardUntilTheDelayedDrawLands) {
-    sim.setState({{"lotteryPlayer", QJsonObject{{"LotteryChanceCount", 3}}}});
-    ASSERT_TRUE(startClient());
-    ASSERT_TRUE(
-        waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, journey::kLongWaitMs));
-    ASSERT_TRUE(swipeThroughTheGuide());
+    ASSERT_NO_FATAL_FAILURE(startAtTheBoardThroughTheGuide());
     // Out of the lottery by its quit button once the first round has drawn.
     QPointer<LotteryPanelViewController> first = lotteryScreen<LotteryPanelViewController>();
     ASSERT_TRUE(waitUntil([&] { return !first || !first->isLoading(); }, journey::kLongWaitMs));

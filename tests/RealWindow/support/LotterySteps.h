@@ -1,6 +1,7 @@
 #pragma once
 // Steps into the lottery as a user takes them: the first start opens it on its guide, whose pages lead to
 // the prize board; later the home bar's lottery button opens the board again.
+#include <QJsonObject>
 #include <QRectF>
 
 #include "Platform/Ui/Animation.h"
@@ -19,6 +20,16 @@ protected:
     template <class T>
     T* lotteryScreen() const {
         return this->template presentedScreen<T>();
+    }
+
+    // A player with three chances starts the client for the first time: the lottery opens on its guide, and
+    // swipes lead through its pages to the board.
+    void startAtTheBoardThroughTheGuide() {
+        this->sim.setState({{"lotteryPlayer", QJsonObject{{"LotteryChanceCount", 3}}}});
+        ASSERT_TRUE(this->startClient());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; },
+                                           journey::kLongWaitMs));
+        ASSERT_TRUE(swipeThroughTheGuide());
     }
 
     // Swipes through the guide's pages, each once the one before has come to rest, until the guide has

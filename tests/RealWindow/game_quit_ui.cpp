@@ -4,7 +4,6 @@
 //
 // A player with three chances: the first start opens the lottery on its guide, the board follows it, and
 // its button for more chances leads to the game home screen.
-#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -14,44 +13,31 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
-#include "Platform/Ui/ScrollView.h"
+#include "RealWindow/support/LotterySteps.h"
 #include "RealWindow/support/RealWindowTest.h"
 #include "UI/Lottery/GameHomeViewController.h"
-#include "UI/Lottery/GuideBannerViewController.h"
 #include "UI/Lottery/LotteryPanelViewController.h"
 
 namespace {
 
 using testsupport::waitUntil;
 
-class GameQuitWindow : public realwindow::RealWindowTest {
+class GameQuitWindow : public realwindow::LotterySteps<realwindow::RealWindowTest> {
 protected:
     ui::NavigationController* lotteryStack() const { return presentedStack(); }
-    template <class T>
-    T* lotteryScreen() const {
-        return presentedScreen<T>();
-    }
 
     // From the home tab: the lottery button, the board's "more chances" button, the game home screen.
     GameHomeViewController* openGameHome() {
         constexpr int kDeadlineMs = journey::kLongWaitMs;
-        if (!lotteryScreen<LotteryPanelViewController>()) {
-            ui::Button* lotteryButton = nullptr;
-            if (!waitUntil([&] { return (lotteryButton = buttonIn(QRectF(220, 20, 100, 44))) != nullptr; },
-                           kDeadlineMs)) {
-                ADD_FAILURE() << "no lottery button on the home bar";
-                return nullptr;
-            }
-            waitForStill();
-            EXPECT_TRUE(tapView(lotteryButton));
-            if (!waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, kDeadlineMs)) {
-                ADD_FAILURE() << "the lottery button opened no board: " << describeScreen().toStdString();
-                return nullptr;
-            }
-        }
+        if (!lotteryScreen<LotteryPanelViewController>() && !openTheBoardFromHome()) return nullptr;
         LotteryPanelViewController* board = lotteryScreen<LotteryPanelViewController>();
         if (!waitForText(QStringLiteral("您还有3次抽奖机会"), journey::Match::Exact, kDeadlineMs)) {
             ADD_FAILURE() << "the board shows no chances: " << describeScreen().toStdString();
+            return nullptr;
+        }
+        // The board takes taps once its draw has landed and the busy panel in front of it has gone.
+        if (!waitUntil([&] { return !board->isLoading(); }, kDeadlineMs)) {
+            ADD_FAILURE() << "the board's draw never landed";
             return nullptr;
         }
         // A board still sliding in can move its button between press and release: the tap waits until it
@@ -95,26 +81,7 @@ protected:
 };
 
 TEST_F(GameQuitWindow, TheRedXQuitsTheLotteryOnBothPagesWithoutStartingAGame) {
-    sim.setState({{"lotteryPlayer", QJsonObject{{"LotteryChanceCount", 3}}}});
-    ASSERT_TRUE(startClient());
-    // The first start shows the lottery's guide; swipes lead through it to the board.
-    ASSERT_TRUE(
-        waitUntil([&] { return lotteryScreen<GuideBannerViewController>() != nullptr; }, journey::kLongWaitMs));
-    for (int page = 0; page < 8 && lotteryScreen<GuideBannerViewController>(); ++page) {
-        drag(QPointF(280, 250), QPointF(40, 250), 8, 16, 0);
-        // The next swipe once this page has come to rest, or the guide has gone.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                GuideBannerViewController* guide = lotteryScreen<GuideBannerViewController>();
-                ui::ScrollView* pages = guide ? guide->contentScrollView() : nullptr;
-                return !pages ||
-                       (!pages->isTracking() && !pages->isDecelerating() && !ui::isAnimating(pages));
-            },
-            journey::kLongWaitMs));
-    }
-    ASSERT_TRUE(
-        waitUntil([&] { return lotteryScreen<LotteryPanelViewController>() != nullptr; }, journey::kLongWaitMs))
-        << describeScreen().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAtTheBoardThroughTheGuide());
 
     // The X: (20, 20, 62, 59) on a 480-point screen; its centre, its lower right.
     const QRectF x(20, 20, 62, 59);

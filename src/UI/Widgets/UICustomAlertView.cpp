@@ -40,9 +40,11 @@ void UICustomAlertView::show() {
     if (window())
         return;
     ui::Window* key = ui::Application::shared().keyWindow();
-    if (!key)
+    if (!key || !key->overlayLevel())
         return;
-    key->addSubview(this);
+    // The window's overlay level: a screen that enters the window after the panel (the board presented
+    // while its first draw is on its way) stays behind it.
+    key->overlayLevel()->addSubview(this);
     ui::performWithoutAnimation([this] {
         setAlpha(0);
         setTransform(QTransform::fromScale(0.01, 0.01));

@@ -18,7 +18,8 @@ public:
     UICustomAlertView();
     ~UICustomAlertView() override;
 
-    // Nothing when it is already in a window; else in front of the key window with a zoom from 0.01.
+    // Nothing when it is already in a window; else in front of every screen of the key window, also those
+    // added later, with a zoom from 0.01.
     void show();
     // Gone at once (the zoom out is set up but the panel leaves the window in the same step).
     void hide();

@@ -117,6 +117,31 @@ TEST_F(GameHomeTest, PageTwoButtonsPushTheirScreensAndTheGuideLeavesPageOneBehin
     EXPECT_FALSE(home->arrowButton()->isHidden());
 }
 
+// The guide read to its end by swipes, as a player leaves it: the home screen it returns to shows page 1.
+TEST_F(GameHomeTest, TheGuideReadToItsEndReturnsToPageOne) {
+    QList<QRectF> page1;
+    for (ui::Button* b : home->buttonsArray()) page1.append(b->frame());
+    swipeLeft();
+    settle();
+    ASSERT_FALSE(home->didAppearStartButton());
+    tapHomeButton(105);
+    settle();
+    ASSERT_TRUE(dynamic_cast<GuideBannerViewController*>(nav->topViewController()));
+
+    for (int page = 0; page < 8 && nav->topViewController() != home; ++page) {
+        swipe(QPointF(280, 250), QPointF(40, 250));
+        settle();
+    }
+    ASSERT_EQ(nav->topViewController(), home) << "the guide never ended";
+    EXPECT_TRUE(home->didAppearStartButton());
+    for (int i = 0; i < page1.size(); ++i) {
+        EXPECT_EQ(home->buttonsArray()[i]->frame(), page1[i]) << "button " << 100 + i;
+        EXPECT_EQ(home->buttonsArray()[i]->presentationFrame(), page1[i]) << "button " << 100 + i << " as drawn";
+    }
+    EXPECT_EQ(home->arrowButton()->frame().x(), 295);
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("gamehome"), QStringLiteral("after_guide")));
+}
+
 TEST_F(GameHomeTest, RulesLotteryAndQuitButtons) {
     tapHomeButton(101);
     settle();

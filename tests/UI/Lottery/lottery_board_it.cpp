@@ -599,7 +599,10 @@ TEST_F(BoardIt, AClaimSendsTheExchangeCodeAndHidesTheClaimButton) {
 
 TEST_F(BoardIt, ARefusedClaimShowsThePortalsTextAndKeepsTheForm) {
     setUpPlayer(2, 4);
-    ASSERT_TRUE(openBoard());
+    // A claim form opens from a drawn prize: the draw, and the busy panel in front of every screen, are over.
+    LotteryPanelViewController* b = openBoard();
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(waitFor([&] { return !b->isLoading(); }));
     auto* form = new LotteryPrizeConfirmViewController();
     form->setExchangeCode(QString());
     lotteryStack()->pushViewController(form, false);

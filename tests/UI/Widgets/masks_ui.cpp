@@ -1,8 +1,10 @@
 // Loading masks, failure views, overlays, the busy panel and the three-dot indicator.
 #include <gtest/gtest.h>
 
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Image.h"
 #include "Platform/Ui/ScrollView.h"
+#include "Platform/Ui/ViewController.h"
 #include "UI/Widgets/HUDView.h"
 #include "UI/Widgets/NetWorkWorkingView.h"
 #include "UI/Widgets/NetworkFailureView.h"
@@ -173,7 +175,7 @@ TEST_F(MaskTest, TheBusyPanelShowsOnceAndHidesAtOnce) {
     UIShowBusyView::showMessage(QStringLiteral("正在提交..."));
     UIShowBusyView* panel = UIShowBusyView::sharedBusyView();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->superview(), window.get());
+    EXPECT_EQ(panel->superview(), window->overlayLevel());
     EXPECT_TRUE(panel->spinner()->isAnimating());
     EXPECT_EQ(panel->descriptionLabel()->text(), QStringLiteral("正在提交..."));
     advance(400);
@@ -189,16 +191,64 @@ TEST_F(MaskTest, TheBusyPanelShowsOnceAndHidesAtOnce) {
     EXPECT_TRUE(panel->descriptionLabel()->text().isEmpty());
     UIShowBusyView::show();
     EXPECT_EQ(UIShowBusyView::sharedBusyView(), panel);
-    EXPECT_EQ(panel->superview(), window.get());
+    EXPECT_EQ(panel->superview(), window->overlayLevel());
+}
+
+// A screen that shows the busy panel as it is about to appear (a round started before the screen is in the
+// window): presented over the window's root, it must not cover the panel.
+class BusyOnAppearController : public ui::ViewController {
+public:
+    ui::Button* button = nullptr;
+    int taps = 0;
+
+protected:
+    void viewDidLoad() override {
+        view()->setBackgroundColor(Qt::red);
+        button = new ui::Button(view()->bounds());
+        button->addTarget(this, ui::ControlEventTouchUpInside, [this](ui::Control*) { ++taps; });
+        view()->addSubview(button);
+    }
+    void viewWillAppear(bool animated) override {
+        ui::ViewController::viewWillAppear(animated);
+        UIShowBusyView::show();
+    }
+};
+
+TEST_F(MaskTest, TheBusyPanelStaysInFrontOfAScreenThatEntersTheWindowAfterIt) {
+    auto* root = new ui::ViewController();
+    window->setRootViewController(root);
+    auto* modal = new BusyOnAppearController();
+    root->presentViewController(modal, false);
+    advance(400);
+    UIShowBusyView* panel = UIShowBusyView::sharedBusyView();
+    ASSERT_TRUE(panel && panel->window());
+    ASSERT_EQ(modal->view()->window(), window.get());
+
+    // Left of the spinner, inside the panel's rounded square: the grey panel over the red screen.
+    const QPointF inPanel = panel->centerMaskView()->convertPointToView(QPointF(15, 50), nullptr);
+    const QImage shown = window->snapshot();
+    const QColor pixel = shown.pixelColor((inPanel * window->screenScale()).toPoint());
+    EXPECT_GT(pixel.green(), 60) << "the screen covers the panel: " << pixel.name().toStdString();
+    EXPECT_LT(pixel.red(), 200) << pixel.name().toStdString();
+
+    // The panel takes the tap, the screen under it none.
+    window->tap(inPanel);
+    EXPECT_EQ(modal->taps, 0);
+    EXPECT_TRUE(testsupport::screenIsLegible(&*window, QStringLiteral("widgets"), QStringLiteral("busy_over_screen")));
+
+    UIShowBusyView::hide();
+    EXPECT_EQ(panel->superview(), nullptr);
+    window->tap(inPanel);
+    EXPECT_EQ(modal->taps, 1);
 }
 
 TEST_F(MaskTest, AnAutoHidingAlertLeavesASecondAfterItsZoom) {
     QPointer<UICustomAlertView> alert = UICustomAlertView::showAlert(QStringLiteral("已复制"), true);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->superview(), window.get());
+    EXPECT_EQ(alert->superview(), window->overlayLevel());
     EXPECT_EQ(alert->centerMaskView()->frame(), QRectF(110, 190, 100, 100));
     advance(1000);
-    EXPECT_EQ(alert->superview(), window.get());
+    EXPECT_EQ(alert->superview(), window->overlayLevel());
     advance(300);
     EXPECT_EQ(alert->superview(), nullptr);
 }

@@ -28,13 +28,17 @@ struct LockedCase {
     friend void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LockedDatabaseTest : public testsupport::SandboxTest, public ::testing::WithParamInterface<LockedCase> {
+// A database as the launch leaves it.
+class LockedFixture : public testsupport::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
         AppGlobal::initAppEnvironment();
     }
 };
+
+class LockedDatabaseTest : public LockedFixture, public ::testing::WithParamInterface<LockedCase> {};
+class DatabaseLockTest : public LockedFixture {};
 
 TEST_P(LockedDatabaseTest, WaitsForTheLockAndKeepsWhatWasDone) {
     const LockedCase& c = GetParam();
@@ -43,11 +47,23 @@ TEST_P(LockedDatabaseTest, WaitsForTheLockAndKeepsWhatWasDone) {
     Clock::time_point released;
     {
         testsupport::DatabaseLock lock(c.lock);
+        ASSERT_TRUE(lock.isHeld());
         done = lock.actWhileHeld(c.act);
         released = lock.released();
     }
     EXPECT_GE(done, released) << "it met the lock and waited for it";
     c.expectKept();
+}
+
+// The lock of the test's other connection waits for another lock as the client's connections do: a row
+// write committing as it begins delays it instead of failing it.
+TEST_F(DatabaseLockTest, TheOtherConnectionWaitsForALockHeldAsItBegins) {
+    testsupport::DatabaseLock first("BEGIN IMMEDIATE");
+    const Clock::time_point done = first.actWhileHeld([] {
+        testsupport::DatabaseLock second("BEGIN IMMEDIATE");
+        EXPECT_TRUE(second.isHeld());
+    });
+    EXPECT_GE(done, first.released()) << "the second lock was taken while the first was held";
 }
 
 void expectSaveNetworkBandOn() {

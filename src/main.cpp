@@ -1,6 +1,6 @@
 // The process entry: the application object, the system's installer, the application delegate, then the
-// event loop until the window closes, the user quits or SIGTERM arrives (each ends in the delegate's
-// willTerminate, which saves the download lists and waits for their queued row writes).
+// event loop until the window closes, the user quits or SIGTERM, SIGINT or SIGHUP arrives (each ends in the
+// delegate's willTerminate, which saves the download lists and waits for their queued row writes).
 #include <QApplication>
 #include <QDir>
 #include <QEvent>

@@ -52,8 +52,8 @@ bool LeadingHelper::isLeadingShowed(int type) const { return validType(type) && 
 void LeadingHelper::saveLeadingShowed(int type) {
     YOQUEL_ASSERT_MAIN_THREAD();
     if (!validType(type)) return;
-    AppGlobal::updateSettingValueWithKey(QStringLiteral("true"), settingKey(type));
-    showedValue_[type] = true;
+    // Marked only once stored: a mark that could not be written shows the guide again, as the next start would.
+    if (AppGlobal::updateSettingValueWithKey(QStringLiteral("true"), settingKey(type))) showedValue_[type] = true;
 }
 
 void LeadingHelper::loadAppState() {

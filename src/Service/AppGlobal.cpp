@@ -139,9 +139,9 @@ QString AppGlobal::settingValueWithKey(const QString& key) {
     return AppDatabase::valueForKey(key);
 }
 
-void AppGlobal::updateSettingValueWithKey(const QString& value, const QString& key) {
-    if (key.isNull()) return;
-    AppDatabase::setValueForKey(value, key);
+bool AppGlobal::updateSettingValueWithKey(const QString& value, const QString& key) {
+    if (key.isNull()) return false;
+    return AppDatabase::setValueForKey(value, key);
 }
 
 void AppGlobal::deleteFileInDir(const QString& folder, const QString& extention) {

@@ -34,8 +34,8 @@ public:
 
     // Key/value rows. The value of a key, or a null QString when there is no row (or no readable table).
     static QString settingValueWithKey(const QString& key);
-    // The first argument is the value, the second the key.
-    static void updateSettingValueWithKey(const QString& value, const QString& key);
+    // The first argument is the value, the second the key; false when the row could not be written.
+    static bool updateSettingValueWithKey(const QString& value, const QString& key);
 
     // Followed topics, loaded from Documents/Attention/AttentionLocal.plist on first use.
     static QList<std::shared_ptr<Attention>> getCurrentAttentions();

@@ -44,8 +44,11 @@ void AppSetting::reload() {
 bool AppSetting::store(std::atomic<bool>& value, bool on, const char* key) {
     YOQUEL_ASSERT_MAIN_THREAD();
     if (value.load() == on) return false;
+    // Held only once stored: a write that failed (another process kept the lock past the wait) leaves the
+    // setting as the next start will read it.
+    if (!AppDatabase::setValueForKey(on ? QStringLiteral("YES") : QStringLiteral("NO"), QString::fromLatin1(key)))
+        return false;
     value.store(on);
-    AppDatabase::setValueForKey(on ? QStringLiteral("YES") : QStringLiteral("NO"), QString::fromLatin1(key));
     return true;
 }
 

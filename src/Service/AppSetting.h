@@ -7,7 +7,7 @@
 
 // The five user settings. One instance for the process, made on first use; it reads the key/value rows of
 // the database when made and again whenever the sandbox home has been set anew. A setter stores "YES" or
-// "NO" when the value changes. Values are atomic because the install and uninstall threads read them too;
+// "NO" when the value changes, and takes the new value only when that write succeeded. Values are atomic because the install and uninstall threads read them too;
 // the setters run on the main thread.
 class AppSetting {
 public:
@@ -53,7 +53,7 @@ public:
 private:
     AppSetting() = default;
     void load();
-    // False when the value was unchanged (nothing written).
+    // False when the value was unchanged (nothing written) or could not be stored (the old value stays).
     bool store(std::atomic<bool>& value, bool on, const char* key);
 
     std::atomic<bool> desktopInstall_{false};

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <SQLiteCpp/Database.h>
@@ -592,6 +593,9 @@ TEST_F(InstallFlowTest, AScanOfTheDevicePutsThePackagesRowsRight) {
     }
 }
 
+// The packages' rows follow a scan only when the device answered it: a service that refuses the lookup or a
+// store that cannot be read as a folder tells nothing of what is installed, while a store not made yet is a
+// device without apps.
 TEST_F(InstallFlowTest, AScanTheServiceDoesNotAnswerLeavesThePackagesRowsAsTheyAre) {
     using S = LocalAppInfo::Status;
     const QString kept = QStringLiteral("com.example.onDevice");
@@ -599,25 +603,60 @@ TEST_F(InstallFlowTest, AScanTheServiceDoesNotAnswerLeavesThePackagesRowsAsTheyA
     ASSERT_FALSE(installOutside({kept}).isEmpty());
     auto onDevice = downloaded(kept, appEntries({kept}), QStringLiteral("1.0"), 401);
     auto removed = downloaded(gone, appEntries({gone}), QStringLiteral("1.0"), 402);
-    for (const auto& app : {onDevice, removed}) {
-        app->status = S::Installed;
-        store().saveDownloadedApp(app, false, true);
-    }
 
-    control::setFailure("lookup", 1);
-    ASSERT_TRUE(waitForScan(apps(), true));
-    for (const auto& app : {onDevice, removed}) {
-        SCOPED_TRACE(app->bundleID.toStdString());
-        EXPECT_EQ(app->status, S::Installed);
-        EXPECT_EQ(downloadedStatus(app->bundleID), int(S::Installed)) << "the row";
-    }
+    const QString storePath = deviceRoot();
+    const QString aside = storePath + QStringLiteral(".aside");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"the service refuses the lookup", [] { control::setFailure("lookup", 1); },
+         [] { control::setFailure("lookup", 0); }, false},
+        {"a plain file where the apps are kept",
+         [&] {
+             ASSERT_TRUE(QDir().rename(storePath, aside));
+             QFile file(storePath);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a folder");
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(storePath));
+             ASSERT_TRUE(QDir().rename(aside, storePath));
+         },
+         false},
+        {"no store made yet", [&] { ASSERT_TRUE(QDir().rename(storePath, aside)); },
+         [&] { ASSERT_TRUE(QDir().rename(aside, storePath)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Both rows read installed, as the last start left them.
+        for (const auto& app : {onDevice, removed}) {
+            app->status = S::Installed;
+            if (!store().isAppDownloaded(app)) store().saveDownloadedApp(app, false, true);
+            app->saveDownloadedState();
+        }
 
-    // The next scan that is answered tells them apart.
-    control::setFailure("lookup", 0);
-    ASSERT_TRUE(waitForScan(apps(), true));
-    EXPECT_EQ(onDevice->status, S::Installed);
-    EXPECT_EQ(removed->status, S::NotInstalled);
-    EXPECT_EQ(downloadedStatus(gone), int(S::NotInstalled));
+        c.spoil();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitForScan(apps(), true));
+        const S whileSpoilt = c.answered ? S::NotInstalled : S::Installed;
+        for (const auto& app : {onDevice, removed}) {
+            SCOPED_TRACE(app->bundleID.toStdString());
+            EXPECT_EQ(app->status, whileSpoilt);
+            EXPECT_EQ(downloadedStatus(app->bundleID), int(whileSpoilt)) << "the row";
+        }
+        c.mend();
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The next scan that is answered tells them apart.
+        ASSERT_TRUE(waitForScan(apps(), true));
+        EXPECT_EQ(onDevice->status, S::Installed);
+        EXPECT_EQ(removed->status, S::NotInstalled);
+        EXPECT_EQ(downloadedStatus(gone), int(S::NotInstalled));
+    }
 }
 
 }  // namespace

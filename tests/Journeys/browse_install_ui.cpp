@@ -1,6 +1,7 @@
 // Browse and install: from the home tab to a section's full list and an app's detail, a download through the
 // address menu followed on the management tab until it is installed and listed under "已安装", the upgrade of
-// another app that was installed at an older version outside the client, and an uninstall.
+// another app that was installed at an older version outside the client, and an uninstall; and an app
+// installed through the phone's installer (桌面下载), listed under "已安装" afterwards.
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/PopupMenu.h"
 #include "Platform/Ui/ScrollView.h"
+#include "Platform/Ui/Switch.h"
 #include "Service/ApiRequests.h"
 #include "UI/Detail/AppDetailViewController.h"
 #include "UI/Home/RecommendedListViewController.h"
@@ -25,6 +27,7 @@
 #include "UI/Manage/ManageViewController.h"
 #include "UI/Manage/UIDownloadListCell.h"
 #include "UI/Manage/UILocalListCell.h"
+#include "UI/Settings/SettingController.h"
 #include "support/CatalogueFacts.h"
 #include "support/JourneyFixture.h"
 
@@ -278,6 +281,99 @@ TEST_F(BrowseInstallJourney, HomeListDetailDownloadInstallUpgradeUninstall) {
     ASSERT_TRUE(waitForText(QStringLiteral("已安装 ( 1 )"), Match::Contains, 20000)) << describeScreen().toStdString();
     EXPECT_FALSE(localRow(picked->bundleId, UILocalListCell::Installed));
     EXPECT_TRUE(seeStep(QStringLiteral("uninstalled")));
+}
+
+// 桌面下载 on: the app goes through the phone's installer instead of the queue, and once the installer is done
+// the application list, filled before, lists it, as the phone's does when the user comes back to the client.
+TEST_F(BrowseInstallJourney, AnAppInstalledThroughTheInstallerIsListedInTheAppList) {
+    sim.setState(QJsonObject{{QStringLiteral("lottery"), false}});
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(waitForText(QStringLiteral("新品推荐"))) << describeScreen().toStdString();
+
+    // The application list fills once, before the installation.
+    ASSERT_TRUE(tapTab(MasterViewController::kManagementTab));
+    ASSERT_TRUE(waitForText(QStringLiteral("应用列表"))) << describeScreen().toStdString();
+    waitForStill();
+    ASSERT_TRUE(tapText(QStringLiteral("应用列表")));
+    ASSERT_TRUE(waitForText(QStringLiteral("已安装 ( 0 )"), Match::Contains)) << describeScreen().toStdString();
+
+    // Settings: 桌面下载 on.
+    ASSERT_TRUE(tapTab(MasterViewController::kHomeTab));
+    ASSERT_TRUE(waitForText(QStringLiteral("Yoquel游戏中心"))) << describeScreen().toStdString();
+    waitForStill();
+    ASSERT_TRUE(tapView(buttonIn(QRectF(0, 20, 100, 44)))) << describeScreen().toStdString();
+    const auto desktopSwitch = [this]() -> ui::Switch* {
+        for (ui::View* v : visibleViews()) {
+            auto* toggle = qobject_cast<ui::Switch*>(v);
+            if (toggle && toggle->tag() == SettingController::kSwitchTagBase + 1) return toggle;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return desktopSwitch() != nullptr; }, journey::kLongWaitMs)) << describeScreen().toStdString();
+    waitForStill();
+    ASSERT_FALSE(desktopSwitch()->isOn());
+    ASSERT_TRUE(tapView(desktopSwitch()));
+    ASSERT_TRUE(waitUntil([&] { return desktopSwitch() && desktopSwitch()->isOn(); }));
+    ASSERT_TRUE(AppSetting::sharedSetting().getDesktopInstall());
+    ASSERT_TRUE(tapText(QStringLiteral("完成")));
+    ASSERT_TRUE(waitUntil([&] { return !desktopSwitch(); }, journey::kLongWaitMs)) << describeScreen().toStdString();
+
+    // A small app with one package, from the editors' picks, and its detail.
+    ASSERT_TRUE(dragUntilWhollyShownAndTap(QStringLiteral("小编推荐"))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !visibleCells<AppListCell>().isEmpty(); }, journey::kLongWaitMs))
+        << describeScreen().toStdString();
+    AppListCell* row = nullptr;
+    const auto pick = [&] {
+        for (AppListCell* c : visibleCells<AppListCell>()) {
+            const auto& app = c->appInfoLite();
+            if (!app || app->ID % 3 == 0 || app->size <= 0 || app->size > 20) continue;
+            const QRectF r = c->name->convertRectToView(c->name->bounds(), nullptr);
+            if (r.top() >= 64 && r.bottom() <= window()->bounds().height() - 49) return c;
+        }
+        return static_cast<AppListCell*>(nullptr);
+    };
+    waitForStill();
+    for (int i = 0; !(row = pick()) && i < 16; ++i) {
+        drag(QPointF(160, 360), QPointF(160, 240), 16, 30);
+        waitForStill();
+    }
+    ASSERT_TRUE(row) << "no small app with one package in the list";
+    const auto picked = catalogueFacts(row->appInfoLite()->ID);
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(tapView(row->name));
+    ASSERT_TRUE(waitForText(picked->name)) << describeScreen().toStdString();
+    ASSERT_TRUE(closeGuide());
+    ASSERT_TRUE(waitForRequests(QStringLiteral("appdownloadlistbyjson.ashx"))) << describeScreen().toStdString();
+    waitForStill();
+    ASSERT_TRUE(tapText(QStringLiteral("免费下载")));
+
+    // The installer asks, then fetches and installs; nothing goes through the queue.
+    auto& installer = platform::services::OverTheAirInstaller::shared();
+    ASSERT_TRUE(waitUntil([&] { return installer.prompt() != nullptr; })) << describeScreen().toStdString();
+    EXPECT_TRUE(TDownloadQueue::sharedQueue().downloadingItems().empty());
+    settle();
+    ASSERT_TRUE(tapText(QStringLiteral("安装"))) << describeScreen().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return installer.statusText().contains(QStringLiteral("已安装")); },
+                          journey::kLongWaitMs))
+        << installer.statusText().toStdString();
+    EXPECT_EQ(installedVersion(picked->bundleId), picked->version);
+    EXPECT_TRUE(seeStep(QStringLiteral("installed-by-the-installer")));
+
+    // Back in the management tab through the detail's menu: the app list holds it.
+    auto* detailBar = findVisible<ui::NavigationBar>();
+    ASSERT_TRUE(detailBar && detailBar->rightButtonView());
+    ASSERT_TRUE(tapView(detailBar->rightButtonView()));
+    ASSERT_TRUE(waitForText(QStringLiteral("下载管理"))) << describeScreen().toStdString();
+    ASSERT_TRUE(tapText(QStringLiteral("下载管理")));
+    MasterViewController* master = delegate()->viewController();
+    ASSERT_TRUE(waitUntil([&] { return master->selectedIndex() == MasterViewController::kManagementTab; }));
+    waitForStill();
+    ASSERT_TRUE(tapText(QStringLiteral("应用列表")));
+    ASSERT_TRUE(waitForText(QStringLiteral("已安装 ( 1 )"), Match::Contains)) << describeScreen().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return localRow(picked->bundleId, UILocalListCell::Installed) != nullptr; }))
+        << describeScreen().toStdString();
+    EXPECT_TRUE(waitForText(picked->name)) << describeScreen().toStdString();
+    EXPECT_TRUE(seeStep(QStringLiteral("app-list")));
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include "Service/AppDatabase.h"
 #include "Service/AppSetting.h"
 
 namespace servicetest {
@@ -31,18 +35,27 @@ private:
     std::optional<QByteArray> old_;
 };
 
-// The process-wide setting for one scope.
+// The process-wide setting for one scope. A setting holds only what is stored, so a home without the
+// database gets its tables first.
 class ScopedSaveNetworkBand {
 public:
-    explicit ScopedSaveNetworkBand(bool on) : old_(AppSetting::sharedSetting().getSaveNetworkBand()) {
+    explicit ScopedSaveNetworkBand(bool on) {
+        prepareDatabase();
+        old_ = AppSetting::sharedSetting().getSaveNetworkBand();
         AppSetting::sharedSetting().setSaveNetworkBand(on);
+        EXPECT_EQ(AppSetting::sharedSetting().getSaveNetworkBand(), on) << "the setting could not be stored";
     }
     ~ScopedSaveNetworkBand() { AppSetting::sharedSetting().setSaveNetworkBand(old_); }
     ScopedSaveNetworkBand(const ScopedSaveNetworkBand&) = delete;
     ScopedSaveNetworkBand& operator=(const ScopedSaveNetworkBand&) = delete;
 
 private:
-    bool old_;
+    static void prepareDatabase() {
+        const auto db = AppDatabase::open();
+        if (db && !AppDatabase::hasColumn(*db, "KeyValue", "Key")) AppDatabase::rebuildSchema(*db);
+    }
+
+    bool old_ = false;
 };
 
 // Answers every HTTP request with one fixed JSON body: for reply forms the portal stand-in never sends.

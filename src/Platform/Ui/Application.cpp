@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,10 +25,16 @@ namespace {
 
 int g_signalFds[2] = {-1, -1};
 
-void onSigterm(int) {
+// The signals that end the client the way quitting does: SIGTERM, Ctrl+C in the terminal and the terminal
+// going away.
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void onQuitSignal(int) {
+    const int savedErrno = errno;  // the interrupted code may be about to read it
     const char byte = 1;
     // Only async-signal-safe work here: the main loop reads the pipe.
     [[maybe_unused]] ssize_t n = ::write(g_signalFds[0], &byte, 1);
+    errno = savedErrno;
 }
 
 }  // namespace
@@ -292,10 +299,17 @@ void Application::attachToSystem() {
         signalNotifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
         connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { onSignalPipe(); });
         struct sigaction sa = {};
-        sa.sa_handler = onSigterm;
+        sa.sa_handler = onQuitSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &sa, nullptr);
+        for (const int number : kQuitSignals) {
+            // A hangup or interrupt the starter chose to ignore (nohup, a background job of a script) stays
+            // ignored.
+            struct sigaction current = {};
+            if (number != SIGTERM && ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+                continue;
+            ::sigaction(number, &sa, nullptr);
+        }
     }
 }
 

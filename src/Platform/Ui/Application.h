@@ -46,7 +46,8 @@ public:
 //
 // Life cycle: launch() -> didFinishLaunching, didBecomeActive. Qt's application state maps in: Active ->
 // (willEnterForeground when coming back from the background) didBecomeActive; Inactive -> willResignActive;
-// Hidden/Suspended and a minimised window -> didEnterBackground. aboutToQuit and SIGTERM -> willTerminate.
+// Hidden/Suspended and a minimised window -> didEnterBackground. aboutToQuit, SIGTERM, SIGINT and SIGHUP ->
+// willTerminate.
 // Tests call the same entry points. Each step also posts the platform's notification of that name
 // (e.g. "UIApplicationDidEnterBackgroundNotification") through the default centre.
 class Application : public QObject {
@@ -99,8 +100,9 @@ public:
     void setQuitOnTerminate(bool quit) { quitOnTerminate_ = quit; }
     bool hasTerminated() const { return terminated_; }
 
-    // Follows Qt's application state and aboutToQuit, and turns SIGTERM into terminate() (through a
-    // self-pipe read on the main loop). Idempotent.
+    // Follows Qt's application state and aboutToQuit, and turns SIGTERM, SIGINT and SIGHUP into terminate()
+    // (through a self-pipe read on the main loop; an interrupt or hangup ignored at start stays ignored).
+    // Idempotent.
     void attachToSystem();
 
     // Back to the state of a fresh process (tests).

@@ -204,26 +204,37 @@ ui::TableViewCell* SettingController::cellForRowAtIndexPath(ui::TableView* table
 
 void SettingController::initSwitchCell(ui::TableViewCell*, const Row&, ui::Switch* switchView, int settingType) {
     if (!switchView) return;
-    const AppSetting& setting = AppSetting::sharedSetting();
     bool on = false;
-    switch (settingType) {
-        case 1: on = setting.getDesktopInstall(); break;
-        case 3: on = setting.getSaveNetworkBand(); break;
-        case 4: on = setting.getShowDesktopBadge(); break;
-        case 5: on = setting.getOnlyWifi(); break;
-        case 6: on = setting.getDeletePackageAfterInstall(); break;
-        case 8: on = ShareClient::shared().hasAuthorized(ShareClient::SinaWeibo); break;
-        case 9: on = ShareClient::shared().hasAuthorized(ShareClient::TencentWeibo); break;
-        default: return;
+    if (const std::optional<bool> stored = storedSetting(settingType)) {
+        on = *stored;
+    } else if (settingType == 8) {
+        on = ShareClient::shared().hasAuthorized(ShareClient::SinaWeibo);
+    } else if (settingType == 9) {
+        on = ShareClient::shared().hasAuthorized(ShareClient::TencentWeibo);
+    } else {
+        return;
     }
     switchView->setOn(on, false);
+}
+
+std::optional<bool> SettingController::storedSetting(int settingType) {
+    const AppSetting& setting = AppSetting::sharedSetting();
+    switch (settingType) {
+        case 1: return setting.getDesktopInstall();
+        case 3: return setting.getSaveNetworkBand();
+        case 4: return setting.getShowDesktopBadge();
+        case 5: return setting.getOnlyWifi();
+        case 6: return setting.getDeletePackageAfterInstall();
+        default: return std::nullopt;
+    }
 }
 
 void SettingController::switchTapped(ui::Switch* sender) {
     if (!sender) return;
     AppSetting& setting = AppSetting::sharedSetting();
     const bool on = sender->isOn();
-    switch (sender->tag() - kSwitchTagBase) {
+    const int settingType = sender->tag() - kSwitchTagBase;
+    switch (settingType) {
         case 1: setting.setDesktopInstall(on); break;
         case 3: setting.setSaveNetworkBand(on); break;
         case 4: setting.setShowDesktopBadge(on); break;
@@ -245,6 +256,9 @@ void SettingController::switchTapped(ui::Switch* sender) {
         }
         default: break;
     }
+    // A setting whose write failed keeps its stored value, and its switch goes back to show it.
+    if (const std::optional<bool> stored = storedSetting(settingType); stored && *stored != sender->isOn())
+        sender->setOn(*stored, true);
 }
 
 void SettingController::askToUnbind(ui::Switch* sender, int service) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 #include "Platform/Ui/Image.h"
 #include "Platform/Ui/TableView.h"
 #include "Platform/Ui/ViewController.h"
@@ -44,6 +46,8 @@ public:
     void switchTapped(ui::Switch* sender);
     // Sets the switch from the stored setting or the sharing client's state.
     void initSwitchCell(ui::TableViewCell* cell, const Row& data, ui::Switch* switchView, int settingType);
+    // The user setting a switch row shows; absent for the rows that are no user setting.
+    static std::optional<bool> storedSetting(int settingType);
     void backButtonTapped();
 
     const QList<Row>& data() const { return data_; }

@@ -1,5 +1,5 @@
 // The window and the application: every touch through sendEvent first, the mouse as one finger, the
-// status strip and the state it draws, the life cycle from Qt and SIGTERM, snapshots of the window,
+// status strip and the state it draws, the life cycle from Qt and the quit signals, snapshots of the window,
 // gesture recognizers, and image lookup.
 #include <gtest/gtest.h>
 
@@ -148,21 +148,50 @@ TEST_F(WindowTest, LifeCycleCallsComeInOrderOnceEachAndPostNotifications) {
     EXPECT_TRUE(app.hasTerminated());
 }
 
-TEST_F(WindowTest, SigtermAndQtStateReachTheDelegate) {
+TEST_F(WindowTest, QtStateReachesTheDelegate) {
     LifeLog life;
     Application& app = Application::shared();
     app.setDelegate(&life);
     app.launch();
     app.attachToSystem();
     life.calls.clear();
-    QGuiApplication::instance()->metaObject();   // the application object exists
     emit qApp->applicationStateChanged(Qt::ApplicationHidden);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(life.calls, QStringList({"resign", "background", "foreground", "active"}));
-    life.calls.clear();
-    ::raise(SIGTERM);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return app.hasTerminated(); }, 2000));
-    EXPECT_EQ(life.calls, QStringList({"terminate"}));
+}
+
+// A kill, Ctrl+C in the terminal and the terminal closed each end the client as quitting does: through
+// terminate, so the delegate saves, instead of the process ending where it stands.
+TEST_F(WindowTest, QuitSignalsReachTheDelegateAsTerminate) {
+    const struct {
+        int number;
+        const char* name;
+    } quitSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    QStringList ignoredAtStart;
+    for (const auto& s : quitSignals) {
+        SCOPED_TRACE(s.name);
+        LifeLog life;
+        Application& app = Application::shared();
+        app.reset();
+        app.setQuitOnTerminate(false);
+        app.setDelegate(&life);
+        app.launch();
+        app.attachToSystem();
+        struct sigaction current = {};
+        ASSERT_EQ(::sigaction(s.number, nullptr, &current), 0);
+        if (current.sa_handler == SIG_IGN) {
+            // This process started with it ignored (nohup, a script's background job): the client leaves it so.
+            ignoredAtStart << QLatin1String(s.name);
+            continue;
+        }
+        life.calls.clear();
+        ::raise(s.number);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return app.hasTerminated(); }, 2000));
+        EXPECT_EQ(life.calls, QStringList({"terminate"}));
+        app.setDelegate(nullptr);
+    }
+    if (!ignoredAtStart.isEmpty())
+        GTEST_SKIP() << "started with " << ignoredAtStart.join(QLatin1Char(' ')).toStdString() << " ignored";
 }
 
 TEST_F(WindowTest, OpenUrlGoesToTheHandlerOfItsScheme) {

@@ -1,6 +1,6 @@
-// The settings screen: its rows, the switches that store the settings at once, the weibo bindings with
-// the sharing client's consent panel, cache clearing, the screens it opens and closing; and the about
-// screen.
+// The settings screen: its rows, the switches that store the settings at once (and show what is stored when
+// a write fails), the weibo bindings with the sharing client's consent panel, cache clearing, the screens it
+// opens and closing; and the about screen.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "UI/Settings/AboutViewController.h"
 #include "UI/Settings/SubmitAdviceController.h"
 #include "UI/Widgets/WidgetHooks.h"
+#include "support/DatabaseLock.h"
 #include "support/ScreenCheck.h"
 
 namespace {
@@ -24,6 +25,19 @@ namespace {
 using platform::services::ShareClient;
 
 class SettingScreenTest : public settingstest::SettingsTest {};
+
+// The switch rows of the five user settings.
+const struct SettingSwitch {
+    int settingType;
+    const char* key;
+    bool (AppSetting::*get)() const;
+} kSettingSwitches[] = {
+    {1, AppSetting::kDesktopInstallKey, &AppSetting::getDesktopInstall},
+    {3, AppSetting::kSaveNetworkBandKey, &AppSetting::getSaveNetworkBand},
+    {4, AppSetting::kShowDesktopBadgeKey, &AppSetting::getShowDesktopBadge},
+    {5, AppSetting::kOnlyWifiKey, &AppSetting::getOnlyWifi},
+    {6, AppSetting::kDeleteAfterInstallKey, &AppSetting::getDeletePackageAfterInstall},
+};
 
 TEST_F(SettingScreenTest, RowsSectionsAndLines) {
     QList<std::pair<bool, bool>> tabBarCalls;
@@ -114,19 +128,8 @@ TEST_F(SettingScreenTest, ClosingGivesTheTabBarBackThatOpeningHid) {
 }
 
 TEST_F(SettingScreenTest, EachSwitchStoresItsSettingAtOnce) {
-    const struct {
-        int settingType;
-        const char* key;
-        bool (AppSetting::*get)() const;
-    } cases[] = {
-        {1, AppSetting::kDesktopInstallKey, &AppSetting::getDesktopInstall},
-        {3, AppSetting::kSaveNetworkBandKey, &AppSetting::getSaveNetworkBand},
-        {4, AppSetting::kShowDesktopBadgeKey, &AppSetting::getShowDesktopBadge},
-        {5, AppSetting::kOnlyWifiKey, &AppSetting::getOnlyWifi},
-        {6, AppSetting::kDeleteAfterInstallKey, &AppSetting::getDeletePackageAfterInstall},
-    };
     AppSetting& setting = AppSetting::sharedSetting();
-    for (const auto& c : cases) {
+    for (const auto& c : kSettingSwitches) {
         SCOPED_TRACE(c.key);
         const bool before = (setting.*c.get)();
         SettingController* settings = openSettings();
@@ -142,6 +145,40 @@ TEST_F(SettingScreenTest, EachSwitchStoresItsSettingAtOnce) {
         EXPECT_EQ(switchOf(settings, c.settingType)->isOn(), !before) << "reopened";
         closeSettings(settings);
     }
+}
+
+// Another process holds the database past the wait the client grants: the flip cannot be stored, and the
+// switch goes back to the setting as it is stored and as the next start reads it.
+TEST_F(SettingScreenTest, ASwitchWhoseSettingCannotBeStoredShowsTheStoredSetting) {
+    AppSetting& setting = AppSetting::sharedSetting();
+    int wifiRuleChanges = 0;
+    const platform::NotificationObserver wifiRule = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(AppSetting::kOnlyWifiChangedNotification),
+        [&](const platform::Notification&) { ++wifiRuleChanges; });
+    for (const auto& c : kSettingSwitches) {
+        SCOPED_TRACE(c.key);
+        const bool before = (setting.*c.get)();
+        const QString storedBefore = AppGlobal::settingValueWithKey(QString::fromLatin1(c.key));
+        SettingController* settings = openSettings();
+        ui::Switch* toggle = switchOf(settings, c.settingType);
+        ASSERT_NE(toggle, nullptr);
+        {
+            testsupport::DatabaseLock lock("BEGIN IMMEDIATE", testsupport::DatabaseLock::Hold::PastTheWait);
+            ASSERT_TRUE(lock.isHeld());
+            lock.actWhileHeld([&] { flip(settings, c.settingType); });
+        }
+        settle();
+        EXPECT_EQ(toggle->isOn(), before) << "the switch shows a setting that is not stored";
+        EXPECT_EQ(toggle->knobPosition(), before ? 1.0 : 0.0);
+        EXPECT_EQ((setting.*c.get)(), before);
+        EXPECT_EQ(AppGlobal::settingValueWithKey(QString::fromLatin1(c.key)), storedBefore);
+        closeSettings(settings);
+
+        settings = openSettings();
+        EXPECT_EQ(switchOf(settings, c.settingType)->isOn(), before) << "reopened";
+        closeSettings(settings);
+    }
+    EXPECT_EQ(wifiRuleChanges, 0) << "the download rule was told of a change that did not happen";
 }
 
 TEST_F(SettingScreenTest, BadgeSwitchOffClearsTheIconBadge) {

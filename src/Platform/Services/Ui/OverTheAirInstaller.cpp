@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <utility>
+
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/PropertyList.h"
@@ -119,6 +121,11 @@ bool OverTheAirInstaller::openURL(const QUrl& link) {
         return false;
     }
     prompt_ = alert;
+    // As the phone's installer does, the question and the installation stand in front of the application,
+    // which is no longer active until they end.
+    ui::Application& application = ui::Application::shared();
+    tookActive_ = application.applicationState() == ui::ApplicationState::Active;
+    application.resignActive();
     return true;
 }
 
@@ -230,6 +237,16 @@ void OverTheAirInstaller::finish(bool installed, const QString& failure) {
         hideStatusLater();
     }
 
+    // The user comes back to the application (which looks again at what is installed), unless it went to the
+    // background meanwhile: then it comes back when it is brought forward.
+    if (std::exchange(tookActive_, false)) {
+        ui::Application& application = ui::Application::shared();
+        if (application.applicationState() != ui::ApplicationState::Background) {
+            application.resignActive();  // back already (the window took the focus again meanwhile)
+            application.becomeActive();
+        }
+    }
+
     OverTheAirResult result;
     result.manifestUrl = manifestUrl_;
     result.bundleIdentifier = manifest_.bundleIdentifier.isEmpty() ? QString() : manifest_.bundleIdentifier;
@@ -286,6 +303,7 @@ void OverTheAirInstaller::reset() {
     panel_.clear();
     statusLabel_ = nullptr;
     stage_ = Stage::Idle;
+    tookActive_ = false;
 }
 
 }  // namespace platform::services

@@ -40,6 +40,8 @@ struct OverTheAirResult {
 // "itms-services://?action=download-manifest&url=<manifest>" link. It asks the user first; only after
 // the user agreed does it fetch the manifest (a property list naming the package), download the package
 // and install it through the installation service. A status panel in the window shows how far it got.
+// From the question to the end the application is not active, as behind the phone's installer; it
+// becomes active again when the installation ends (also when it was declined or failed).
 // One installation at a time. Main thread.
 class OverTheAirInstaller : public QObject, public platform::UrlConnectionDelegate {
     Q_OBJECT
@@ -116,6 +118,8 @@ private:
     std::unique_ptr<platform::SerialQueue> installQueue_;
     platform::LifetimeToken life_;
     platform::Timer hideTimer_;
+    // The question made an active application inactive; the end makes it active again.
+    bool tookActive_ = false;
 };
 
 }  // namespace platform::services

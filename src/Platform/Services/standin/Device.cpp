@@ -241,7 +241,9 @@ bool Device::rescanLocked() {
     // Hidden entries (the staging folders) are not containers.
     DIR* dir = ::opendir(QFile::encodeName(root).constData());
     if (!dir) {
-        if (errno != ENOENT && errno != ENOTDIR) return false;
+        // Only a store not made yet is an empty device; one that cannot be read as a folder (a plain file
+        // in its place, no access) says nothing of the apps on it.
+        if (errno != ENOENT) return false;
     } else {
         const QString prefix = root + QLatin1Char('/');
         const QByteArray encodedPrefix = QFile::encodeName(prefix);

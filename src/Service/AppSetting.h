@@ -7,8 +7,8 @@
 
 // The five user settings. One instance for the process, made on first use; it reads the key/value rows of
 // the database when made and again whenever the sandbox home has been set anew. A setter stores "YES" or
-// "NO" when the value changes, and takes the new value only when that write succeeded. Values are atomic because the install and uninstall threads read them too;
-// the setters run on the main thread.
+// "NO" when the value changes, and takes the new value only when that write succeeded. Values are atomic
+// because the install and uninstall threads read them too; the setters run on the main thread.
 class AppSetting {
 public:
     static constexpr const char* kDesktopInstallKey = "SETTING_KEY_DESKTOP_INSTALL";

@@ -87,7 +87,8 @@ void StarRatingView::drawRect(QPainter* p, const QRectF& rect) {
     p->setPen(QPen(starColor_.darker(130), 1));
     p->setBrush(QColor(0xd8, 0xd8, 0xd8));
     p->drawPath(all);
-    p->setClipRect(QRectF(b.left(), b.top(), w * score_, b.height()));
+    // Within the clip the view is drawn in: a row scrolled half out of its list stays cut at the list.
+    p->setClipRect(QRectF(b.left(), b.top(), w * score_, b.height()), Qt::IntersectClip);
     p->setBrush(starColor_);
     p->drawPath(all);
     p->restore();

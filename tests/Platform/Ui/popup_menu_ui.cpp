@@ -1,12 +1,16 @@
 // The pop-up menu and the star-rating view: placement, one menu at a time, taps on items and beside
 // the panel, actions skipped for targets that are gone; scores set by touch.
+#include <QGraphicsView>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 
 #include <memory>
 #include <optional>
 
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/PopupMenu.h"
+#include "Platform/Ui/Snapshot.h"
 #include "Platform/Ui/StarRatingView.h"
 #include "UiCoreFixture.h"
 
@@ -114,6 +118,39 @@ TEST_F(PopupMenuTest, AnActionOfATargetThatIsGoneIsSkipped) {
     tapView(menu->itemButton(0));
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(PopupMenu::currentMenu(), nullptr);
+}
+
+TEST_F(PopupMenuTest, StarsPartlyScrolledOutOfAClippingViewShowOnlyInsideIt) {
+    // A rating row scrolled half under the top of its list: the part above the list is not drawn, neither
+    // by the window nor in a snapshot.
+    auto* list = new ui::View(QRectF(0, 100, 320, 60));
+    list->setBackgroundColor(Qt::white);
+    list->setClipsToBounds(true);
+    host->setBackgroundColor(Qt::black);
+    host->addSubview(list);
+    auto* stars = new ui::StarRatingView(QRectF(100, -16, 177, 32));
+    list->addSubview(stars);
+    // Gold pixels of a picture drawn at scale 2, in a rectangle given in points.
+    const auto gold = [](const QImage& image, const QRectF& area) {
+        int n = 0;
+        for (int y = int(area.top() * 2); y < int(area.bottom() * 2); ++y)
+            for (int x = int(area.left() * 2); x < int(area.right() * 2); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 120 && c.green() > 60 && c.blue() < 60) ++n;
+            }
+        return n;
+    };
+    QImage shown(QSize(640, 960), QImage::Format_ARGB32);
+    shown.fill(Qt::black);
+    {
+        QPainter painter(&shown);
+        window->graphicsView()->render(&painter);
+    }
+    EXPECT_EQ(gold(shown, QRectF(100, 80, 177, 20)), 0) << "above the list, as the window draws it";
+    EXPECT_GT(gold(shown, QRectF(100, 100, 177, 16)), 0) << "the stars show in the list";
+    const QImage snapshot = ui::snapshotView(host);
+    EXPECT_EQ(gold(snapshot, QRectF(100, 80, 177, 20)), 0) << "above the list, in a snapshot";
+    EXPECT_GT(gold(snapshot, QRectF(100, 100, 177, 16)), 0);
 }
 
 TEST_F(PopupMenuTest, StarRatingStartsFullAndFollowsTheFinger) {

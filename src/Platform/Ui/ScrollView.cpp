@@ -183,7 +183,9 @@ private:
     ScrollView* sv_;
 };
 
-// A touch that lands on a moving scroll view stops it and does not reach the content.
+// A touch that lands on a scroll view still moving from a drag (decelerating, bouncing, settling on a
+// page) stops it and does not reach the content. An offset animation code started (a tab sliding into
+// place) goes on under the finger, and the touch reaches the content the screen shows there.
 class ScrollView::Stopper : public GestureRecognizer {
 public:
     explicit Stopper(ScrollView* sv) : sv_(sv) {
@@ -191,7 +193,7 @@ public:
     }
     bool wantsTouch(View*) const override { return sv_->scrollEnabled_; }
     void touchesBegan(const TouchSet&, Event*) override {
-        if (sv_->decelerating_ || sv_->animating_)
+        if (sv_->decelerating_)
             setState(Recognized);
         else
             setState(State::Failed);
@@ -441,7 +443,7 @@ void ScrollView::stopMotion() {
 
 void ScrollView::touchDown() {
     tracking_ = true;
-    movingAtTouchDown_ = decelerating_ || animating_;
+    movingAtTouchDown_ = decelerating_;
     if (movingAtTouchDown_)
         stopMotion();
     lockAxis_ = 0;
@@ -450,6 +452,11 @@ void ScrollView::touchDown() {
 
 void ScrollView::touchUpWithoutDrag() {
     tracking_ = false;
+    // An offset animation under way ends where its code sent it.
+    if (animating_) {
+        updateHold();
+        return;
+    }
     // Left overscrolled by a touch that stopped a bounce, or between pages: settle without a drag's
     // calls. An offset out of range that code set on a view at rest (room for the keyboard) is kept: a
     // tap there is a tap on the content, not the end of a motion.
@@ -469,6 +476,9 @@ void ScrollView::touchUpWithoutDrag() {
 }
 
 void ScrollView::panBegan() {
+    // The finger takes over from an offset animation.
+    if (animating_)
+        stopMotion();
     dragging_ = true;
     tracking_ = true;
     lastFinger_ = pan_->finger();

@@ -492,7 +492,10 @@ void AppDetailViewController::placeHeader() {
 
 void AppDetailViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
     if (scrollView == container_.data()) {
-        if (commentView_) commentView_->keyboardShouldDismiss();
+        // A swipe between the tabs puts the keyboard away. A tab change put it away as it began, and the
+        // box the user taps while the tabs still slide into place keeps it.
+        if (commentView_ && (container_->isDragging() || container_->isDecelerating()))
+            commentView_->keyboardShouldDismiss();
         return;
     }
     if (scrollView == curScrollView_.data()) placeHeader();

@@ -200,6 +200,61 @@ TEST_F(ScrollViewTest, ATouchStopsDecelerationAndDoesNotReachTheContent) {
     EXPECT_EQ(content->began, 1);
 }
 
+TEST_F(ScrollViewTest, AnOffsetAnimationGoesOnUnderATapWhichReachesTheContentAndADragTakesOver) {
+    // A tab sliding into place by code takes taps on what it shows: the tap reaches the content under the
+    // finger and the slide ends where code sent it. A drag stops the slide and moves the content itself.
+    struct Content : View {
+        using View::View;
+        int began = 0;
+        int ended = 0;
+        void touchesBegan(const TouchSet&, Event*) override { ++began; }
+        void touchesEnded(const TouchSet&, Event*) override { ++ended; }
+    };
+    struct Case {
+        const char* name;
+        bool paging;
+        QPointF to;
+    };
+    const Case cases[] = {{"AList", false, {0, 600}}, {"APager", true, {640, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sv->setContentOffset({0, 0});
+        sv->setPagingEnabled(c.paging);
+        sv->setContentSize(c.paging ? QSizeF(320 * 3, 400) : QSizeF(320, 2000));
+        auto* content = new Content(QRectF(QPointF(0, 0), sv->contentSize()));
+        sv->addSubview(content);
+
+        rec.calls.clear();
+        sv->setContentOffset(c.to, /*animated=*/true);
+        advance(150);
+        ASSERT_NE(sv->contentOffset(), c.to);
+        window->tap({160, 200});
+        EXPECT_EQ(content->began, 1);
+        EXPECT_EQ(content->ended, 1);
+        ASSERT_TRUE(runUntil([&] { return sv->contentOffset() == c.to && !sv->isDecelerating(); }));
+        runUntil([] { return false; }, 300);
+        EXPECT_EQ(sv->contentOffset(), c.to);
+        EXPECT_EQ(rec.calls, QStringList({"didEndScrollingAnimation"}));
+
+        // A drag during the slide: the finger moves the content from where the slide stood.
+        sv->setContentOffset({0, 0});
+        rec.calls.clear();
+        sv->setContentOffset(c.to, /*animated=*/true);
+        advance(100);
+        const QPointF fingerDelta = c.paging ? QPointF(60, 0) : QPointF(0, 60);
+        drag(QPointF(160, 200), QPointF(160, 200) + fingerDelta, 10, 16, /*lift=*/false);
+        const QPointF held = sv->contentOffset();
+        advance(300);
+        EXPECT_EQ(sv->contentOffset(), held) << "the slide stopped under the finger";
+        EXPECT_LT(c.paging ? held.x() : held.y(), c.paging ? c.to.x() : c.to.y());
+        window->touchUp(QPointF(160, 200) + fingerDelta);
+        runUntil([&] { return !sv->isDecelerating(); });
+        EXPECT_FALSE(rec.calls.contains(QStringLiteral("didEndScrollingAnimation")));
+        EXPECT_EQ(rec.calls.first(), QStringLiteral("willBeginDragging(tracking=1)"));
+        delete content;
+    }
+}
+
 TEST_F(ScrollViewTest, ATapLeavesAnOffsetCodeSetOutOfRangeAndSettlesAStoppedBounce) {
     // Code may put a resting list past its edges (room above a keyboard); a tap on it is a tap on its
     // content and moves nothing. A touch that stopped a bounce still lets the list settle at the edge.

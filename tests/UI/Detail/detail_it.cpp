@@ -1,9 +1,11 @@
 // The app detail screen against the stand-in portal: the detail request and page view, the download
 // addresses and what each choice queues, the related tab's rows and what they open, comment paging,
 // posting and up-votes, the video road, and closing without leftovers.
+#include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include "DetailFixture.h"
 #include "Model/AppDetailInfo.h"
@@ -565,6 +567,57 @@ TEST_F(DetailIt, TheCommentListLandingUnderTheBoxLeavesItEditingAndRaised) {
         tap(input->userHeader);
         ASSERT_FALSE(input->inputField->isEditing());
         EXPECT_EQ(comments->contentOffset(), c.comments == 0 ? resting : raised);
+        d->removeFromWindow();
+        settle(800);
+    }
+}
+
+TEST_F(DetailIt, ATapOnTheBoxWhileTheTabsStillSlideTakesTheKeys) {
+    struct Case {
+        const char* name;
+        int tapAfterMs;       // after the tap on 评论, as the tabs slide
+        bool listLandsFirst;  // the comment list lands before the tap, or after it
+    };
+    // From about 200 ms on the box is in sight, though the tabs slide for another 100 ms.
+    const Case cases[] = {
+        {"at 200 ms, the list still on its way", 200, false},
+        {"at 200 ms, the list landed", 200, true},
+        {"at 260 ms, the list still on its way", 260, false},
+    };
+    const int id = findApp([](const QJsonObject& o) { return o.value("CommentCount").toInt() >= 5; });
+    ASSERT_NE(id, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFault(
+            {{"path", "appcommentlistbyjson.ashx"}, {"delayMs", c.listLandsFirst ? 0 : 4000}, {"count", 1}});
+        AppDetailViewController* d = openDetail(id);
+        ASSERT_TRUE(d);
+        AppDetailCommentView* comments = d->commentView();
+        window()->tap(centreOf(d->header()->tabButtons().at(2)));
+        AppDetailSendCommentCell* input = comments->sendCommentCell();
+        ASSERT_TRUE(input);
+        if (c.listLandsFirst) {
+            // The reply is read while the clock of the slide stands still.
+            ASSERT_TRUE(waitUntil([&] { return !comments->isRequesting(); }, 8000));
+            ASSERT_FALSE(comments->commentData().isEmpty());
+        }
+        for (int t = 0; t < c.tapAfterMs; t += 10) advance(10);
+        ASSERT_NE(d->container()->contentOffset().x(), 640) << "the tabs still slide";
+        // The finger lands on the part of the box the screen shows.
+        const QRectF box = input->inputField->convertRectToView(input->inputField->bounds(), nullptr)
+                               .intersected(window()->bounds());
+        ASSERT_FALSE(box.isEmpty());
+        window()->tap(box.center());
+        EXPECT_TRUE(input->inputField->isEditing());
+        settle();
+        EXPECT_EQ(d->container()->contentOffset(), QPointF(640, 0)) << "the tabs end on the comments";
+        EXPECT_EQ(d->curScrollView(), comments);
+        ASSERT_TRUE(input->inputField->isEditing()) << "the rest of the slide keeps the box editing";
+        QTest::keyClicks(window()->graphicsView(), QStringLiteral("abc"));
+        EXPECT_EQ(input->inputField->text(), QStringLiteral("abc"));
+        ASSERT_TRUE(waitUntil([&] { return !comments->isRequesting(); }, 30000));
+        settle();
+        EXPECT_TRUE(input->inputField->isEditing());
         d->removeFromWindow();
         settle(800);
     }

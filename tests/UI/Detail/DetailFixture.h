@@ -45,10 +45,10 @@ namespace detailtest {
 using testsupport::PortalSim;
 using testsupport::waitUntil;
 
-// The portal's detail record of an app, asked directly.
-inline QJsonObject detailJson(int id) {
-    auto request = platform::HttpRequest::formPost(apiUrlForName(QStringLiteral("AppInfoByJson.ashx")));
-    request->addPostValue(QStringLiteral("id"), QString::number(id));
+// What the portal answers a form POST, asked directly; empty when the request fails.
+inline QByteArray portalReply(const QUrl& url, const QList<QPair<QString, QString>>& fields) {
+    auto request = platform::HttpRequest::formPost(url);
+    for (const auto& [name, value] : fields) request->addPostValue(name, value);
     QByteArray body;
     bool done = false;
     request->setCompletionBlock([&](platform::HttpRequest& r) {
@@ -58,7 +58,14 @@ inline QJsonObject detailJson(int id) {
     request->setFailedBlock([&](platform::HttpRequest&) { done = true; });
     request->startAsynchronous();
     EXPECT_TRUE(waitUntil([&] { return done; }));
-    return QJsonDocument::fromJson(body).object();
+    return body;
+}
+
+// The portal's detail record of an app, asked directly.
+inline QJsonObject detailJson(int id) {
+    return QJsonDocument::fromJson(portalReply(apiUrlForName(QStringLiteral("AppInfoByJson.ashx")),
+                                               {{QStringLiteral("id"), QString::number(id)}}))
+        .object();
 }
 
 // The first catalogue app from 1001 on whose detail passes the test; 0 when none of the first 120 does.

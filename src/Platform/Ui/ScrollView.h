@@ -34,6 +34,9 @@ public:
 // it. While a finger is on it (tracking) and while it decelerates, it holds the shared scheduler in
 // tracking, so default-mode timers wait and fire once afterwards. Deceleration, bounce and animated
 // offsets run on a common-mode scheduler timer (~60 Hz).
+//
+// A touch while it still moves from a drag stops it and reaches no content. An offset animation started by
+// code goes on under a tap, which reaches the content shown there; a drag takes over from it.
 class ScrollView : public View {
     Q_OBJECT
 

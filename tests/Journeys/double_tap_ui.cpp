@@ -9,6 +9,7 @@
 #include "App/MasterViewController.h"
 #include "Model/AppInfoLite.h"
 #include "Model/AppSubjects.h"
+#include "Platform/Core/Scheduler.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TabBarController.h"
 #include "Platform/Ui/Window.h"
@@ -80,20 +81,33 @@ protected:
 
     // Two taps at one place, through the window as the mouse gives them: the second 80 ms after the first,
     // or later when what acts there on the screen arriving is not under the finger yet (it waits for a
-    // reply), as long as the screen still slides. Answers whether the second tap came during the slide:
-    // only then does the case say anything, and when it did not the second tap is not given.
+    // reply). The slide's clock stands still from the first tap to the second, as on a phone whose frames
+    // lag behind the reply: however busy the machine, the second tap comes while the screen slides and
+    // finds the screen's content under the finger. Answers whether it did: only then does the case say
+    // anything, and when it did not the second tap is not given.
     bool doubleTap(const QPointF& point, Place place) {
         press(point);
         testsupport::spinFor(30);
         release(point);
-        testsupport::spinFor(50);
-        waitUntil([&] { return !window()->isIgnoringInteraction() || armed(point, place); }, kLongWaitMs);
-        if (!window()->isIgnoringInteraction()) return false;
-        press(point);
-        testsupport::spinFor(30);
-        release(point);
-        return true;
+        const bool armedInTime = [&] {
+            const FrozenSlide frozen;
+            testsupport::spinFor(50);
+            waitUntil([&] { return armed(point, place); }, kLongWaitMs);
+            if (!window()->isIgnoringInteraction() || !armed(point, place)) return false;
+            press(point);
+            testsupport::spinFor(30);
+            release(point);
+            return true;
+        }();
+        return armedInTime;
     }
+    // The scheduler's clock, which drives every slide, stands still while it lives.
+    struct FrozenSlide {
+        FrozenSlide() { platform::Scheduler::shared().useManualClock(true); }
+        ~FrozenSlide() { platform::Scheduler::shared().useManualClock(false); }
+        FrozenSlide(const FrozenSlide&) = delete;
+        FrozenSlide& operator=(const FrozenSlide&) = delete;
+    };
     // Whether a tap at the point would act on the screen arriving: what the user hit in the real window.
     bool armed(const QPointF& point, Place place) const {
         ui::View* hit = window()->hitTest(point);
@@ -264,8 +278,8 @@ TEST_P(DoubleTapJourney, OpensOrClosesOneScreenAndATapAfterTheSlideActs) {
     }
     EXPECT_TRUE(seeStep(QStringLiteral("before")));
 
-    // A busy machine may end the slide before the screen's content arrives: then that screen closes and
-    // the user tries again.
+    // Should the slide still end first (the machine stalled before its clock stood still) or the content
+    // never come, that screen closes and the user tries again.
     bool duringTheSlide = false;
     for (int attempt = 0; attempt < 5 && !duringTheSlide; ++attempt) {
         duringTheSlide = doubleTap(*point, c.place);

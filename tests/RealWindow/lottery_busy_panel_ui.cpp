@@ -98,12 +98,20 @@ TEST_F(LotteryBusyWindow, TheBusyPanelShowsOverTheBoardUntilTheDelayedDrawLands)
     // What the kit draws of the board alone, and what the display shows over it.
     const QImage boardAlone = window()->snapshotView(board->view());
     const QPointF boardOrigin = board->view()->convertPointToView(QPointF(0, 0), nullptr);
+    // The display follows the kit a frame or more later, the later the busier the machine.
     QImage grab;
-    const double panelShare = shareShowing(window(), inside, boardAlone, boardOrigin, underThePanel, &grab);
+    double panelShare = 0;
+    waitUntil(
+        [&] {
+            if (!board || !board->isLoading()) return true;
+            panelShare = shareShowing(window(), inside, boardAlone, boardOrigin, underThePanel, &grab);
+            return panelShare > 0.9;
+        },
+        journey::kLongWaitMs);
     saveGrab(grabScreen(), QStringLiteral("1-drawing"));
-    ASSERT_TRUE(board && board->isLoading()) << "the draw landed before the display was read";
     EXPECT_GT(panelShare, 0.9) << "the display does not show the busy panel over the board (share "
                                << panelShare << ")";
+    ASSERT_TRUE(board && board->isLoading()) << "the draw landed before the display showed the panel";
 
     // The reply lands: the panel goes, and once the boxes have revealed and flown the display shows the board
     // as the kit draws it.
@@ -113,7 +121,13 @@ TEST_F(LotteryBusyWindow, TheBusyPanelShowsOverTheBoardUntilTheDelayedDrawLands)
     ASSERT_TRUE(waitUntil([&] { return boardRests(board); }, journey::kLongWaitMs));
     settle();
     const QImage after = window()->snapshot();
-    const double boardShare = shareShowing(window(), inside, after, QPointF(0, 0), [](const QColor& c) { return c; }, &grab);
+    double boardShare = 0;
+    waitUntil(
+        [&] {
+            boardShare = shareShowing(window(), inside, after, QPointF(0, 0), [](const QColor& c) { return c; }, &grab);
+            return boardShare > 0.9;
+        },
+        journey::kLongWaitMs);
     saveGrab(grabScreen(), QStringLiteral("2-drawn"));
     EXPECT_GT(boardShare, 0.9) << "the display does not show the board where the panel stood (share " << boardShare
                                << ")";
